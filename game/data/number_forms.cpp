@@ -104,8 +104,10 @@ void AppendMinusIfShown(std::string& out, const Decimal& x, const Culture& cultu
   if (x.negative && x.count > 0) out += culture.minusSign();
 }
 
-// Fixed point with exactly `decimals` decimals, optionally grouped by thousands.
-void AppendFixed(std::string& out, Decimal x, int decimals, bool grouped, const Culture& culture) {
+// Fixed point with exactly `decimals` decimals, optionally grouped by thousands; room is
+// made for tailSize more characters so that a suffix needs no second allocation.
+void AppendFixed(std::string& out, Decimal x, int decimals, bool grouped, const Culture& culture,
+                 std::size_t tailSize = 0) {
   const int keep = x.exponent + 1 + decimals;
   if (keep < 0) {
     x.count = 0;
@@ -114,7 +116,7 @@ void AppendFixed(std::string& out, Decimal x, int decimals, bool grouped, const 
   }
   const auto digitAt = [&x](int index) { return index >= 0 && index < x.count ? char('0' + x.digit[index]) : '0'; };
   const int integerDigits = x.count > 0 && x.exponent >= 0 ? x.exponent + 1 : 1;
-  out.reserve(out.size() + culture.minusSign().size() + integerDigits +
+  out.reserve(out.size() + tailSize + culture.minusSign().size() + integerDigits +
               (grouped ? (integerDigits - 1) / 3 * culture.groupSeparator().size() : 0) +
               (decimals > 0 ? culture.decimalSeparator().size() + decimals : 0));
   AppendMinusIfShown(out, x, culture);
@@ -139,6 +141,7 @@ std::string General(double value, int precision, const Culture& culture) {
   std::string out;
   if (x.count == 0) return "0";
   if (x.exponent >= precision || x.exponent < -4) {
+    out.reserve(culture.minusSign().size() + culture.decimalSeparator().size() + x.count + 5);
     AppendMinusIfShown(out, x, culture);
     out += char('0' + x.digit[0]);
     if (x.count > 1) {
@@ -158,14 +161,15 @@ std::string General(double value, int precision, const Culture& culture) {
   return out;
 }
 
-void AppendFixedForm(std::string& out, double value, int precision, int decimals, bool grouped, const Culture& culture) {
+void AppendFixedForm(std::string& out, double value, int precision, int decimals, bool grouped, const Culture& culture,
+                     std::size_t tailSize = 0) {
   if (std::isnan(value)) {
     out += kNotANumber;
   } else if (std::isinf(value)) {
     if (value < 0) out += culture.minusSign();
     out += kInfinity;
   } else {
-    AppendFixed(out, ToDecimal(value, precision), decimals, grouped, culture);
+    AppendFixed(out, ToDecimal(value, precision), decimals, grouped, culture, tailSize);
   }
 }
 
@@ -215,8 +219,9 @@ std::string ShortNumberForm(double value, const Culture& culture) {
   std::size_t g = static_cast<std::size_t>(e) / 3;
   if (g > kSuffixes.size()) g = kSuffixes.size();
   std::string out;
-  AppendFixedForm(out, value / kThousandPowers[g], kDoubleDigits, 1, false, culture);
-  out += kSuffixes[g - 1];
+  const std::string_view suffix = kSuffixes[g - 1];
+  AppendFixedForm(out, value / kThousandPowers[g], kDoubleDigits, 1, false, culture, suffix.size());
+  out += suffix;
   return out;
 }
 
