@@ -1,0 +1,82 @@
+// The player record's fields, listed once: type, name and new-player value, in declaration
+// order. SaveData, its new-player values, its document form and its by-name access are all
+// generated from this one table.
+#pragma once
+
+// X(type, name, newPlayerValue)
+#define ZEDROAD_SAVE_DATA_FIELDS(X)                      \
+  X(float, Coin, 0)                                      \
+  X(float, playtime, 0)                                  \
+  X(float, Damage, 13)                                   \
+  X(float, Damage_Arttirma_Coin, 100)                    \
+  X(float, Health, 100)                                  \
+  X(float, Health_Arttirma_Coin, 500)                    \
+  X(float, Defense, 5)                                   \
+  X(float, Defense_Arttirma_Coin, 500)                   \
+  X(float, Zombie_Level, 1)                              \
+  X(float, Zombie_Level_Arttirma_Coin, 1000)             \
+  X(float, Zombie_Spawn_Time, 3)                         \
+  X(float, Zombie_Spawn_Time_Arttirma_Coin, 500)         \
+  X(float, Coin_per_second, 1)                           \
+  X(float, Coin_per_second_Arttirma_Coin, 100)           \
+  X(float, Coin_Increase_From_Monster, 0)                \
+  X(float, Coin_Increase_From_Monster_Arttirma_Coin, 500) \
+  X(float, Car_Level, 1)                                 \
+  X(float, Car_Level_Arttirma_Coin, 2500)                \
+  X(float, Zombie_Spawn_Multiple, 1)                     \
+  X(float, Zombie_Spawn_Multiple_Coin_Arttirma, 1000)    \
+  X(float, Car_attack_Speed, 3)                          \
+  X(float, Car_attack_speed_arttirma_coin, 1000)         \
+  X(float, Bullet_Multiple, 1)                           \
+  X(float, Bullet_Multiple_Arttirma_Coin, 1000)          \
+  X(float, character_score, 0)                           \
+  X(std::string, character_name, "new_player")           \
+  X(float, character_km, 0)                              \
+  X(float, skorbonus, 0)                                 \
+  X(float, skorbonus_arttirma_coin, 500)                 \
+  X(float, diamond, 0)                                   \
+  X(float, coin_2x, 1)                                   \
+  X(float, score_2x, 1)                                  \
+  X(float, Damage2x, 1)                                  \
+  X(float, offline_pts, 0)                               \
+  X(float, offline_w, 0)                                 \
+  X(float, offline_l, 0)                                 \
+  X(float, car_number, 0)                                \
+  X(float, car1_save, 2)                                 \
+  X(float, car2_save, 0)                                 \
+  X(float, car3_save, 0)                                 \
+  X(float, car4_save, 0)                                 \
+  X(float, car5_save, 0)                                 \
+  X(float, car6_save, 0)                                 \
+  X(float, hat_number, 0)                                \
+  X(float, hat1_save, 2)                                 \
+  X(float, hat2_save, 0)                                 \
+  X(float, hat3_save, 0)                                 \
+  X(float, hat4_save, 0)                                 \
+  X(float, hat5_save, 0)                                 \
+  X(float, hat6_save, 0)                                 \
+  X(float, mission_defeat_enemies_max, 50)               \
+  X(float, mission_defeat_enemies_current, 0)            \
+  X(float, mission_defeat_enemies_odul, 1)               \
+  X(float, mission_km_pass, 0)                           \
+  X(float, mission_km_pass_max, 1000)                    \
+  X(float, mission_km_pass_odul, 1)                      \
+  X(float, mission_battle_win, 0)                        \
+  X(float, mission_battle_win_max, 5)                    \
+  X(float, mission_battle_win_odul, 1)                   \
+  X(float, mission_spend_diamond, 0)                     \
+  X(float, mission_spend_diamond_max, 100)               \
+  X(float, mission_spend_diamond_odul, 5)                \
+  X(float, mission_reach_rank, 0)                        \
+  X(float, mission_reach_rank_max, 10000)                \
+  X(float, mission_reach_rank_odul, 1)                   \
+  X(float, music_volume, 0.5f)                           \
+  X(float, sound_volume, 0.5f)                           \
+  X(float, rehber, 0)                                    \
+  X(std::int32_t, camera_angle, 1)                            \
+  X(std::int32_t, code_1_used, 0)                             \
+  X(std::int32_t, code_2_used, 0)                             \
+  X(std::int32_t, code_3_used, 0)                             \
+  X(float, mission_playtime, 0)                          \
+  X(std::int32_t, mission_playtime_max, 5)                    \
+  X(std::int32_t, mission_playtime_odul, 1)
