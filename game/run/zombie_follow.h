@@ -1,0 +1,26 @@
+// ZombieFollow: the zombie's appearing behind its portal, its chase of the car, and its contact
+// with the car.
+#pragma once
+
+#include <string_view>
+
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "game/run/zombie_class.h"
+
+namespace game {
+
+class ZombieFollow : public engine::ComponentOf<ZombieFollow, ZombieClass> {
+public:
+    static constexpr std::string_view kTypeName = "ZombieFollow";
+
+    engine::Ref<engine::GameObject> karakter;  // the point the zombie chases
+    engine::Ref<engine::GameObject> portal;
+    engine::Ref<engine::GameObject> Zombie_Mesh;
+    engine::Ref<engine::GameObject> Car_Mesh;
+    engine::Ref<engine::GameObject> Hat_Mesh;
+
+    static void RegisterOperations(engine::OperationBinder<ZombieFollow>& ops);
+};
+
+}  // namespace game

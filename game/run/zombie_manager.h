@@ -1,0 +1,45 @@
+// ZombieManager: the idle run's spawner. Places regular zombies on the record's timer, level and
+// count, a boss every 15 seconds, extra zombies on demand, and clears the road for battles.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/operations.h"
+
+namespace game {
+
+class ZombieManager : public engine::ComponentOf<ZombieManager> {
+public:
+    static constexpr std::string_view kTypeName = "ZombieManager";
+    static constexpr float kBossSpawnSeconds = 15.0f;
+    static inline ZombieManager* instance = nullptr;
+
+    std::vector<engine::Ref<engine::GameObject>> Zombies;       // regular templates by level
+    std::vector<engine::Ref<engine::GameObject>> Zombies_Boss;  // boss templates by level bracket
+    std::vector<engine::Ref<engine::GameObject>> Zombie_Spawn_Pos;
+    int which_zombie_boss = 0;
+    bool Stop_Everything = false;
+    int extra_coin_from_click = 0;
+    int extra_rank_from_click = 0;
+    int extra_coin_from_click_reklam = 1;
+
+    void Butun_Verileri_Tekrar_Guncelle();
+    void EkstraZombie(int how_many);
+    void EkstraZombie_Boss(int how_many);
+    void StopEverything();
+    void StartEverything();
+    void DeleteAllZombies();
+    void ZombieSpawnManager();
+    void ZombieBossSpawnManager();
+
+    static void RegisterOperations(engine::OperationBinder<ZombieManager>& ops);
+
+private:
+    float Zombie_Spawn_Timer = 0.0f;
+    float Zombie_Boss_Spawn_Timer = kBossSpawnSeconds;
+};
+
+}  // namespace game
