@@ -9,12 +9,12 @@
 #include <glm/glm.hpp>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/physics_shapes.h"
 
 namespace engine {
 
 class Scene;
-using Vec2 = glm::vec2;
 
 struct ViewPose {
     Vec3 position{0.0f};

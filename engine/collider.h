@@ -34,7 +34,6 @@ private:
     friend class Physics;
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     std::uint32_t physicsSlot_ = kNoSlot;
-    Physics* physics_ = nullptr;
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {

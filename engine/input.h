@@ -16,13 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include <glm/glm.hpp>
-
+#include "engine/math.h"
 #include "engine/ref.h"
 
 namespace engine {
-
-using Vec2 = glm::vec2;
 
 class Scene;
 class GameObject;
@@ -92,7 +89,6 @@ private:
     std::vector<Event> queue_;
     std::vector<Event> applying_;
     Vec2 position_{0.0f};
-    Vec2 frameStart_{0.0f};
     Vec2 delta_{0.0f};
     bool held_ = false, down_ = false, up_ = false;
     std::array<KeyState, static_cast<std::size_t>(KeyCode::Count)> keys_{};

@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/math.h"
 #include "engine/physics_grid.h"
 #include "engine/physics_shapes.h"
 #include "engine/ref.h"
@@ -66,13 +67,13 @@ private:
     struct Entry {
         Ref<Collider> collider;
         Ref<Rigidbody> body;
-        std::uint32_t generation = 0;
+        const Collider* identity = nullptr;  // compared only, never followed
         bool used = false;
     };
     struct Live {  // one active collider in this step
         std::uint32_t slot;
+        const GameObject* object;
         WorldShape shape;
-        Aabb bounds;
         bool trigger;
         bool hasBody;
     };
@@ -80,21 +81,22 @@ private:
     void MoveBodies(float fixedDt);
     void GatherLive();
     void FindContacts();
-    void RaiseEnters(Scene& scene);
+    void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
-    static void BindBody(Entry& entry);
 
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<std::uint32_t> pendingFree_;  // freed during a step, reusable after it
+    // A freed slot is reused only after a step ran without it, so no old pair names it.
+    std::vector<std::uint32_t> pendingFree_;
+    std::vector<std::uint32_t> freeing_;
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<Live> live_;
+    std::vector<Aabb> liveBounds_;
     SpatialGrid grid_;
     PairSet contacts_;     // pairs overlapping after the last step
     PairSet current_;      // pairs overlapping in this step
     std::vector<std::uint64_t> entered_;
     std::vector<std::uint32_t> seen_;  // per live index: last query that visited it
-    bool stepping_ = false;
 };
 
 }  // namespace engine

@@ -7,13 +7,9 @@
 
 #include <optional>
 
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
+#include "engine/math.h"
 
 namespace engine {
-
-using Vec3 = glm::vec3;
-using Quat = glm::quat;
 
 struct Ray {
     Vec3 origin{0.0f};
