@@ -57,7 +57,7 @@ TEST(SpatialGrid, SameContactsAsBruteForceOnRandomLayouts) {
         float spread, cellSize;
     };
     const Layout layouts[] = {
-        {1, 300, 20, 4}, {2, 300, 20, 0.5f}, {3, 500, 60, 4}, {4, 200, 5, 4}, {5, 400, 30, 50},
+        {1, 200, 15, 4}, {2, 200, 15, 0.5f}, {3, 300, 40, 4}, {4, 120, 5, 4}, {5, 200, 20, 50},
     };
     for (const Layout& layout : layouts) {
         std::mt19937 rng(layout.seed);

@@ -137,15 +137,19 @@ TEST_F(PhysicsTest, DestroyingObjectsInsideCallbacksIsSafe) {
         for (int k = 0; k < 50; ++k) Sphere("effect", {50, 0, 0}, true, false);
         scene.Destroy(self.gameObject());
     };
-    Probe(zombie).onEnter = spawnAndDestroy;
-    for (GameObject* b : bullets) Probe(*b).onEnter = spawnAndDestroy;
+    // The probes stay readable until the frame's removal stage frees them.
+    ContactProbe* zombieProbe = &Probe(zombie);
+    zombieProbe->onEnter = spawnAndDestroy;
+    std::vector<ContactProbe*> bulletProbes;
+    for (GameObject* b : bullets) {
+        bulletProbes.push_back(&Probe(*b));
+        bulletProbes.back()->onEnter = spawnAndDestroy;
+    }
     Ref<GameObject> zombieRef(&zombie);
     Step();
     EXPECT_FALSE(zombieRef);
-    EXPECT_EQ(Probe(zombie).entered.size(), 1u);  // gone after its first contact
-    int bulletHits = 0;
-    for (GameObject* b : bullets) bulletHits += static_cast<int>(Probe(*b).entered.size());
-    EXPECT_EQ(bulletHits, 0);  // the zombie was gone before any bullet's turn
+    EXPECT_EQ(zombieProbe->entered.size(), 1u);  // gone after its first contact
+    for (ContactProbe* p : bulletProbes) EXPECT_TRUE(p->entered.empty());  // the zombie was gone first
     Step();
     scene.Frame(0.0f);  // removal stage frees them
     Step();
@@ -197,7 +201,9 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
                 if (objects[i]->name() < other) got.insert({objects[i]->name(), other});
         for (std::size_t i = 0; i < objects.size(); ++i)
             for (const std::string& other : Probe(*objects[i]).entered)
-                if (other < objects[i]->name()) EXPECT_TRUE(got.count({other, objects[i]->name()})) << "one-sided";
+                if (other < objects[i]->name()) {
+                    EXPECT_TRUE(got.count({other, objects[i]->name()})) << "one-sided";
+                }
         // brute-force pairs are ordered by index; compare as unordered name pairs
         std::set<std::pair<std::string, std::string>> expectedSorted;
         for (auto [a, b] : expected) expectedSorted.insert(a < b ? std::pair{a, b} : std::pair{b, a});
