@@ -5,30 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/log.h"
-
-#if __has_include("engine/physics.h")
-#include "engine/physics.h"
-#else
-namespace engine {
-// Stand-in until the physics module is part of the build.
-class Physics {
-public:
-    void Step(Scene&, float) {}
-};
-}  // namespace engine
-#endif
-#if __has_include("engine/input.h")
 #include "engine/input.h"
-#else
-namespace engine {
-// Stand-in until the input module is part of the build.
-class Input {
-public:
-    void BeginFrame(Scene&) {}
-};
-}  // namespace engine
-#endif
+#include "engine/log.h"
+#include "engine/physics.h"
 
 namespace engine {
 
