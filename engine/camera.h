@@ -1,0 +1,47 @@
+// camera: the view into the scene, and the screen-to-world ray used for taps.
+//
+// The main camera is the enabled Camera on an active object tagged "MainCamera", else the
+// first camera the scene finds. Screen pixels have their origin at the top left, y down.
+#pragma once
+
+#include <string_view>
+
+#include <glm/glm.hpp>
+
+#include "engine/component.h"
+#include "engine/math.h"
+#include "engine/physics_shapes.h"
+
+namespace engine {
+
+class Scene;
+
+struct ViewPose {
+    Vec3 position{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // looks along its +z, up along its +y
+};
+
+class Camera : public ComponentOf<Camera> {
+public:
+    static constexpr std::string_view kTypeName = "Camera";
+    static constexpr std::string_view kMainCameraTag = "MainCamera";
+
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000.0f;
+
+    // Ray from the camera through the pixel, for the scene's screen size.
+    Ray ScreenPointToRay(Vec2 pixel) const;
+
+    // Matrices for the renderer (right-handed view looking along the camera's +z).
+    glm::mat4 viewMatrix() const;
+    glm::mat4 projectionMatrix(float aspect) const;
+
+    static Camera* main(Scene& scene);
+};
+
+// The same ray as a plain function of the pose and the screen.
+Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth,
+                     float screenHeight, Vec2 pixel);
+
+}  // namespace engine

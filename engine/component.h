@@ -1,0 +1,114 @@
+// component: the base of everything the game writes, and the CRTP helper game types derive through.
+//
+//   class DataManager : public engine::ComponentOf<DataManager> {
+//   public:
+//       static constexpr std::string_view kTypeName = "DataManager";
+//       static void RegisterOperations(engine::OperationBinder<DataManager>& ops) {
+//           ops.Add("New_Kaydet", &DataManager::New_Kaydet);
+//       }
+//       void Awake() override;
+//   };
+//   class ZombieFollow : public engine::ComponentOf<ZombieFollow, ZombieClass> { ... };
+//
+// Callbacks run only while the object is active in the hierarchy; Start, Update, LateUpdate and
+// FixedUpdate also need the component enabled. Awake runs once, when the object is first active
+// after the scene began play; Start runs before the first Update. OnDestroy runs when a woken
+// component is freed (removal stage or scene tear-down).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/ref.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Collider;
+class GameObject;
+class Scene;
+class Transform;
+
+class Component : public RefTarget {
+public:
+    Component() = default;
+    // Copies the component's own settings (enabled); the engine's bookkeeping starts afresh.
+    Component(const Component& other);
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    // ---- callbacks. Never call Component::Update/LateUpdate/FixedUpdate from an override: the
+    // base versions mark the component as not needing that callback, so the frame skips it.
+    virtual void Awake() {}
+    virtual void Start() {}
+    virtual void Update() { skip_ |= kSkipUpdate; }
+    virtual void LateUpdate() { skip_ |= kSkipLateUpdate; }
+    virtual void FixedUpdate() { skip_ |= kSkipFixedUpdate; }
+    virtual void OnTriggerEnter(Collider& other) {}
+    virtual void OnTap() {}
+    virtual void OnApplicationPause(bool paused) {}
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
+    virtual void OnDestroy() {}
+
+    // ---- identity
+    virtual std::string_view TypeName() const = 0;
+    virtual std::unique_ptr<Component> Clone() const = 0;
+
+    // ---- place
+    GameObject& gameObject() const { return *gameObject_; }
+    Transform& transform() const;
+    Scene& scene() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+    // Enabled, not removed, and its object active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    // Not removed (Destroy not yet called on it or its object).
+    bool alive() const { return !destroyed_; }
+
+    // ---- routines and delayed calls (game time)
+    void StartRoutine(Routine routine);
+    void StopAllRoutines();
+    // Calls this component's operation `operationName` (see OperationRegistry) after the delay.
+    void Invoke(std::string_view operationName, float delaySeconds);
+    void CancelInvoke();
+    bool IsInvoking() const;
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class RoutineScheduler;
+
+    static constexpr std::uint8_t kSkipUpdate = 1;
+    static constexpr std::uint8_t kSkipLateUpdate = 2;
+    static constexpr std::uint8_t kSkipFixedUpdate = 4;
+
+    GameObject* gameObject_ = nullptr;
+    std::uint32_t sceneIndex_ = 0;  // position in the scene's list of live components, +1 (0: none)
+    std::uint32_t firstRoutine_ = 0;
+    std::uint32_t invokeEpoch_ = 0;
+    std::uint8_t skip_ = 0;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    bool destroyed_ = false;
+};
+
+// Supplies TypeName (from T::kTypeName) and Clone (T's copy constructor).
+template <class T, class Base = Component>
+class ComponentOf : public Base {
+public:
+    using BaseComponent = Base;
+    using Base::Base;
+
+    std::string_view TypeName() const override { return T::kTypeName; }
+    std::unique_ptr<Component> Clone() const override {
+        return std::make_unique<T>(static_cast<const T&>(*this));
+    }
+};
+
+}  // namespace engine

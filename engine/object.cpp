@@ -1,0 +1,75 @@
+// object: GameObject's tag, activity and components; the scene keeps the indexes up to date.
+#include "engine/object.h"
+
+#include "engine/scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
+    : name_(std::move(name)), scene_(&scene), isTemplate_(isTemplate) {}
+
+GameObject::GameObject(Scene& scene, const GameObject& original)
+    : RefTarget(original),
+      name_(original.name_),
+      tag_(original.tag_),
+      scene_(&scene),
+      activeSelf_(original.activeSelf_) {
+    transform_.localPosition_ = original.transform_.localPosition_;
+    transform_.localRotation_ = original.transform_.localRotation_;
+    transform_.localScale_ = original.transform_.localScale_;
+}
+
+GameObject::~GameObject() = default;
+
+void GameObject::SetTag(std::string_view tag) {
+    if (tag_ == tag) return;
+    const bool indexed = tagIndexPos_ != 0;
+    if (indexed) scene_->UnindexTag(*this);
+    tag_ = std::string(tag);
+    if (indexed) scene_->IndexTag(*this);
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    const Transform* parent = transform_.parent();
+    UpdateActiveInHierarchy(parent == nullptr || parent->gameObject().activeInHierarchy_);
+    scene_->OnActiveChanged(*this);
+}
+
+void GameObject::UpdateActiveInHierarchy(bool parentActive) {
+    const bool now = parentActive && activeSelf_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (!isTemplate_ && !destroyed_) {
+        if (now) {
+            scene_->IndexTag(*this);
+        } else {
+            scene_->UnindexTag(*this);
+            for (auto& c : components_) c->StopAllRoutines();  // routines end when their object goes inactive
+        }
+    }
+    for (Transform* child : transform_.children()) child->gameObject().UpdateActiveInHierarchy(now);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+    Component& c = *component;
+    c.gameObject_ = this;
+    components_.push_back(std::move(component));
+    if (destroyed_) {
+        c.destroyed_ = true;
+        c.ReleaseRef();
+        return;
+    }
+    if (!isTemplate_) scene_->AdoptComponent(c);
+}
+
+std::vector<Component*> GameObject::components() const {
+    std::vector<Component*> list;
+    list.reserve(components_.size());
+    for (const auto& c : components_)
+        if (!c->destroyed_) list.push_back(c.get());
+    return list;
+}
+
+}  // namespace engine

@@ -1,0 +1,111 @@
+// object: GameObject, a named, tagged node of the scene with a transform and components.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/operations.h"
+#include "engine/ref.h"
+#include "engine/transform.h"
+
+namespace engine {
+
+class Scene;
+
+class GameObject : public RefTarget {
+public:
+    static constexpr std::string_view kUntagged = "Untagged";
+
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject();
+
+    const std::string& name() const { return name_; }
+    void SetName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void SetTag(std::string_view tag);
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    Transform& transform() { return transform_; }
+    const Transform& transform() const { return transform_; }
+    Scene& scene() const { return *scene_; }
+    // Part of a template tree: never woken, updated or found.
+    bool isTemplate() const { return isTemplate_; }
+    // Not removed (Destroy not yet called on it or an ancestor).
+    bool alive() const { return !destroyed_; }
+
+    // ---- components
+    template <class T, class... A>
+    T& AddComponent(A&&... args) {
+        OperationRegistry::Instance().EnsureRegistered<T>();
+        auto component = std::make_unique<T>(std::forward<A>(args)...);
+        T& added = *component;
+        Attach(std::move(component));
+        return added;
+    }
+    // First live component of type T (or derived from it), nullptr if none.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        return found;
+    }
+    // This object first, then its descendants depth first. Inactive ones only if includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (destroyed_ || (!includeInactive && !activeInHierarchy_)) return nullptr;
+        if (T* t = GetComponent<T>()) return t;
+        for (const Transform* child : transform_.children())
+            if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+        return nullptr;
+    }
+    // The live components, in the order they were added.
+    std::vector<Component*> components() const;
+    std::size_t componentCount() const { return components_.size(); }
+    Component& componentAt(std::size_t index) const { return *components_[index]; }
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+
+    GameObject(Scene& scene, std::string name, bool isTemplate);
+    // A copy of `original`'s own data (name, tag, active flag, local transform); no components.
+    GameObject(Scene& scene, const GameObject& original);
+
+    void Attach(std::unique_ptr<Component> component);
+    void UpdateActiveInHierarchy(bool parentActive);
+
+    std::string name_;
+    std::string tag_{kUntagged};
+    Transform transform_{*this};
+    Scene* scene_;
+    std::vector<std::unique_ptr<Component>> components_;
+    std::uint32_t sceneIndex_ = 0;     // position in the scene's object list
+    std::uint32_t tagIndexPos_ = 0;    // position in the tag index bucket, +1 (0: not indexed)
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
+    bool isTemplate_ = false;
+    bool awoken_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace engine

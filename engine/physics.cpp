@@ -1,0 +1,195 @@
+// physics: collider registry, body motion, the trigger contact pass and ray picks.
+#include "engine/physics.h"
+
+#include <algorithm>
+
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/rigidbody.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+
+constexpr std::uint32_t kNotSeen = ~std::uint32_t{0};
+
+// OnTriggerEnter(other) on every live component of `self`, while both sides stay live.
+void NotifyEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
+    Collider* selfCollider = self.Get();
+    if (selfCollider == nullptr) return;
+    GameObject& object = selfCollider->gameObject();
+    Ref<GameObject> objectRef(&object);
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        if (!objectRef || !object.activeInHierarchy()) return;
+        Collider* otherCollider = other.Get();
+        if (otherCollider == nullptr || !otherCollider->gameObject().alive()) return;
+        Component& component = object.componentAt(i);
+        if (component.alive()) component.OnTriggerEnter(*otherCollider);
+    }
+}
+
+}  // namespace
+
+Physics::Physics(float cellSize) : grid_(cellSize) {}
+Physics::~Physics() = default;
+
+// ---- registration
+
+void Physics::AddCollider(Collider& collider) {
+    if (collider.physicsSlot_ != Collider::kNoSlot) return;
+    std::uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& entry = entries_[slot];
+    entry.collider = Ref<Collider>(&collider);
+    entry.body = Ref<Rigidbody>(collider.gameObject().GetComponent<Rigidbody>());
+    entry.identity = &collider;
+    entry.used = true;
+    collider.physicsSlot_ = slot;
+}
+
+void Physics::RemoveCollider(Collider& collider) {
+    std::uint32_t slot = collider.physicsSlot_;
+    collider.physicsSlot_ = Collider::kNoSlot;
+    if (slot < entries_.size() && entries_[slot].used && entries_[slot].identity == &collider) FreeSlot(slot);
+}
+
+void Physics::AddBody(Rigidbody& body) {
+    if (body.registered_) return;
+    body.registered_ = true;
+    bodies_.emplace_back(&body);
+    for (std::size_t i = 0; i < body.gameObject().componentCount(); ++i) {
+        auto* collider = dynamic_cast<Collider*>(&body.gameObject().componentAt(i));
+        if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
+            entries_[collider->physicsSlot_].identity == collider)
+            entries_[collider->physicsSlot_].body = Ref<Rigidbody>(&body);
+    }
+}
+
+void Physics::RemoveBody(Rigidbody& body) {
+    // The body's Ref already reads gone for its colliders and for bodies_, which forget it lazily.
+    body.registered_ = false;
+}
+
+void Physics::FreeSlot(std::uint32_t slot) {
+    entries_[slot] = Entry{};
+    pendingFree_.push_back(slot);
+}
+
+std::size_t Physics::colliderCount() const {
+    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
+                                                  [](const Entry& e) { return e.used && e.collider; }));
+}
+
+// ---- step
+
+void Physics::Step(Scene& scene, float fixedDt) {
+    freeing_.swap(pendingFree_);
+    pendingFree_.clear();
+    MoveBodies(fixedDt);
+    GatherLive();
+    FindContacts();
+    // Slots freed before this pass are in no pair of the new contact set: reusable now.
+    freeSlots_.insert(freeSlots_.end(), freeing_.begin(), freeing_.end());
+    freeing_.clear();
+    RaiseEnters();
+}
+
+void Physics::MoveBodies(float fixedDt) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        Rigidbody* body = bodies_[i].Get();
+        if (body == nullptr) continue;
+        bodies_[kept++] = bodies_[i];
+        Vec3 acceleration = body->pendingAcceleration_;
+        body->pendingAcceleration_ = Vec3(0.0f);
+        if (body->isKinematic || !body->gameObject().activeInHierarchy()) continue;
+        if (body->useGravity) acceleration.y -= kGravity;
+        body->velocity += acceleration * fixedDt;
+        if (body->velocity != Vec3(0.0f)) {
+            Transform& t = body->transform();
+            t.SetPosition(t.position() + body->velocity * fixedDt);
+        }
+    }
+    bodies_.resize(kept);
+}
+
+void Physics::GatherLive() {
+    live_.clear();
+    liveBounds_.clear();
+    for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+        Entry& entry = entries_[slot];
+        if (!entry.used) continue;
+        Collider* collider = entry.collider.Get();
+        if (collider == nullptr) {
+            entries_[slot] = Entry{};
+            freeing_.push_back(slot);
+            continue;
+        }
+        if (!collider->isActiveAndEnabled()) continue;
+        WorldShape shape = collider->worldShape();
+        live_.push_back({slot, &collider->gameObject(), shape, collider->isTrigger, entry.body.Get() != nullptr});
+        liveBounds_.push_back(BoundsOf(shape));
+    }
+}
+
+void Physics::FindContacts() {
+    grid_.Build(liveBounds_.data(), liveBounds_.size());
+    current_.Clear();
+    seen_.assign(live_.size(), kNotSeen);
+    // Only triggers search: a pair needs one, and non-trigger pairs (zombie against zombie)
+    // never cost a test.
+    for (std::uint32_t i = 0; i < live_.size(); ++i) {
+        const Live& a = live_[i];
+        if (!a.trigger) continue;
+        const Aabb& boundsA = liveBounds_[i];
+        grid_.Query(boundsA, [&](std::uint32_t j) {
+            if (j == i || seen_[j] == i) return;
+            seen_[j] = i;
+            const Live& b = live_[j];
+            if (b.trigger && j < i) return;  // found from j's own search
+            if (!(a.hasBody || b.hasBody) || a.object == b.object) return;
+            if (!AabbOverlap(boundsA, liveBounds_[j]) || !Overlap(a.shape, b.shape)) return;
+            current_.Insert(PairSet::Key(a.slot, b.slot));
+        });
+    }
+}
+
+void Physics::RaiseEnters() {
+    entered_.clear();
+    current_.ForEach([&](std::uint64_t key) {
+        if (!contacts_.Contains(key)) entered_.push_back(key);
+    });
+    contacts_.swap(current_);
+    std::sort(entered_.begin(), entered_.end());  // a repeatable order of callbacks
+    for (std::uint64_t key : entered_) {
+        // Copies: callbacks may register colliders and grow entries_.
+        Ref<Collider> a = entries_[PairSet::First(key)].collider;
+        Ref<Collider> b = entries_[PairSet::Second(key)].collider;
+        if (!a || !b) continue;
+        NotifyEnter(a, b);
+        NotifyEnter(b, a);
+    }
+}
+
+// ---- ray picks
+
+std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) const {
+    std::optional<RaycastHit> best;
+    for (const Entry& entry : entries_) {
+        Collider* collider = entry.used ? entry.collider.Get() : nullptr;
+        if (collider == nullptr || !collider->isActiveAndEnabled()) continue;
+        std::optional<float> t = RayDistance(ray, collider->worldShape());
+        if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;
+        best = RaycastHit{&collider->gameObject(), collider, ray.origin + ray.direction * *t, *t};
+    }
+    return best;
+}
+
+}  // namespace engine

@@ -1,0 +1,102 @@
+// physics: the scene's trigger contacts, body motion and ray picks.
+//
+// Colliders and bodies register themselves when they wake. Each fixed step moves the
+// non-kinematic bodies by their velocity, then finds overlapping collider pairs on a uniform
+// grid and raises OnTriggerEnter on both objects once per overlap. A pair counts only when at
+// least one side is a trigger and at least one side has a Rigidbody on its own object.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/physics_grid.h"
+#include "engine/physics_shapes.h"
+#include "engine/ref.h"
+
+namespace engine {
+
+class Scene;
+class GameObject;
+class Collider;
+class Rigidbody;
+
+struct RaycastHit {
+    GameObject* gameObject = nullptr;
+    Collider* collider = nullptr;
+    Vec3 point{0.0f};
+    float distance = 0.0f;
+};
+
+class Physics {
+public:
+    static constexpr float kDefaultCellSize = 4.0f;
+    // Gravity for bodies with useGravity (units per second squared, along -y).
+    static constexpr float kGravity = 9.81f;
+
+    explicit Physics(float cellSize = kDefaultCellSize);
+    ~Physics();
+    Physics(const Physics&) = delete;
+    Physics& operator=(const Physics&) = delete;
+
+    // One fixed step: bodies move, then trigger contacts are raised.
+    void Step(Scene& scene, float fixedDt);
+
+    // Nearest collider hit by the ray (triggers included), up to maxDistance.
+    // Shapes are read from the transforms as they are now.
+    std::optional<RaycastHit> Raycast(const Ray& ray,
+                                      float maxDistance = std::numeric_limits<float>::infinity()) const;
+
+    float cellSize() const { return grid_.cellSize(); }
+    void SetCellSize(float size) { grid_.SetCellSize(size); }
+
+    // Live registered colliders and pairs currently in contact (for tests and the console).
+    std::size_t colliderCount() const;
+    std::size_t contactCount() const { return contacts_.size(); }
+
+    // ---- registration (called by Collider and Rigidbody)
+    void AddCollider(Collider& collider);
+    void RemoveCollider(Collider& collider);
+    void AddBody(Rigidbody& body);
+    void RemoveBody(Rigidbody& body);
+
+private:
+    struct Entry {
+        Ref<Collider> collider;
+        Ref<Rigidbody> body;
+        const Collider* identity = nullptr;  // compared only, never followed
+        bool used = false;
+    };
+    struct Live {  // one active collider in this step
+        std::uint32_t slot;
+        const GameObject* object;
+        WorldShape shape;
+        bool trigger;
+        bool hasBody;
+    };
+
+    void MoveBodies(float fixedDt);
+    void GatherLive();
+    void FindContacts();
+    void RaiseEnters();
+    void FreeSlot(std::uint32_t slot);
+
+    std::vector<Entry> entries_;
+    std::vector<std::uint32_t> freeSlots_;
+    // A freed slot is reused only after a step ran without it, so no old pair names it.
+    std::vector<std::uint32_t> pendingFree_;
+    std::vector<std::uint32_t> freeing_;
+    std::vector<Ref<Rigidbody>> bodies_;
+    std::vector<Live> live_;
+    std::vector<Aabb> liveBounds_;
+    SpatialGrid grid_;
+    PairSet contacts_;     // pairs overlapping after the last step
+    PairSet current_;      // pairs overlapping in this step
+    std::vector<std::uint64_t> entered_;
+    std::vector<std::uint32_t> seen_;  // per live index: last query that visited it
+};
+
+}  // namespace engine

@@ -1,0 +1,127 @@
+// physics_grid: the contact pass's broad phase (a uniform hash grid) and its pair set.
+//
+// Both keep their storage between steps, so a steady scene allocates nothing per step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "engine/physics_shapes.h"
+
+namespace engine {
+
+// Buckets item indexes by the grid cells their bounds cover. Items that would cover more
+// than kMaxCellsPerItem cells (a ground plane, a huge marker) go to a list every query visits.
+class SpatialGrid {
+public:
+    static constexpr int kMaxCellsPerItem = 64;
+
+    explicit SpatialGrid(float cellSize);
+
+    float cellSize() const { return cellSize_; }
+    void SetCellSize(float size);
+
+    // Rebuilds the buckets from the bounds of items 0..count-1.
+    void Build(const Aabb* bounds, std::size_t count);
+
+    // Calls visit(index) for every item sharing a cell with the box; an item may be visited
+    // more than once, callers filter repeats.
+    template <class Visit>
+    void Query(const Aabb& box, Visit&& visit) const;
+
+private:
+    struct CellRange {
+        int x0, y0, z0, x1, y1, z1;
+        long long Count() const {
+            return static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
+        }
+    };
+    struct Slot {
+        std::int32_t x = 0, y = 0, z = 0;
+        std::uint32_t begin = 0;  // into items_
+        std::uint32_t count = 0;
+        bool used = false;
+    };
+
+    CellRange RangeOf(const Aabb& box) const;
+    std::size_t Find(int x, int y, int z) const;          // slot index or npos
+    std::size_t FindOrAdd(int x, int y, int z);
+    template <class F>
+    static void ForEachCell(const CellRange& r, F&& f);
+
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+    float cellSize_;
+    float inverseCell_;
+    std::vector<Slot> slots_;             // open addressing, power-of-two size
+    std::vector<std::uint32_t> items_;    // item indexes grouped by cell
+    std::vector<std::uint32_t> oversized_;
+};
+
+// A flat open-addressing set of unordered pairs of 32-bit ids.
+class PairSet {
+public:
+    static std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
+        if (a > b) std::swap(a, b);
+        return (static_cast<std::uint64_t>(a) << 32) | b;
+    }
+    static std::uint32_t First(std::uint64_t key) { return static_cast<std::uint32_t>(key >> 32); }
+    static std::uint32_t Second(std::uint64_t key) { return static_cast<std::uint32_t>(key); }
+
+    // True when the key was not there before.
+    bool Insert(std::uint64_t key);
+    bool Contains(std::uint64_t key) const;
+    void Clear();  // keeps the storage
+    std::size_t size() const { return size_; }
+
+    template <class Visit>
+    void ForEach(Visit&& visit) const {
+        for (std::uint64_t k : table_)
+            if (k != kEmpty) visit(k);
+    }
+
+    void swap(PairSet& other) noexcept {
+        table_.swap(other.table_);
+        std::swap(size_, other.size_);
+    }
+
+private:
+    static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    void Grow();
+    std::vector<std::uint64_t> table_;
+    std::size_t size_ = 0;
+};
+
+// ---- template definitions
+
+template <class F>
+void SpatialGrid::ForEachCell(const CellRange& r, F&& f) {
+    for (int x = r.x0; x <= r.x1; ++x)
+        for (int y = r.y0; y <= r.y1; ++y)
+            for (int z = r.z0; z <= r.z1; ++z) f(x, y, z);
+}
+
+template <class Visit>
+void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
+    for (std::uint32_t i : oversized_) visit(i);
+    if (slots_.empty()) return;
+    CellRange r = RangeOf(box);
+    if (r.Count() > kMaxCellsPerItem * 8 || r.Count() <= 0) {
+        // A huge query box: walking every filled cell is cheaper than every covered cell.
+        for (const Slot& s : slots_) {
+            if (!s.used || s.x < r.x0 || s.x > r.x1 || s.y < r.y0 || s.y > r.y1 || s.z < r.z0 || s.z > r.z1)
+                continue;
+            for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
+        }
+        return;
+    }
+    ForEachCell(r, [&](int x, int y, int z) {
+        std::size_t at = Find(x, y, z);
+        if (at == npos) return;
+        const Slot& s = slots_[at];
+        for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
+    });
+}
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+// physics_shapes: world-space collision volumes, their overlap tests and ray tests.
+//
+// Plain value types and functions, independent of the scene, so the contact pass and the
+// ray pick share one exact geometry. Boxes are oriented (rotation and half extents already
+// scaled); capsules are a segment plus a radius.
+#pragma once
+
+#include <optional>
+
+#include "engine/math.h"
+
+namespace engine {
+
+struct Ray {
+    Vec3 origin{0.0f};
+    Vec3 direction{0.0f, 0.0f, 1.0f};  // unit length
+};
+
+struct Aabb {
+    Vec3 min{0.0f};
+    Vec3 max{0.0f};
+};
+
+struct SphereShape {
+    Vec3 center{0.0f};
+    float radius = 0.5f;
+};
+
+struct BoxShape {
+    Vec3 center{0.0f};
+    Quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 halfExtents{0.5f};
+};
+
+struct CapsuleShape {
+    Vec3 a{0.0f};  // centre of one end cap
+    Vec3 b{0.0f};  // centre of the other
+    float radius = 0.5f;
+};
+
+struct WorldShape {
+    enum class Kind { Sphere, Box, Capsule };
+    Kind kind = Kind::Sphere;
+    SphereShape sphere;
+    BoxShape box;
+    CapsuleShape capsule;
+};
+
+WorldShape MakeShape(const SphereShape& s);
+WorldShape MakeShape(const BoxShape& b);
+WorldShape MakeShape(const CapsuleShape& c);
+
+Aabb BoundsOf(const WorldShape& shape);
+bool AabbOverlap(const Aabb& a, const Aabb& b);
+
+// True when the two closed volumes share a point (touching counts).
+bool Overlap(const WorldShape& a, const WorldShape& b);
+
+// Distance along the ray to the first point of the volume (0 when the origin is inside).
+std::optional<float> RayDistance(const Ray& ray, const WorldShape& shape);
+
+}  // namespace engine

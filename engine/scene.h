@@ -1,0 +1,193 @@
+// scene: owns the objects, runs the frame, and holds the scene-wide services.
+//
+// Frame(realDelta) runs, in order: fixed steps (FixedUpdate, then physics().Step: bodies move,
+// trigger contacts raised) -> completions() drained -> input().BeginFrame (input, taps) ->
+// Start of new components, then Update -> routines and delayed calls that are due ->
+// LateUpdate -> removals that fell due (objects and components freed, OnDestroy).
+//
+// Removal: Destroy with no delay makes the object gone for the game at once (Refs report gone,
+// finds skip it, no further callbacks, its children too); it stays in its parent's child list
+// (and roots()) until the frame's removal stage frees it. With a delay, the same when the delay
+// (game time) falls due.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/main_thread_queue.h"
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/ref.h"
+#include "engine/routine.h"
+#include "engine/sky.h"
+#include "engine/time.h"
+
+namespace engine {
+
+class Physics;       // engine/physics.h: default constructible; void Step(Scene&, float fixedDt)
+class Input;         // engine/input.h: default constructible; void BeginFrame(Scene&)
+class AudioBackend;  // engine/audio.h
+
+class Scene {
+public:
+    Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    // Runs OnDestroy on every woken component, then frees everything.
+    ~Scene();
+
+    // ---- objects
+    GameObject& CreateGameObject(std::string name, GameObject* parent = nullptr);
+    // A template root: kept out of play (never woken, updated, or found). Its children are made
+    // with CreateGameObject(name, templateRoot).
+    GameObject& CreateTemplate(std::string name);
+    // Deep copy of the original's tree (objects, components and their fields; Refs into the tree
+    // point into the copy), placed at the world position and rotation, then woken if active.
+    GameObject& Instantiate(const GameObject& original, Vec3 position, Quat rotation,
+                            GameObject* parent = nullptr);
+    // Same, keeping the original's local position and rotation.
+    GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    void Destroy(GameObject& object, float delaySeconds = 0.0f);
+    void Destroy(Component& component, float delaySeconds = 0.0f);
+
+    // ---- finding (templates and removed objects are never found)
+    // Live objects active in the hierarchy with that tag. Valid until the next change of tags,
+    // activity or objects: copy it before destroying while iterating.
+    const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag) const;
+    GameObject* FindWithTag(std::string_view tag) const;
+    // Path of names from a root, "Canvas/Upgrades/DamageButton"; finds inactive objects too.
+    GameObject* Find(std::string_view path) const;
+    // First live, active component of type T.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (Component* c : components_)
+            if (!c->destroyed_ && c->gameObject_->activeInHierarchy_)
+                if (auto* t = dynamic_cast<T*>(c)) return t;
+        return nullptr;
+    }
+    // First live component (active or not) whose type is or derives from the named type.
+    Component* FindComponentByTypeName(std::string_view typeName) const;
+    // Root objects (including ones removed during this frame; check alive()).
+    const std::vector<GameObject*>& roots() const { return roots_; }
+    const std::vector<GameObject*>& templates() const { return templates_; }
+    // Live objects outside templates.
+    std::size_t objectCount() const { return liveObjects_; }
+
+    // ---- play
+    // Wakes the objects built so far (Awake on active ones); from now on AddComponent and
+    // Instantiate wake at once.
+    void BeginPlay();
+    bool playing() const { return playing_; }
+    void Frame(float realDeltaSeconds);
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    RoutineScheduler& routines() { return routines_; }
+    // Completions of outside services, run at the frame's completion stage.
+    MainThreadQueue& completions() { return completions_; }
+
+    // ---- hooks to physics, input, audio
+    Physics& physics() { return *physics_; }
+    Input& input() { return *input_; }
+    // Null by default (silence); not owned.
+    void SetAudioBackend(AudioBackend* backend) { audioBackend_ = backend; }
+    AudioBackend* audioBackend() const { return audioBackend_; }
+    int screenWidth() const { return screenWidth_; }
+    int screenHeight() const { return screenHeight_; }
+    void SetScreenSize(int width, int height);
+    // OnTap on the object's enabled components (if it is live and active in the hierarchy).
+    void Tap(GameObject& object);
+
+    // ---- services: type-indexed, not owned
+    template <class S>
+    void SetService(S* service) {
+        services_[std::type_index(typeid(S))] = service;
+    }
+    template <class S>
+    S* GetService() const {
+        auto it = services_.find(std::type_index(typeid(S)));
+        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // ---- application events
+    void SetApplicationPause(bool paused);
+    void SetApplicationFocus(bool focused);
+    // OnApplicationQuit on every live woken component, once; then quitRequested() is true.
+    void Quit();
+    bool quitRequested() const { return quitRequested_; }
+
+    // ---- sky
+    const SkyMaterial* sky() const { return sky_.material(); }
+    void SetSky(const SkyMaterial* material) { sky_.SetMaterial(material); }
+    void RecomputeAmbient() { sky_.RecomputeAmbient(); }
+    Color ambientLight() const { return sky_.ambient(); }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+
+    struct TagHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    struct DelayedRemoval {
+        double due;
+        std::uint64_t seq;
+        Ref<GameObject> object;
+        Ref<Component> component;
+    };
+
+    GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
+    void AdoptComponent(Component& component);
+    void WakeObject(GameObject& object);
+    void WakeComponent(Component& component);
+    void QueueStart(Component& component);
+    void MarkObjectDestroyed(GameObject& object);
+    void MarkComponentDestroyed(Component& component);
+    void OnActiveChanged(GameObject& object);
+    void OnParentChanged(GameObject& object, Transform* oldParent);
+    void IndexTag(GameObject& object);
+    void UnindexTag(GameObject& object);
+    void RunFixedSteps();
+    void RunStartsAndUpdates();
+    void RunLateUpdates();
+    void RunRemovals();
+    void FreeObjectTree(GameObject& object);
+    void FreeComponent(Component& component);
+    GameObject& CopyTree(const GameObject& original, GameObject* parent);
+
+    Time time_;
+    RoutineScheduler routines_;
+    MainThreadQueue completions_;
+    std::unique_ptr<Physics> physics_;
+    std::unique_ptr<Input> input_;
+    AudioBackend* audioBackend_ = nullptr;
+    int screenWidth_ = 1080;
+    int screenHeight_ = 1920;
+    Sky sky_;
+    std::unordered_map<std::type_index, void*> services_;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;  // every object, templates included
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> templates_;
+    std::vector<Component*> components_;  // live and pending-free components outside templates
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> startQueueRunning_;
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
+    std::vector<GameObject*> pendingFreeObjects_;    // tree roots marked destroyed
+    std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
+    std::vector<DelayedRemoval> delayedRemovals_;    // min-heap on (due, seq)
+    std::uint64_t removalSeq_ = 0;
+    std::size_t liveObjects_ = 0;
+    bool playing_ = false;
+    bool quitRequested_ = false;
+    bool inTearDown_ = false;
+};
+
+}  // namespace engine

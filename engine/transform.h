@@ -1,0 +1,83 @@
+// transform: position, rotation and scale of an object, and its place in the object tree.
+//
+// World values are composed from the parents' on demand (position = parent's TransformPoint of
+// the local position). Axes: +x right, +y up, +z forward.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "engine/math.h"
+
+namespace engine {
+
+class GameObject;
+
+enum class Space { Self, World };
+
+class Transform {
+public:
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    // ---- world
+    Vec3 position() const;
+    void SetPosition(Vec3 worldPosition);
+    Quat rotation() const;
+    void SetRotation(Quat worldRotation);
+    Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+    void SetEulerAngles(Vec3 degrees) { SetRotation(QuatFromEuler(degrees)); }
+    // Scale of the object in the world (product of the scales up the tree).
+    Vec3 lossyScale() const;
+
+    // ---- local (relative to the parent)
+    Vec3 localPosition() const { return localPosition_; }
+    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    Quat localRotation() const { return localRotation_; }
+    void SetLocalRotation(Quat q) { localRotation_ = q; }
+    Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
+    void SetLocalEulerAngles(Vec3 degrees) { localRotation_ = QuatFromEuler(degrees); }
+    Vec3 localScale() const { return localScale_; }
+    void SetLocalScale(Vec3 s) { localScale_ = s; }
+
+    // ---- tree
+    Transform* parent() const { return parent_; }
+    // Moves the object under `parent` (nullptr: to the scene's roots). With worldPositionStays the
+    // world position, rotation and scale are kept; else the local values are.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    const std::vector<Transform*>& children() const { return children_; }
+    std::size_t childCount() const { return children_.size(); }
+    Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    Transform& root();
+    bool IsChildOf(const Transform& ancestor) const;
+
+    // ---- directions and moves
+    Vec3 forward() const;
+    Vec3 right() const;
+    Vec3 up() const;
+    // Moves by `translation`, in the object's own axes (Space::Self) or the world's.
+    void Translate(Vec3 translation, Space relativeTo = Space::Self);
+    // Rotates by Euler angles in degrees, about the object's own axes or the world's.
+    void Rotate(Vec3 eulerDegrees, Space relativeTo = Space::Self);
+    // Turns the object so forward points at the target, with world up as up.
+    void LookAt(Vec3 worldTarget, Vec3 worldUp = Vec3{0.0f, 1.0f, 0.0f});
+    Vec3 TransformPoint(Vec3 localPoint) const;
+    Vec3 InverseTransformPoint(Vec3 worldPoint) const;
+    Vec3 TransformDirection(Vec3 localDirection) const;
+
+    GameObject& gameObject() const { return *gameObject_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+
+    GameObject* gameObject_;
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    Vec3 localPosition_{0.0f};
+    Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
+    Vec3 localScale_{1.0f};
+};
+
+}  // namespace engine

@@ -1,0 +1,309 @@
+// Trigger contacts, body motion and ray picks of the scene's physics.
+#include "engine/physics.h"
+
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/collider.h"
+#include "engine/object.h"
+#include "engine/rigidbody.h"
+#include "engine/scene.h"
+#include "engine/transform.h"
+
+namespace engine {
+namespace {
+
+constexpr float kStep = 0.02f;
+
+// Records the trigger contacts its object receives.
+class ContactProbe : public ComponentOf<ContactProbe> {
+public:
+    static constexpr std::string_view kTypeName = "ContactProbe";
+    std::vector<std::string> entered;  // names of the other objects
+    std::function<void(ContactProbe&, Collider&)> onEnter;
+    void OnTriggerEnter(Collider& other) override {
+        entered.push_back(other.gameObject().name());
+        if (onEnter) onEnter(*this, other);
+    }
+};
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override { scene.BeginPlay(); }
+
+    GameObject& Sphere(std::string name, Vec3 at, bool trigger, bool body, float radius = 0.5f) {
+        GameObject& o = scene.CreateGameObject(std::move(name));
+        o.transform().SetPosition(at);
+        auto& c = o.AddComponent<SphereCollider>();
+        c.radius = radius;
+        c.isTrigger = trigger;
+        if (body) o.AddComponent<Rigidbody>().isKinematic = true;
+        o.AddComponent<ContactProbe>();
+        return o;
+    }
+    static ContactProbe& Probe(GameObject& o) { return *o.GetComponent<ContactProbe>(); }
+    void Step() { scene.physics().Step(scene, kStep); }
+
+    Scene scene;
+};
+
+TEST_F(PhysicsTest, EntersOncePerOverlapAndAgainAfterSeparating) {
+    GameObject& bullet = Sphere("bullet", {0, 0, 0}, true, true);
+    GameObject& zombie = Sphere("zombie", {0.5f, 0, 0}, false, false);
+    Step();
+    Step();
+    EXPECT_EQ(Probe(bullet).entered, std::vector<std::string>{"zombie"});
+    EXPECT_EQ(Probe(zombie).entered, std::vector<std::string>{"bullet"});
+    EXPECT_EQ(scene.physics().contactCount(), 1u);
+
+    zombie.transform().SetPosition({5, 0, 0});
+    Step();
+    EXPECT_EQ(scene.physics().contactCount(), 0u);
+    zombie.transform().SetPosition({0.2f, 0, 0});
+    Step();
+    EXPECT_EQ(Probe(bullet).entered.size(), 2u);
+    EXPECT_EQ(Probe(zombie).entered.size(), 2u);
+}
+
+TEST_F(PhysicsTest, PairNeedsATriggerAndABody) {
+    struct Case {
+        const char* name;
+        bool triggerA, bodyA, triggerB, bodyB;
+        bool contact;
+    };
+    const Case cases[] = {
+        {"trigger with body, plain collider", true, true, false, false, true},
+        {"static trigger, collider with body", true, false, false, true, true},
+        {"two triggers, one body", true, false, true, true, true},
+        {"static trigger, static collider", true, false, false, false, false},
+        {"two static triggers", true, false, true, false, false},
+        {"two bodies, no trigger", false, true, false, true, false},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        x += 100;
+        GameObject& a = Sphere("a", {x, 0, 0}, c.triggerA, c.bodyA);
+        GameObject& b = Sphere("b", {x + 0.5f, 0, 0}, c.triggerB, c.bodyB);
+        Step();
+        EXPECT_EQ(Probe(a).entered.size(), c.contact ? 1u : 0u) << c.name;
+        EXPECT_EQ(Probe(b).entered.size(), c.contact ? 1u : 0u) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, ContactEndsWhenASideStopsQualifying) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&, GameObject& bullet, GameObject& zombie)> end, restore;
+    };
+    const Case cases[] = {
+        {"object deactivated", [](Scene&, GameObject&, GameObject& z) { z.SetActive(false); },
+         [](Scene&, GameObject&, GameObject& z) { z.SetActive(true); }},
+        {"collider disabled", [](Scene&, GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetEnabled(false); },
+         [](Scene&, GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetEnabled(true); }},
+        {"trigger turned solid", [](Scene&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->isTrigger = false; },
+         [](Scene&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->isTrigger = true; }},
+        {"body removed", [](Scene& s, GameObject& b, GameObject&) { s.Destroy(*b.GetComponent<Rigidbody>()); },
+         [](Scene&, GameObject& b, GameObject&) { b.AddComponent<Rigidbody>(); }},
+    };
+    float x = 0;
+    for (const Case& c : cases) {
+        x += 100;
+        GameObject& bullet = Sphere("bullet", {x, 0, 0}, true, true);
+        GameObject& zombie = Sphere("zombie", {x + 0.5f, 0, 0}, false, false);
+        Step();
+        std::size_t before = scene.physics().contactCount();
+        c.end(scene, bullet, zombie);
+        Step();
+        EXPECT_EQ(scene.physics().contactCount(), before - 1) << c.name;
+        c.restore(scene, bullet, zombie);
+        Step();
+        EXPECT_EQ(Probe(zombie).entered.size(), 2u) << c.name;
+    }
+}
+
+TEST_F(PhysicsTest, DestroyingObjectsInsideCallbacksIsSafe) {
+    // Three bullets hit one zombie in the same step; the zombie removes itself on the first hit
+    // and each bullet removes itself on its hit, and every callback spawns new colliders.
+    GameObject& zombie = Sphere("zombie", {0, 0, 0}, false, false, 1.0f);
+    std::vector<GameObject*> bullets;
+    for (Vec3 at : {Vec3{0.9f, 0, 0}, Vec3{-0.9f, 0, 0}, Vec3{0, 0.9f, 0}})  // apart from each other
+        bullets.push_back(&Sphere("bullet", at, true, true));
+    auto spawnAndDestroy = [this](ContactProbe& self, Collider&) {
+        for (int k = 0; k < 50; ++k) Sphere("effect", {50, 0, 0}, true, false);
+        scene.Destroy(self.gameObject());
+    };
+    // The probes stay readable until the frame's removal stage frees them.
+    ContactProbe* zombieProbe = &Probe(zombie);
+    zombieProbe->onEnter = spawnAndDestroy;
+    std::vector<ContactProbe*> bulletProbes;
+    for (GameObject* b : bullets) {
+        bulletProbes.push_back(&Probe(*b));
+        bulletProbes.back()->onEnter = spawnAndDestroy;
+    }
+    Ref<GameObject> zombieRef(&zombie);
+    Step();
+    EXPECT_FALSE(zombieRef);
+    EXPECT_EQ(zombieProbe->entered.size(), 1u);  // gone after its first contact
+    for (ContactProbe* p : bulletProbes) EXPECT_TRUE(p->entered.empty());  // the zombie was gone first
+    Step();
+    scene.Frame(0.0f);  // removal stage frees them
+    Step();
+}
+
+TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
+    for (unsigned seed : {11u, 12u, 13u}) {
+        Scene s;
+        s.BeginPlay();
+        s.physics().SetCellSize(seed == 13u ? 0.7f : 3.0f);
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> pos(-12, 12), unit(-1, 1), size(0.3f, 2.0f);
+        std::vector<GameObject*> objects;
+        for (int i = 0; i < 250; ++i) {
+            GameObject& o = s.CreateGameObject("o" + std::to_string(i));
+            o.transform().SetPosition({pos(rng), pos(rng) * 0.2f, pos(rng)});
+            o.transform().SetRotation(glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f})));
+            o.transform().SetLocalScale({size(rng), size(rng), size(rng)});
+            Collider* c = nullptr;
+            switch (rng() % 3) {
+                case 0: c = &o.AddComponent<SphereCollider>(); break;
+                case 1: c = &o.AddComponent<BoxCollider>(); break;
+                default: {
+                    auto& cap = o.AddComponent<CapsuleCollider>();
+                    cap.direction = static_cast<int>(rng() % 3);
+                    c = &cap;
+                }
+            }
+            c->isTrigger = rng() % 3 == 0;
+            if (rng() % 2 == 0) o.AddComponent<Rigidbody>().isKinematic = true;
+            o.AddComponent<ContactProbe>();
+            objects.push_back(&o);
+        }
+        s.physics().Step(s, kStep);
+
+        std::set<std::pair<std::string, std::string>> expected, got;
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (std::size_t j = i + 1; j < objects.size(); ++j) {
+                GameObject& a = *objects[i];
+                GameObject& b = *objects[j];
+                Collider& ca = *a.GetComponent<Collider>();
+                Collider& cb = *b.GetComponent<Collider>();
+                bool qualifies = (ca.isTrigger || cb.isTrigger) &&
+                                 (a.GetComponent<Rigidbody>() != nullptr || b.GetComponent<Rigidbody>() != nullptr);
+                if (qualifies && Overlap(ca.worldShape(), cb.worldShape())) expected.insert({a.name(), b.name()});
+            }
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (const std::string& other : Probe(*objects[i]).entered)
+                if (objects[i]->name() < other) got.insert({objects[i]->name(), other});
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            for (const std::string& other : Probe(*objects[i]).entered)
+                if (other < objects[i]->name()) {
+                    EXPECT_TRUE(got.count({other, objects[i]->name()})) << "one-sided";
+                }
+        // brute-force pairs are ordered by index; compare as unordered name pairs
+        std::set<std::pair<std::string, std::string>> expectedSorted;
+        for (auto [a, b] : expected) expectedSorted.insert(a < b ? std::pair{a, b} : std::pair{b, a});
+        EXPECT_FALSE(expectedSorted.empty()) << seed;
+        EXPECT_EQ(got, expectedSorted) << "seed " << seed;
+    }
+}
+
+TEST_F(PhysicsTest, BodiesMoveByVelocityUnlessKinematic) {
+    struct Case {
+        const char* name;
+        bool kinematic, gravity;
+        Vec3 velocity, acceleration;
+        Vec3 expectedAfterOneStep;
+    };
+    const Case cases[] = {
+        {"velocity", false, false, {10, 0, 0}, {0, 0, 0}, {0.2f, 0, 0}},
+        {"kinematic stays", true, false, {10, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+        {"gravity", false, true, {0, 0, 0}, {0, 0, 0}, {0, -Physics::kGravity * kStep * kStep, 0}},
+        {"added acceleration", false, false, {0, 0, 0}, {0, -30, 0}, {0, -30 * kStep * kStep, 0}},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = scene.CreateGameObject(c.name);
+        auto& body = o.AddComponent<Rigidbody>();
+        body.isKinematic = c.kinematic;
+        body.useGravity = c.gravity;
+        body.velocity = c.velocity;
+        body.AddForce(c.acceleration, ForceMode::Acceleration);
+        Step();
+        Vec3 p = o.transform().position();
+        EXPECT_NEAR(p.x, c.expectedAfterOneStep.x, 1e-5f) << c.name;
+        EXPECT_NEAR(p.y, c.expectedAfterOneStep.y, 1e-5f) << c.name;
+        scene.Destroy(o);
+    }
+}
+
+TEST_F(PhysicsTest, ColliderShapesFollowTheTransform) {
+    GameObject& parent = scene.CreateGameObject("parent");
+    parent.transform().SetPosition({10, 0, 0});
+    parent.transform().SetLocalScale({2, 2, 2});
+    GameObject& child = scene.CreateGameObject("child", &parent);
+    child.transform().SetLocalPosition({1, 0, 0});
+    child.transform().SetLocalScale({1, 3, 1});
+    auto& capsule = child.AddComponent<CapsuleCollider>();
+    capsule.radius = 0.5f;
+    capsule.height = 2.0f;
+    capsule.direction = 1;
+    capsule.center = {0, 1, 0};
+    WorldShape s = capsule.worldShape();
+    ASSERT_EQ(s.kind, WorldShape::Kind::Capsule);
+    // scale (2, 6, 2): radius 0.5 * 2, height 2 * 6, centre 10 + 2, 1 * 6
+    EXPECT_NEAR(s.capsule.radius, 1.0f, 1e-5f);
+    EXPECT_NEAR(glm::length(s.capsule.b - s.capsule.a), 12.0f - 2.0f, 1e-4f);
+    Vec3 mid = (s.capsule.a + s.capsule.b) * 0.5f;
+    EXPECT_NEAR(mid.x, 12.0f, 1e-4f);
+    EXPECT_NEAR(mid.y, 6.0f, 1e-4f);
+
+    auto& sphere = child.AddComponent<SphereCollider>();
+    sphere.radius = 1.0f;
+    EXPECT_NEAR(sphere.worldShape().sphere.radius, 6.0f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, RaycastFindsTheNearestLiveCollider) {
+    GameObject& near = Sphere("near", {0, 0, 5}, true, false);
+    Sphere("far", {0, 0, 10}, false, false);
+    Sphere("aside", {3, 0, 2}, false, false);
+    Ray ray{{0, 0, 0}, {0, 0, 1}};
+    auto hit = scene.physics().Raycast(ray);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, &near);
+    EXPECT_NEAR(hit->distance, 4.5f, 1e-5f);
+    EXPECT_NEAR(hit->point.z, 4.5f, 1e-5f);
+    near.SetActive(false);
+    hit = scene.physics().Raycast(ray);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject->name(), "far");
+    EXPECT_FALSE(scene.physics().Raycast(ray, 5.0f));
+}
+
+TEST_F(PhysicsTest, TemplatesTakeNoPartUntilCopied) {
+    GameObject& bullet = scene.CreateTemplate("bulletTemplate");
+    bullet.AddComponent<SphereCollider>().isTrigger = true;
+    bullet.AddComponent<Rigidbody>();
+    bullet.AddComponent<ContactProbe>();
+    GameObject& zombie = Sphere("zombie", {0, 0, 0}, false, false);
+    Step();
+    EXPECT_TRUE(Probe(zombie).entered.empty());
+    scene.Instantiate(bullet, {0.2f, 0, 0}, Quat(1, 0, 0, 0));
+    Step();
+    EXPECT_EQ(Probe(zombie).entered, std::vector<std::string>{"bulletTemplate"});
+}
+
+TEST_F(PhysicsTest, FixedStepsOfTheFrameRaiseContacts) {
+    GameObject& bullet = Sphere("bullet", {-3, 0, 0}, true, false);
+    auto& body = bullet.AddComponent<Rigidbody>();
+    body.velocity = {50, 0, 0};  // one unit per step
+    GameObject& zombie = Sphere("zombie", {0, 0, 0}, false, false);
+    scene.Frame(0.1f);  // five fixed steps: the bullet passes through the zombie
+    EXPECT_EQ(Probe(zombie).entered, std::vector<std::string>{"bullet"});
+}
+
+}  // namespace
+}  // namespace engine
