@@ -9,10 +9,12 @@
 #include <string>
 #include <thread>
 
+#include <gtest/gtest.h>
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
 #include "engine/main_thread_queue.h"
+#include "platform/curl_http_client.h"
 #include "platform/http_client.h"
 
 namespace platform_test {
@@ -87,6 +89,30 @@ public:
 
 private:
     std::string path_;
+};
+
+// Fixture for the real clients: a stub server, a libcurl client and a private temporary directory.
+class ServerTest : public ::testing::Test {
+protected:
+    std::string CredentialsPath() const { return dir.Path() + "/state/credentials.json"; }
+    std::string UnreachableUrl() const { return "http://127.0.0.1:" + std::to_string(ClosedPort()); }
+
+    bool Pump(const std::function<bool()>& done) { return PumpUntil(queue, http, done); }
+
+    // Starts an operation with a callback and pumps until the callback has run.
+    template <typename Result, typename Start>
+    Result Await(Start start) {
+        std::optional<Result> result;
+        start([&](Result value) { result = std::move(value); });
+        EXPECT_FALSE(result.has_value()) << "completed inside the call";
+        EXPECT_TRUE(Pump([&] { return result.has_value(); }));
+        return result.value_or(Result{});
+    }
+
+    TempDir dir;
+    StubServer stub;
+    engine::MainThreadQueue queue;
+    platform::CurlHttpClient http{queue};
 };
 
 }  // namespace platform_test
