@@ -1,0 +1,56 @@
+// credentials_file: see the header.
+#include "platform/credentials_file.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/private_files.h"
+
+namespace platform {
+
+namespace {
+
+bool IsString(const nlohmann::json& object, const char* key) { return object.contains(key) && object[key].is_string(); }
+
+}  // namespace
+
+std::string DefaultCredentialsPath() {
+    const std::string directory = DefaultStateDirectory();
+    return directory.empty() ? std::string() : directory + "/credentials.json";
+}
+
+std::optional<RememberedSignIn> LoadCredentials(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    const std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) return std::nullopt;
+    const nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
+    if (!object.is_object() || !IsString(object, "uid") || !IsString(object, "refreshToken")) return std::nullopt;
+    RememberedSignIn signIn;
+    signIn.user.uid = object["uid"].get<std::string>();
+    signIn.refreshToken = object["refreshToken"].get<std::string>();
+    if (signIn.user.uid.empty() || signIn.refreshToken.empty()) return std::nullopt;
+    if (IsString(object, "displayName")) signIn.user.displayName = object["displayName"].get<std::string>();
+    if (IsString(object, "email")) signIn.user.email = object["email"].get<std::string>();
+    signIn.user.isAnonymous = object.contains("isAnonymous") && object["isAnonymous"].is_boolean() &&
+                             object["isAnonymous"].get<bool>();
+    signIn.user.isValid = true;
+    return signIn;
+}
+
+std::optional<Error> SaveCredentials(const std::string& path, const RememberedSignIn& signIn) {
+    if (path.empty()) return Error{"FileError", "no credentials path", {}};
+    const nlohmann::json object = {
+        {"uid", signIn.user.uid},
+        {"refreshToken", signIn.refreshToken},
+        {"isAnonymous", signIn.user.isAnonymous},
+        {"displayName", signIn.user.displayName},
+        {"email", signIn.user.email},
+    };
+    return WritePrivateFile(path, object.dump());
+}
+
+std::optional<Error> ForgetCredentials(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    return RemoveFile(path);
+}
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+// error: failures of outside services as values, and the plain success/failure result.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A failure reported by an outside service. `inner` holds the failures that caused it,
+// so a caller can log the whole chain the way an aggregate exception prints itself.
+struct Error {
+    std::string type;
+    std::string message;
+    std::vector<Error> inner;
+
+    // "type: message", then " ---> " and the full text of each inner error.
+    std::string FullText() const;
+};
+
+// Result of an operation that yields nothing but success or failure (writes).
+struct WriteResult {
+    bool ok = false;
+    bool cancelled = false;
+    std::optional<Error> error;
+};
+
+WriteResult WriteSucceeded();
+WriteResult WriteFailed(Error error);
+
+}  // namespace platform

@@ -1,0 +1,49 @@
+// server_realtime_records: see the header.
+#include "platform/server_realtime_records.h"
+
+namespace platform {
+
+namespace {
+
+Error RecordError(std::string message, std::optional<Error> cause) {
+    Error error{"RecordError", std::move(message), {}};
+    if (cause) error.inner.push_back(std::move(*cause));
+    return error;
+}
+
+}  // namespace
+
+ServerRealtimeRecords::ServerRealtimeRecords(HttpClient& http, AuthService& auth, engine::MainThreadQueue& queue,
+                                             std::string baseUrl)
+    : api_(http, std::move(baseUrl)), auth_(auth), queue_(queue) {}
+
+void ServerRealtimeRecords::WriteRaw(const std::string& path, std::string rawJson, RecordCallback callback) {
+    std::vector<std::string> segments{"v1", "records"};
+    for (auto& segment : SplitPath(path)) segments.push_back(std::move(segment));
+    const auto urlPath = PathFromSegments(segments);
+    if (!urlPath) {
+        queue_.Post([callback = std::move(callback)] { callback(WriteFailed(InvalidArgument("invalid record path"))); });
+        return;
+    }
+    auth_.GetIdToken([this, alive = std::weak_ptr<int>(alive_), urlPath = *urlPath, rawJson = std::move(rawJson),
+                      callback = std::move(callback)](std::optional<std::string> token,
+                                                      std::optional<Error> error) mutable {
+        if (alive.expired()) return;
+        if (!token) {
+            callback(WriteFailed(RecordError("not signed in", std::move(error))));
+            return;
+        }
+        ApiCall call;
+        call.method = "PUT";
+        call.path = std::move(urlPath);
+        call.body = std::move(rawJson);
+        call.bearerToken = *token;
+        call.expectJson = false;
+        api_.Call(std::move(call), [alive, callback = std::move(callback)](ApiReply reply) {
+            if (alive.expired()) return;
+            callback(reply.Ok() ? WriteSucceeded() : WriteFailed(RecordError("write failed", std::move(reply.error))));
+        });
+    });
+}
+
+}  // namespace platform
