@@ -40,7 +40,8 @@ void LogRequest(const ServerLog& log, const httplib::Request& req, const httplib
              ":" + std::to_string(req.remote_port));
 }
 
-void ConfigureListener(httplib::Server& listener, const ServerOptions& options, const ServerLog& log) {
+void ConfigureListener(httplib::Server& listener, const ServerOptions& options, const ServerLog& log,
+                       const std::vector<Route>& routes) {
     int threads = std::max(1, options.threads);
     listener.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     listener.set_tcp_nodelay(true);
@@ -49,8 +50,12 @@ void ConfigureListener(httplib::Server& listener, const ServerOptions& options, 
     listener.set_keep_alive_max_count(kKeepAliveMaxCount);
     listener.set_keep_alive_timeout(kKeepAliveTimeoutSeconds);
     listener.set_payload_max_length(options.maxBodyBytes);
-    listener.set_pre_routing_handler([](const httplib::Request&, httplib::Response&) {
+    listener.set_pre_routing_handler([&routes](const httplib::Request& req, httplib::Response& res) {
         requestStart = Clock::now();
+        // A POST with no body announced at all is served at once instead of waiting for one.
+        if (AnnouncesNoBody(req) && DispatchWithEmptyBody(routes, req, res)) {
+            return httplib::Server::HandlerResponse::Handled;
+        }
         return httplib::Server::HandlerResponse::Unhandled;
     });
     // Errors the listener raises itself (no route, body too large) get the same JSON form.
@@ -94,8 +99,9 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
 
     server->listener = std::make_unique<httplib::Server>();
     httplib::Server& listener = *server->listener;
-    ConfigureListener(listener, options, log);
-    InstallRoutes(listener, ApiRoutes(*server->context));
+    server->routes = ApiRoutes(*server->context);
+    ConfigureListener(listener, options, log, server->routes);
+    InstallRoutes(listener, server->routes);
 
     server->host = options.host;
     if (options.port == 0) {

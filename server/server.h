@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "server/http/route_table.h"
 #include "server/result.h"
 
 namespace httplib {
@@ -63,6 +65,7 @@ private:
     std::unique_ptr<DevIdentity> devIdentity;
     std::unique_ptr<DocumentStore> documents;
     std::unique_ptr<ApiContext> context;
+    std::vector<Route> routes;
     std::unique_ptr<httplib::Server> listener;
     std::thread listenThread;
 };

@@ -26,4 +26,11 @@ struct Route {
 
 void InstallRoutes(httplib::Server& listener, const std::vector<Route>& routes);
 
+// True for a POST or PUT that announces no body at all (neither Content-Length nor
+// Transfer-Encoding).  The listener would wait for such a body until the connection closes.
+bool AnnouncesNoBody(const httplib::Request& req);
+
+// Runs the route matching req as if its body were empty; false when no route matches.
+bool DispatchWithEmptyBody(const std::vector<Route>& routes, const httplib::Request& req, httplib::Response& res);
+
 }  // namespace server
