@@ -61,7 +61,8 @@ bool Base64UrlDecode(std::string_view text, std::string& out) {
             out.push_back(static_cast<char>((buffer >> bits) & 0xff));
         }
     }
-    return true;
+    // Leftover bits must be padding of zeros, so every token has exactly one spelling.
+    return bits < 6 && (buffer & ((1u << bits) - 1)) == 0;
 }
 
 std::array<unsigned char, 32> Hmac(std::string_view key, std::string_view data) {

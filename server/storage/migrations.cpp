@@ -2,6 +2,9 @@
 // all accept (TEXT, BIGINT); times are Unix seconds.
 #include "server/storage/migrations.h"
 
+#include <chrono>
+#include <thread>
+
 #include "server/clock.h"
 
 namespace server {
@@ -54,6 +57,9 @@ constexpr std::string_view kCreateVersionTable =
     " version BIGINT PRIMARY KEY,"
     " applied_at BIGINT NOT NULL)";
 
+constexpr int kMigrationAttempts = 5;
+constexpr auto kMigrationRetryDelay = std::chrono::milliseconds(50);
+
 Result<int> ReadVersion(SqlTransaction& tx) {
     auto rows = tx.Query("SELECT COALESCE(MAX(version), 0) FROM schema_version");
     if (!rows) return rows.GetError();
@@ -74,12 +80,30 @@ Result<int> SchemaVersion(Storage& storage) {
     return version;
 }
 
+namespace {
+
+// Several server processes may migrate one fresh database at the same moment; the loser of
+// such a race sees a conflict (or a catalog error) and tries again, finding the work done.
+Result<Ok> TransactWithRetries(Storage& storage, const TransactionBody& body) {
+    Result<Ok> outcome = Ok{};
+    for (int attempt = 0; attempt < kMigrationAttempts; ++attempt) {
+        outcome = storage.Transact(body);
+        if (outcome || outcome.GetError().kind == ErrorKind::Unavailable || outcome.GetError().kind == ErrorKind::Invalid) {
+            break;
+        }
+        std::this_thread::sleep_for(kMigrationRetryDelay * (attempt + 1));
+    }
+    return outcome;
+}
+
+}  // namespace
+
 Result<int> Migrate(Storage& storage) {
-    auto created = storage.Transact([](SqlTransaction& tx) { return tx.Exec(kCreateVersionTable); });
+    auto created = TransactWithRetries(storage, [](SqlTransaction& tx) { return tx.Exec(kCreateVersionTable); });
     if (!created) return created.GetError();
 
     for (const Migration& migration : Migrations()) {
-        auto applied = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        auto applied = TransactWithRetries(storage, [&](SqlTransaction& tx) -> Result<Ok> {
             auto current = ReadVersion(tx);
             if (!current) return current.GetError();
             if (*current >= migration.version) return Ok{};
@@ -89,8 +113,7 @@ Result<int> Migrate(Storage& storage) {
             return tx.Exec("INSERT INTO schema_version (version, applied_at) VALUES ($1, $2)",
                            {std::int64_t{migration.version}, NowSeconds()});
         });
-        // Another server process may have applied the same migration at the same moment.
-        if (!applied && applied.GetError().kind != ErrorKind::Conflict) return applied.GetError();
+        if (!applied) return applied.GetError();
     }
     return SchemaVersion(storage);
 }

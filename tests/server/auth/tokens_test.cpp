@@ -34,8 +34,10 @@ std::string GraftedToken(const TokenSigner& signer) {
     return victim.substr(0, victim.find('.')) + attacker.substr(attacker.find('.'));
 }
 
-std::string FlipLastChar(std::string token) {
-    token.back() = token.back() == 'A' ? 'B' : 'A';
+// Flips bits of the last base64url character (a signature character) by its 6-bit value.
+std::string FlipLastCharBits(std::string token, unsigned mask) {
+    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+    token.back() = alphabet[alphabet.find(token.back()) ^ mask];
     return token;
 }
 
@@ -52,7 +54,9 @@ TEST(IdToken, TamperedOrForeignTokensAreRejected) {
         const char* what;
         std::string token;
     } cases[] = {
-        {"signature changed", FlipLastChar(good)},
+        {"signature changed", FlipLastCharBits(good, 0x20)},
+        // The last of 43 characters carries 4 signature bits and 2 zero bits.
+        {"unused bits of the signature set", FlipLastCharBits(good, 0x01)},
         {"claims changed", FlipFirstChar(good)},
         {"claims of another token", GraftedToken(signer)},
         {"signed with another secret", IssueIdToken(otherSigner, "u", false, kNow)},

@@ -73,7 +73,7 @@ TEST_P(ApiTest, GoogleTokenSignsInWithNameAndAddress) {
     EXPECT_EQ(second.json["uid"], first.json["uid"]);
 
     std::string forged = GoogleToken(email);
-    forged.back() = forged.back() == 'A' ? 'B' : 'A';
+    forged[forged.size() - 5] = forged[forged.size() - 5] == 'A' ? 'B' : 'A';
     EXPECT_EQ(Post("/v1/auth/signin", {{"provider", "google"}, {"idToken", forged}}).status, 401);
     EXPECT_EQ(Post("/v1/auth/signin", {{"provider", "facebook"}, {"idToken", "x"}}).status, 400);
 }

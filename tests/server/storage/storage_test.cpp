@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/auth/tokens.h"
 #include "server/clock.h"
 #include "server/storage/migrations.h"
 #include "server/storage/sqlite_storage.h"
@@ -25,10 +26,8 @@ protected:
         auto opened = OpenStorage(address, 4);
         ASSERT_TRUE(opened) << opened.GetError().message;
         storage = std::move(opened.Value());
-        key = "storage-test-" + RandomKey();
+        key = "storage-test-" + RandomHex(8);
     }
-
-    static std::string RandomKey() { return std::to_string(NowSeconds()) + "-" + std::to_string(rand()); }
 
     Result<std::optional<std::string>> ReadRecord() {
         std::optional<std::string> body;
