@@ -27,13 +27,20 @@ struct Error {
 // The HTTP status that answers an error of this kind.
 inline int HttpStatusOf(ErrorKind kind) {
     switch (kind) {
-        case ErrorKind::Invalid: return 400;
-        case ErrorKind::Unauthorized: return 401;
-        case ErrorKind::Forbidden: return 403;
-        case ErrorKind::NotFound: return 404;
-        case ErrorKind::Conflict: return 409;
-        case ErrorKind::Unavailable: return 503;
-        case ErrorKind::Internal: return 500;
+        case ErrorKind::Invalid:
+            return 400;
+        case ErrorKind::Unauthorized:
+            return 401;
+        case ErrorKind::Forbidden:
+            return 403;
+        case ErrorKind::NotFound:
+            return 404;
+        case ErrorKind::Conflict:
+            return 409;
+        case ErrorKind::Unavailable:
+            return 503;
+        case ErrorKind::Internal:
+            return 500;
     }
     return 500;
 }
@@ -64,6 +71,8 @@ private:
     std::variant<T, Error> state;
 };
 
-inline Error MakeError(ErrorKind kind, std::string message) { return Error{kind, std::move(message)}; }
+inline Error MakeError(ErrorKind kind, std::string message) {
+    return Error{kind, std::move(message)};
+}
 
 }  // namespace server

@@ -1,9 +1,9 @@
 // Wiring of zedroad-server: storage, secret, services, HTTP listener and its threads.
 #include "server/server.h"
 
-#include <chrono>
-
 #include <httplib.h>
+
+#include <chrono>
 
 #include "server/auth/accounts.h"
 #include "server/auth/dev_identity.h"
@@ -36,8 +36,8 @@ void LogRequest(const ServerLog& log, const httplib::Request& req, const httplib
     char duration[32];
     std::snprintf(duration, sizeof duration, "%.2fms", ms);
     // Method, path (without the query), status, duration, client: never a header or a body.
-    log.Info(req.method + " " + req.path + " " + std::to_string(res.status) + " " + duration + " " + req.remote_addr +
-             ":" + std::to_string(req.remote_port));
+    log.Info(req.method + " " + req.path + " " + std::to_string(res.status) + " " + duration + " " +
+             req.remote_addr + ":" + std::to_string(req.remote_port));
 }
 
 void ConfigureListener(httplib::Server& listener, const ServerOptions& options, const ServerLog& log,
@@ -45,6 +45,12 @@ void ConfigureListener(httplib::Server& listener, const ServerOptions& options, 
     int threads = std::max(1, options.threads);
     listener.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
     listener.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the default SO_REUSEPORT would let a second server on the same port
+    // share its traffic silently instead of failing to start.
+    listener.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     listener.set_read_timeout(kReadTimeoutSeconds, 0);
     listener.set_write_timeout(kWriteTimeoutSeconds, 0);
     listener.set_keep_alive_max_count(kKeepAliveMaxCount);
@@ -62,16 +68,21 @@ void ConfigureListener(httplib::Server& listener, const ServerOptions& options, 
     listener.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (res.body.empty()) SendJson(res, res.status, {{"error", DefaultErrorMessage(res.status)}});
     });
-    listener.set_logger([&log](const httplib::Request& req, const httplib::Response& res) { LogRequest(log, req, res); });
+    listener.set_logger(
+        [&log](const httplib::Request& req, const httplib::Response& res) { LogRequest(log, req, res); });
 }
 
 }  // namespace
 
 Server::Server() = default;
 
-Server::~Server() { Stop(); }
+Server::~Server() {
+    Stop();
+}
 
-std::string Server::BaseUrl() const { return "http://" + host + ":" + std::to_string(port); }
+std::string Server::BaseUrl() const {
+    return "http://" + host + ":" + std::to_string(port);
+}
 
 Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     std::unique_ptr<Server> server(new Server());
@@ -85,17 +96,18 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     auto secret = LoadSecret({options.secretFile, SqlitePathOf(options.database)});
     if (!secret) return secret.GetError();
     if (secret->ephemeral) {
-        log.Warning("no secret file or ZEDROAD_SERVER_SECRET given: using a secret for this process only; "
-                    "tokens won't survive a restart");
+        log.Warning(
+            "no secret file or ZEDROAD_SERVER_SECRET given: using a secret for this process only; "
+            "tokens won't survive a restart");
     }
     server->signer = std::make_unique<TokenSigner>(secret->secret);
 
     server->accounts = std::make_unique<Accounts>(*server->storage, *server->signer);
     server->devIdentity = std::make_unique<DevIdentity>(*server->storage, *server->signer);
     server->documents = std::make_unique<DocumentStore>(*server->storage);
-    server->context = std::make_unique<ApiContext>(ApiContext{*server->accounts, *server->devIdentity,
-                                                              *server->documents, log, options.devIdentity,
-                                                              [] { return NowSeconds(); }});
+    server->context =
+        std::make_unique<ApiContext>(ApiContext{*server->accounts, *server->devIdentity, *server->documents,
+                                                log, options.devIdentity, [] { return NowSeconds(); }});
 
     server->listener = std::make_unique<httplib::Server>();
     httplib::Server& listener = *server->listener;
@@ -117,7 +129,8 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
 
     // Stop only takes effect once the listener runs, so Start returns when it does.
     auto deadline = Clock::now() + kStartWait;
-    while (!listener.is_running() && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!listener.is_running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!listener.is_running()) {
         server->Stop();
         return MakeError(ErrorKind::Unavailable, "the HTTP listener did not start");

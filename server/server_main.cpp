@@ -1,10 +1,9 @@
 // zedroad-server: the game server as a program.  Parses the command line, starts the server
 // and serves until SIGINT or SIGTERM.
+#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <string>
-
-#include <CLI/CLI.hpp>
 
 #include "server/server.h"
 
@@ -37,7 +36,8 @@ int main(int argc, char** argv) {
     CLI::App app{"zedroad-server: the Zedroad game server (accounts, player documents, records)"};
     app.add_option("--listen", listen, "address and port to listen on, HOST:PORT (port 0: any free port)")
         ->capture_default_str();
-    app.add_option("--db", options.database, "database: sqlite:PATH or postgresql://...")->capture_default_str();
+    app.add_option("--db", options.database, "database: sqlite:PATH or postgresql://...")
+        ->capture_default_str();
     app.add_option("--max-body", options.maxBodyBytes, "largest accepted request body, in bytes")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     app.add_option("--secret-file", options.secretFile,
                    "file holding the token signing secret (created when absent); default: "
                    "ZEDROAD_SERVER_SECRET, else <db>.secret beside a SQLite database");
-    app.add_flag("--no-dev-identity", noDevIdentity, "switch off the development identity provider (/v1/dev/...)");
+    app.add_flag("--no-dev-identity", noDevIdentity,
+                 "switch off the development identity provider (/v1/dev/...)");
     app.add_flag("--quiet", quiet, "no log lines on standard error");
     CLI11_PARSE(app, argc, argv);
 

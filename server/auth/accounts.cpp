@@ -13,15 +13,21 @@ constexpr int kSignInAttempts = 2;
 
 constexpr std::string_view kInsertUser =
     "INSERT INTO users (uid, anonymous, display_name, email, created_at) VALUES ($1, $2, $3, $4, $5)";
-constexpr std::string_view kSelectUser = "SELECT uid, anonymous, display_name, email FROM users WHERE uid = $1";
-constexpr std::string_view kUpdateUser = "UPDATE users SET anonymous = $2, display_name = $3, email = $4 WHERE uid = $1";
-constexpr std::string_view kInsertRefresh = "INSERT INTO refresh_tokens (token_hash, uid, created_at) VALUES ($1, $2, $3)";
+constexpr std::string_view kSelectUser =
+    "SELECT uid, anonymous, display_name, email FROM users WHERE uid = $1";
+constexpr std::string_view kUpdateUser =
+    "UPDATE users SET anonymous = $2, display_name = $3, email = $4 WHERE uid = $1";
+constexpr std::string_view kInsertRefresh =
+    "INSERT INTO refresh_tokens (token_hash, uid, created_at) VALUES ($1, $2, $3)";
 constexpr std::string_view kSelectRefresh = "SELECT uid FROM refresh_tokens WHERE token_hash = $1";
-constexpr std::string_view kSelectIdentity = "SELECT uid FROM identities WHERE provider = $1 AND subject = $2";
-constexpr std::string_view kInsertIdentity = "INSERT INTO identities (provider, subject, uid) VALUES ($1, $2, $3)";
+constexpr std::string_view kSelectIdentity =
+    "SELECT uid FROM identities WHERE provider = $1 AND subject = $2";
+constexpr std::string_view kInsertIdentity =
+    "INSERT INTO identities (provider, subject, uid) VALUES ($1, $2, $3)";
 
 Result<Ok> InsertUser(SqlTransaction& tx, const UserInfo& user, std::int64_t now) {
-    return tx.Exec(kInsertUser, {user.uid, std::int64_t{user.isAnonymous ? 1 : 0}, user.displayName, user.email, now});
+    return tx.Exec(kInsertUser,
+                   {user.uid, std::int64_t{user.isAnonymous ? 1 : 0}, user.displayName, user.email, now});
 }
 
 // The user, or ErrorKind::NotFound.
@@ -42,7 +48,8 @@ Result<std::string> SelectIdentityOwner(SqlTransaction& tx, const ExternalIdenti
 
 Result<std::string> StoreNewRefreshToken(SqlTransaction& tx, const std::string& uid, std::int64_t now) {
     std::string token = RandomHex(kRefreshTokenBytes);
-    if (auto stored = tx.Exec(kInsertRefresh, {Sha256Hex(token), uid, now}); !stored) return stored.GetError();
+    if (auto stored = tx.Exec(kInsertRefresh, {Sha256Hex(token), uid, now}); !stored)
+        return stored.GetError();
     return token;
 }
 
@@ -97,7 +104,8 @@ Result<Session> Accounts::SignIn(const ExternalIdentity& identity, std::int64_t 
             } else {
                 user = WithIdentity(UserInfo{RandomHex(kUidBytes), false, "", ""}, identity);
                 if (auto inserted = InsertUser(tx, user, now); !inserted) return inserted.GetError();
-                if (auto bound = tx.Exec(kInsertIdentity, {identity.provider, identity.subject, user.uid}); !bound) {
+                if (auto bound = tx.Exec(kInsertIdentity, {identity.provider, identity.subject, user.uid});
+                    !bound) {
                     return bound.GetError();
                 }
             }
@@ -118,7 +126,8 @@ Result<Session> Accounts::Link(const std::string& uid, const ExternalIdentity& i
     auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
         auto found = SelectUser(tx, uid);
         if (!found) {
-            if (found.GetError().kind == ErrorKind::NotFound) return MakeError(ErrorKind::Unauthorized, "unknown user");
+            if (found.GetError().kind == ErrorKind::NotFound)
+                return MakeError(ErrorKind::Unauthorized, "unknown user");
             return found.GetError();
         }
         auto owner = SelectIdentityOwner(tx, identity);
@@ -132,7 +141,8 @@ Result<Session> Accounts::Link(const std::string& uid, const ExternalIdentity& i
             }
         }
         user = WithIdentity(*found, identity);
-        if (auto updated = tx.Exec(kUpdateUser, {uid, std::int64_t{0}, user.displayName, user.email}); !updated) {
+        if (auto updated = tx.Exec(kUpdateUser, {uid, std::int64_t{0}, user.displayName, user.email});
+            !updated) {
             return updated.GetError();
         }
         auto token = StoreNewRefreshToken(tx, uid, now);

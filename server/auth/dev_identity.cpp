@@ -27,8 +27,8 @@ std::string Lowered(std::string text) {
 
 }  // namespace
 
-Result<std::string> DevIdentity::IssuePlayGamesCode(const std::string& playerId, const std::string& displayName,
-                                                    std::int64_t now) {
+Result<std::string> DevIdentity::IssuePlayGamesCode(const std::string& playerId,
+                                                    const std::string& displayName, std::int64_t now) {
     if (playerId.empty() || playerId.size() > kMaxNameLength) {
         return MakeError(ErrorKind::Invalid, "playerId must hold 1 to 128 characters");
     }
@@ -36,7 +36,8 @@ Result<std::string> DevIdentity::IssuePlayGamesCode(const std::string& playerId,
     std::string code = RandomHex(kCodeBytes);
     auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
         if (auto dropped = tx.Exec(kDropExpiredCodes, {now}); !dropped) return dropped.GetError();
-        return tx.Exec(kInsertCode, {Sha256Hex(code), playerId, displayName, now + kPlayGamesCodeLifetimeSeconds});
+        return tx.Exec(kInsertCode,
+                       {Sha256Hex(code), playerId, displayName, now + kPlayGamesCodeLifetimeSeconds});
     });
     if (!done) return done.GetError();
     return code;
@@ -55,7 +56,8 @@ Result<std::string> DevIdentity::IssueGoogleToken(const std::string& email, cons
 }
 
 Result<ExternalIdentity> DevIdentity::RedeemPlayGamesCode(const std::string& code, std::int64_t now) {
-    Result<ExternalIdentity> outcome = MakeError(ErrorKind::Unauthorized, "unknown or already used authorisation code");
+    Result<ExternalIdentity> outcome =
+        MakeError(ErrorKind::Unauthorized, "unknown or already used authorisation code");
     // The code is deleted even when it has expired, so the transaction commits in both cases.
     auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
         auto rows = tx.Query(kTakeCode, {Sha256Hex(code)});
@@ -78,7 +80,8 @@ Result<ExternalIdentity> DevIdentity::VerifyGoogleToken(const std::string& idTok
     if (!claims) return claims.GetError();
     const nlohmann::json& c = *claims;
     for (const char* key : {"sub", "email", "name"}) {
-        if (!c.contains(key) || !c[key].is_string()) return MakeError(ErrorKind::Unauthorized, "malformed identity token");
+        if (!c.contains(key) || !c[key].is_string())
+            return MakeError(ErrorKind::Unauthorized, "malformed identity token");
     }
     return ExternalIdentity{"google", c["sub"].get<std::string>(), c["name"].get<std::string>(),
                             c["email"].get<std::string>()};

@@ -1,14 +1,15 @@
 // Loading and creating the signing secret.
 #include "server/auth/secret.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "server/auth/tokens.h"
 
@@ -20,7 +21,8 @@ constexpr std::size_t kSecretBytes = 32;
 constexpr std::size_t kMinimumSecretLength = 16;
 
 std::string Trimmed(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
     return text;
 }
 
@@ -42,11 +44,13 @@ Result<std::string> ReadOrCreateSecretFile(const std::string& path) {
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
         if (errno == EEXIST) return ReadSecretFile(path);
-        return MakeError(ErrorKind::Unavailable, "cannot create secret file " + path + ": " + std::strerror(errno));
+        return MakeError(ErrorKind::Unavailable,
+                         "cannot create secret file " + path + ": " + std::strerror(errno));
     }
     std::string secret = RandomHex(kSecretBytes);
     std::string line = secret + "\n";
-    bool written = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
+    bool written =
+        ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()) && ::fsync(fd) == 0;
     ::close(fd);
     if (!written) {
         ::unlink(path.c_str());
@@ -61,10 +65,12 @@ Result<LoadedSecret> LoadSecret(const SecretSource& source) {
         if (!secret) return secret.GetError();
         return LoadedSecret{*secret, false, source.secretFile};
     }
-    if (const char* fromEnvironment = std::getenv(kSecretEnvironmentVariable); fromEnvironment && *fromEnvironment) {
+    if (const char* fromEnvironment = std::getenv(kSecretEnvironmentVariable);
+        fromEnvironment && *fromEnvironment) {
         std::string secret = Trimmed(fromEnvironment);
         if (secret.size() < kMinimumSecretLength) {
-            return MakeError(ErrorKind::Invalid, std::string(kSecretEnvironmentVariable) + " holds fewer than 16 characters");
+            return MakeError(ErrorKind::Invalid,
+                             std::string(kSecretEnvironmentVariable) + " holds fewer than 16 characters");
         }
         return LoadedSecret{secret, false, "environment"};
     }

@@ -11,14 +11,14 @@ namespace server {
 inline constexpr const char* kSecretEnvironmentVariable = "ZEDROAD_SERVER_SECRET";
 
 struct SecretSource {
-    std::string secretFile;   // explicit file; created (mode 0600) with a new secret when absent
-    std::string sqlitePath;   // for the default "<db>.secret" beside a SQLite database
+    std::string secretFile;  // explicit file; created (mode 0600) with a new secret when absent
+    std::string sqlitePath;  // for the default "<db>.secret" beside a SQLite database
 };
 
 struct LoadedSecret {
     std::string secret;
-    bool ephemeral = false;   // generated for this process only (tokens end with it)
-    std::string origin;       // where it came from, for the log: a path or "environment"
+    bool ephemeral = false;  // generated for this process only (tokens end with it)
+    std::string origin;      // where it came from, for the log: a path or "environment"
 };
 
 // Order: the explicit file, then ZEDROAD_SERVER_SECRET, then "<sqlitePath>.secret", then a

@@ -1,15 +1,15 @@
 // Signed tokens, random values and hashes (OpenSSL).
 #include "server/auth/tokens.h"
 
-#include <array>
-#include <cstdlib>
-#include <vector>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
 
 namespace server {
 
@@ -68,8 +68,8 @@ bool Base64UrlDecode(std::string_view text, std::string& out) {
 std::array<unsigned char, 32> Hmac(std::string_view key, std::string_view data) {
     std::array<unsigned char, 32> mac{};
     unsigned int size = 0;
-    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), reinterpret_cast<const unsigned char*>(data.data()),
-         data.size(), mac.data(), &size);
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(data.data()), data.size(), mac.data(), &size);
     return mac;
 }
 
@@ -79,7 +79,9 @@ std::string PurposeKey(std::string_view secret, std::string_view purpose) {
     return std::string(reinterpret_cast<const char*>(key.data()), key.size());
 }
 
-Error Rejected(std::string message) { return MakeError(ErrorKind::Unauthorized, std::move(message)); }
+Error Rejected(std::string message) {
+    return MakeError(ErrorKind::Unauthorized, std::move(message));
+}
 
 }  // namespace
 
@@ -105,10 +107,12 @@ std::string TokenSigner::Sign(std::string_view purpose, nlohmann::json claims, s
     claims["exp"] = expiresAt;
     std::string body = Base64UrlEncode(claims.dump());
     auto mac = Hmac(PurposeKey(secret, purpose), body);
-    return body + "." + Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()));
+    return body + "." +
+           Base64UrlEncode(std::string_view(reinterpret_cast<const char*>(mac.data()), mac.size()));
 }
 
-Result<nlohmann::json> TokenSigner::Verify(std::string_view purpose, std::string_view token, std::int64_t now) const {
+Result<nlohmann::json> TokenSigner::Verify(std::string_view purpose, std::string_view token,
+                                           std::int64_t now) const {
     std::size_t dot = token.find('.');
     if (dot == std::string_view::npos || token.size() > 4096) return Rejected("malformed token");
     std::string_view body = token.substr(0, dot);
@@ -131,7 +135,8 @@ Result<nlohmann::json> TokenSigner::Verify(std::string_view purpose, std::string
     return claims;
 }
 
-std::string IssueIdToken(const TokenSigner& signer, const std::string& uid, bool anonymous, std::int64_t now) {
+std::string IssueIdToken(const TokenSigner& signer, const std::string& uid, bool anonymous,
+                         std::int64_t now) {
     return signer.Sign(kIdTokenPurpose, {{"uid", uid}, {"anon", anonymous}}, now + kIdTokenLifetimeSeconds);
 }
 

@@ -20,11 +20,14 @@ constexpr std::string_view kUpsertRecord =
 
 bool DocumentStore::IsValidId(std::string_view id) {
     return !id.empty() && id.size() <= kMaxIdLength && std::all_of(id.begin(), id.end(), [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
     });
 }
 
-bool DocumentStore::IsKnownCollection(std::string_view collection) { return collection == "players"; }
+bool DocumentStore::IsKnownCollection(std::string_view collection) {
+    return collection == "players";
+}
 
 Result<std::optional<std::string>> DocumentStore::ReadOne(std::string_view sql, const SqlParams& params) {
     std::optional<std::string> body;
@@ -38,13 +41,16 @@ Result<std::optional<std::string>> DocumentStore::ReadOne(std::string_view sql, 
     return body;
 }
 
-Result<std::optional<std::string>> DocumentStore::GetDocument(const std::string& collection, const std::string& id) {
+Result<std::optional<std::string>> DocumentStore::GetDocument(const std::string& collection,
+                                                              const std::string& id) {
     return ReadOne(kSelectDocument, {collection, id});
 }
 
-Result<Ok> DocumentStore::PutDocument(const std::string& collection, const std::string& id, const std::string& json,
-                                      std::int64_t now) {
-    return storage.Transact([&](SqlTransaction& tx) { return tx.Exec(kUpsertDocument, {collection, id, json, now}); });
+Result<Ok> DocumentStore::PutDocument(const std::string& collection, const std::string& id,
+                                      const std::string& json, std::int64_t now) {
+    return storage.Transact([&](SqlTransaction& tx) {
+        return tx.Exec(kUpsertDocument, {collection, id, json, now});
+    });
 }
 
 Result<std::optional<std::string>> DocumentStore::GetRecord(const std::string& path) {

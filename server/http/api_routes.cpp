@@ -46,6 +46,9 @@ namespace server {
 
 namespace {
 
+using httplib::Request;
+using httplib::Response;
+
 nlohmann::json SessionJson(const Session& session) {
     return {{"uid", session.user.uid},
             {"idToken", session.idToken},
@@ -56,206 +59,229 @@ nlohmann::json SessionJson(const Session& session) {
             {"email", session.user.email}};
 }
 
-// Wraps a handler that yields a value or an error: errors become their status and message.
-template <class Work>
-RouteHandler Handle(const ApiContext& context, Work work) {
-    return [&context, work](const httplib::Request& req, httplib::Response& res) {
-        Result<Ok> outcome = work(req, res);
-        if (!outcome) SendError(res, outcome.GetError(), context.log);
-    };
-}
-
-// ---- bearer tokens and ownership
-
-Result<IdClaims> Authorize(const ApiContext& context, const httplib::Request& req) {
-    std::string token = BearerToken(req);
-    if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
-    return context.accounts.Authenticate(token, context.now());
-}
-
-// The caller's uid when it owns the resource named id.
-Result<std::string> AuthorizeOwner(const ApiContext& context, const httplib::Request& req, const std::string& id) {
-    if (!DocumentStore::IsValidId(id)) {
-        return MakeError(ErrorKind::Invalid, "id must be 1 to 128 characters of A-Z a-z 0-9 _ -");
-    }
-    auto claims = Authorize(context, req);
-    if (!claims) return claims.GetError();
-    if (claims->uid != id) return MakeError(ErrorKind::Forbidden, "this resource belongs to another user");
-    return claims->uid;
-}
-
-// ---- identities
-
-Result<ExternalIdentity> ResolveIdentity(const ApiContext& context, const nlohmann::json& body) {
-    auto provider = RequiredString(body, "provider");
-    if (!provider) return provider.GetError();
-    if (*provider == "playgames") {
-        auto code = RequiredString(body, "code");
-        if (!code) return code.GetError();
-        return context.devIdentity.RedeemPlayGamesCode(*code, context.now());
-    }
-    if (*provider == "google") {
-        auto token = RequiredString(body, "idToken");
-        if (!token) return token.GetError();
-        return context.devIdentity.VerifyGoogleToken(*token, context.now());
-    }
-    return MakeError(ErrorKind::Invalid, "provider must be \"playgames\" or \"google\"");
-}
-
-Result<Ok> ReplyWithSession(httplib::Response& res, const Result<Session>& session) {
+Result<Ok> ReplyWithSession(Response& res, const Result<Session>& session) {
     if (!session) return session.GetError();
     SendJson(res, 200, SessionJson(*session));
     return Ok{};
 }
 
+Result<Ok> ReplyOk(Response& res) {
+    SendJson(res, 200, {{"ok", true}});
+    return Ok{};
+}
+
+// ---- bearer tokens and ownership
+
+Result<IdClaims> Authorize(const ApiContext& ctx, const Request& req) {
+    std::string token = BearerToken(req);
+    if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
+    return ctx.accounts.Authenticate(token, ctx.now());
+}
+
+// The caller's uid when it owns the resource named id.
+Result<std::string> AuthorizeOwner(const ApiContext& ctx, const Request& req, const std::string& id) {
+    if (!DocumentStore::IsValidId(id)) {
+        return MakeError(ErrorKind::Invalid, "id must be 1 to 128 characters of A-Z a-z 0-9 _ -");
+    }
+    auto claims = Authorize(ctx, req);
+    if (!claims) return claims.GetError();
+    if (claims->uid != id) return MakeError(ErrorKind::Forbidden, "this resource belongs to another user");
+    return claims->uid;
+}
+
+// The identity a sign-in or link body vouches for.
+Result<ExternalIdentity> ResolveIdentity(const ApiContext& ctx, const Request& req) {
+    auto body = ParseJsonObject(req);
+    if (!body) return body.GetError();
+    auto provider = RequiredString(*body, "provider");
+    if (!provider) return provider.GetError();
+    if (*provider == "playgames") {
+        auto code = RequiredString(*body, "code");
+        if (!code) return code.GetError();
+        return ctx.devIdentity.RedeemPlayGamesCode(*code, ctx.now());
+    }
+    if (*provider == "google") {
+        auto token = RequiredString(*body, "idToken");
+        if (!token) return token.GetError();
+        return ctx.devIdentity.VerifyGoogleToken(*token, ctx.now());
+    }
+    return MakeError(ErrorKind::Invalid, "provider must be \"playgames\" or \"google\"");
+}
+
 // ---- accounts
 
-void AddAccountRoutes(const ApiContext& ctx, std::vector<Route>& routes) {
-    routes.push_back({HttpMethod::Post, "/v1/auth/anonymous", Handle(ctx, [&ctx](const auto&, auto& res) {
-                          return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now()));
-                      })});
+Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request&, Response& res) {
+    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now()));
+}
 
-    routes.push_back({HttpMethod::Post, "/v1/auth/signin", Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto body = ParseJsonObject(req);
-                          if (!body) return body.GetError();
-                          auto identity = ResolveIdentity(ctx, *body);
-                          if (!identity) return identity.GetError();
-                          return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now()));
-                      })});
+Result<Ok> SignIn(const ApiContext& ctx, const Request& req, Response& res) {
+    auto identity = ResolveIdentity(ctx, req);
+    if (!identity) return identity.GetError();
+    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now()));
+}
 
-    routes.push_back({HttpMethod::Post, "/v1/auth/link", Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          // The bearer is checked first, so a refused link never spends a code.
-                          auto claims = Authorize(ctx, req);
-                          if (!claims) return claims.GetError();
-                          auto body = ParseJsonObject(req);
-                          if (!body) return body.GetError();
-                          auto identity = ResolveIdentity(ctx, *body);
-                          if (!identity) return identity.GetError();
-                          return ReplyWithSession(res, ctx.accounts.Link(claims->uid, *identity, ctx.now()));
-                      })});
+Result<Ok> Link(const ApiContext& ctx, const Request& req, Response& res) {
+    // The bearer is checked first, so a refused link never spends a code.
+    auto claims = Authorize(ctx, req);
+    if (!claims) return claims.GetError();
+    auto identity = ResolveIdentity(ctx, req);
+    if (!identity) return identity.GetError();
+    return ReplyWithSession(res, ctx.accounts.Link(claims->uid, *identity, ctx.now()));
+}
 
-    routes.push_back({HttpMethod::Post, "/v1/auth/refresh", Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto body = ParseJsonObject(req);
-                          if (!body) return body.GetError();
-                          auto token = RequiredString(*body, "refreshToken");
-                          if (!token) return token.GetError();
-                          return ReplyWithSession(res, ctx.accounts.Refresh(*token, ctx.now()));
-                      })});
+Result<Ok> Refresh(const ApiContext& ctx, const Request& req, Response& res) {
+    auto body = ParseJsonObject(req);
+    if (!body) return body.GetError();
+    auto token = RequiredString(*body, "refreshToken");
+    if (!token) return token.GetError();
+    return ReplyWithSession(res, ctx.accounts.Refresh(*token, ctx.now()));
+}
 
-    routes.push_back({HttpMethod::Get, "/v1/auth/user", Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto claims = Authorize(ctx, req);
-                          if (!claims) return claims.GetError();
-                          auto user = ctx.accounts.FindUser(claims->uid);
-                          if (!user) {
-                              if (user.GetError().kind == ErrorKind::NotFound) {
-                                  return MakeError(ErrorKind::Unauthorized, "unknown user");
-                              }
-                              return user.GetError();
-                          }
-                          SendJson(res, 200,
-                                   {{"uid", user->uid},
-                                    {"isAnonymous", user->isAnonymous},
-                                    {"displayName", user->displayName},
-                                    {"email", user->email}});
-                          return Ok{};
-                      })});
+Result<Ok> GetUser(const ApiContext& ctx, const Request& req, Response& res) {
+    auto claims = Authorize(ctx, req);
+    if (!claims) return claims.GetError();
+    auto user = ctx.accounts.FindUser(claims->uid);
+    if (!user) {
+        if (user.GetError().kind == ErrorKind::NotFound)
+            return MakeError(ErrorKind::Unauthorized, "unknown user");
+        return user.GetError();
+    }
+    SendJson(res, 200,
+             {{"uid", user->uid},
+              {"isAnonymous", user->isAnonymous},
+              {"displayName", user->displayName},
+              {"email", user->email}});
+    return Ok{};
 }
 
 // ---- development identity provider
 
-void AddDevIdentityRoutes(const ApiContext& ctx, std::vector<Route>& routes) {
-    routes.push_back({HttpMethod::Post, "/v1/dev/playgames/code", Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto body = ParseJsonObject(req);
-                          if (!body) return body.GetError();
-                          auto playerId = RequiredString(*body, "playerId");
-                          if (!playerId) return playerId.GetError();
-                          auto displayName = RequiredString(*body, "displayName");
-                          if (!displayName) return displayName.GetError();
-                          auto code = ctx.devIdentity.IssuePlayGamesCode(*playerId, *displayName, ctx.now());
-                          if (!code) return code.GetError();
-                          SendJson(res, 200, {{"code", *code}});
-                          return Ok{};
-                      })});
+Result<Ok> IssuePlayGamesCode(const ApiContext& ctx, const Request& req, Response& res) {
+    auto body = ParseJsonObject(req);
+    if (!body) return body.GetError();
+    auto playerId = RequiredString(*body, "playerId");
+    if (!playerId) return playerId.GetError();
+    auto displayName = RequiredString(*body, "displayName");
+    if (!displayName) return displayName.GetError();
+    auto code = ctx.devIdentity.IssuePlayGamesCode(*playerId, *displayName, ctx.now());
+    if (!code) return code.GetError();
+    SendJson(res, 200, {{"code", *code}});
+    return Ok{};
+}
 
-    routes.push_back({HttpMethod::Post, "/v1/dev/google/token", Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto body = ParseJsonObject(req);
-                          if (!body) return body.GetError();
-                          auto email = RequiredString(*body, "email");
-                          if (!email) return email.GetError();
-                          auto name = RequiredString(*body, "name");
-                          if (!name) return name.GetError();
-                          auto token = ctx.devIdentity.IssueGoogleToken(*email, *name, ctx.now());
-                          if (!token) return token.GetError();
-                          SendJson(res, 200, {{"idToken", *token}});
-                          return Ok{};
-                      })});
+Result<Ok> IssueGoogleToken(const ApiContext& ctx, const Request& req, Response& res) {
+    auto body = ParseJsonObject(req);
+    if (!body) return body.GetError();
+    auto email = RequiredString(*body, "email");
+    if (!email) return email.GetError();
+    auto name = RequiredString(*body, "name");
+    if (!name) return name.GetError();
+    auto token = ctx.devIdentity.IssueGoogleToken(*email, *name, ctx.now());
+    if (!token) return token.GetError();
+    SendJson(res, 200, {{"idToken", *token}});
+    return Ok{};
 }
 
 // ---- player documents and realtime records
 
-void AddDocumentRoutes(const ApiContext& ctx, std::vector<Route>& routes) {
-    constexpr const char* kDocumentPath = R"(/v1/documents/([^/]+)/([^/]+))";
-    constexpr const char* kRecordPath = R"(/v1/records/users/([^/]+))";
-
-    routes.push_back({HttpMethod::Get, kDocumentPath, Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          std::string collection = req.matches[1];
-                          if (!DocumentStore::IsKnownCollection(collection)) return MakeError(ErrorKind::NotFound, "not found");
-                          auto uid = AuthorizeOwner(ctx, req, req.matches[2]);
-                          if (!uid) return uid.GetError();
-                          auto body = ctx.documents.GetDocument(collection, *uid);
-                          if (!body) return body.GetError();
-                          if (!*body) return MakeError(ErrorKind::NotFound, "not found");
-                          // The stored text is a JSON object already; it is wrapped, not re-encoded.
-                          SendRawJson(res, 200, "{\"fields\":" + **body + "}");
-                          return Ok{};
-                      })});
-
-    routes.push_back({HttpMethod::Put, kDocumentPath, Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          std::string collection = req.matches[1];
-                          if (!DocumentStore::IsKnownCollection(collection)) return MakeError(ErrorKind::NotFound, "not found");
-                          auto uid = AuthorizeOwner(ctx, req, req.matches[2]);
-                          if (!uid) return uid.GetError();
-                          auto body = ParseJsonObject(req);
-                          if (!body) return body.GetError();
-                          auto stored = ctx.documents.PutDocument(collection, *uid, req.body, ctx.now());
-                          if (!stored) return stored.GetError();
-                          SendJson(res, 200, {{"ok", true}});
-                          return Ok{};
-                      })});
-
-    routes.push_back({HttpMethod::Get, kRecordPath, Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto uid = AuthorizeOwner(ctx, req, req.matches[1]);
-                          if (!uid) return uid.GetError();
-                          auto body = ctx.documents.GetRecord("users/" + *uid);
-                          if (!body) return body.GetError();
-                          if (!*body) return MakeError(ErrorKind::NotFound, "not found");
-                          SendRawJson(res, 200, **body);
-                          return Ok{};
-                      })});
-
-    routes.push_back({HttpMethod::Put, kRecordPath, Handle(ctx, [&ctx](const auto& req, auto& res) -> Result<Ok> {
-                          auto uid = AuthorizeOwner(ctx, req, req.matches[1]);
-                          if (!uid) return uid.GetError();
-                          if (nlohmann::json::parse(req.body, nullptr, false).is_discarded()) {
-                              return MakeError(ErrorKind::Invalid, "request body is not valid JSON");
-                          }
-                          auto stored = ctx.documents.PutRecord("users/" + *uid, req.body, ctx.now());
-                          if (!stored) return stored.GetError();
-                          SendJson(res, 200, {{"ok", true}});
-                          return Ok{};
-                      })});
+// The collection of a document path, when it exists.
+Result<std::string> KnownCollection(const Request& req) {
+    std::string collection = req.matches[1];
+    if (!DocumentStore::IsKnownCollection(collection)) return MakeError(ErrorKind::NotFound, "not found");
+    return collection;
 }
+
+Result<Ok> GetDocument(const ApiContext& ctx, const Request& req, Response& res) {
+    auto collection = KnownCollection(req);
+    if (!collection) return collection.GetError();
+    auto uid = AuthorizeOwner(ctx, req, req.matches[2]);
+    if (!uid) return uid.GetError();
+    auto body = ctx.documents.GetDocument(*collection, *uid);
+    if (!body) return body.GetError();
+    if (!*body) return MakeError(ErrorKind::NotFound, "not found");
+    // The stored text is a JSON object already: it is wrapped, not decoded and encoded again.
+    SendRawJson(res, 200, "{\"fields\":" + **body + "}");
+    return Ok{};
+}
+
+Result<Ok> PutDocument(const ApiContext& ctx, const Request& req, Response& res) {
+    auto collection = KnownCollection(req);
+    if (!collection) return collection.GetError();
+    auto uid = AuthorizeOwner(ctx, req, req.matches[2]);
+    if (!uid) return uid.GetError();
+    if (auto object = ParseJsonObject(req); !object) return object.GetError();
+    if (auto stored = ctx.documents.PutDocument(*collection, *uid, req.body, ctx.now()); !stored) {
+        return stored.GetError();
+    }
+    return ReplyOk(res);
+}
+
+Result<Ok> GetRecord(const ApiContext& ctx, const Request& req, Response& res) {
+    auto uid = AuthorizeOwner(ctx, req, req.matches[1]);
+    if (!uid) return uid.GetError();
+    auto body = ctx.documents.GetRecord("users/" + *uid);
+    if (!body) return body.GetError();
+    if (!*body) return MakeError(ErrorKind::NotFound, "not found");
+    SendRawJson(res, 200, **body);
+    return Ok{};
+}
+
+Result<Ok> PutRecord(const ApiContext& ctx, const Request& req, Response& res) {
+    auto uid = AuthorizeOwner(ctx, req, req.matches[1]);
+    if (!uid) return uid.GetError();
+    if (nlohmann::json::parse(req.body, nullptr, false).is_discarded()) {
+        return MakeError(ErrorKind::Invalid, "request body is not valid JSON");
+    }
+    if (auto stored = ctx.documents.PutRecord("users/" + *uid, req.body, ctx.now()); !stored) {
+        return stored.GetError();
+    }
+    return ReplyOk(res);
+}
+
+// ---- the table
+
+using ApiHandler = Result<Ok> (*)(const ApiContext&, const Request&, Response&);
+
+struct ApiRoute {
+    HttpMethod method;
+    const char* pattern;
+    ApiHandler handler;
+    bool devIdentity;  // part of the development identity provider
+};
+
+constexpr const char* kDocumentPath = R"(/v1/documents/([^/]+)/([^/]+))";
+constexpr const char* kRecordPath = R"(/v1/records/users/([^/]+))";
+
+constexpr ApiRoute kApiRoutes[] = {
+    {HttpMethod::Post, "/v1/auth/anonymous", SignUpAnonymous, false},
+    {HttpMethod::Post, "/v1/auth/signin", SignIn, false},
+    {HttpMethod::Post, "/v1/auth/link", Link, false},
+    {HttpMethod::Post, "/v1/auth/refresh", Refresh, false},
+    {HttpMethod::Get, "/v1/auth/user", GetUser, false},
+    {HttpMethod::Post, "/v1/dev/playgames/code", IssuePlayGamesCode, true},
+    {HttpMethod::Post, "/v1/dev/google/token", IssueGoogleToken, true},
+    {HttpMethod::Get, kDocumentPath, GetDocument, false},
+    {HttpMethod::Put, kDocumentPath, PutDocument, false},
+    {HttpMethod::Get, kRecordPath, GetRecord, false},
+    {HttpMethod::Put, kRecordPath, PutRecord, false},
+};
 
 }  // namespace
 
 std::vector<Route> ApiRoutes(const ApiContext& context) {
     std::vector<Route> routes;
-    routes.push_back({HttpMethod::Get, "/healthz", [](const httplib::Request&, httplib::Response& res) {
-                          res.set_content("ok", "text/plain");
-                      }});
-    AddAccountRoutes(context, routes);
-    if (context.devIdentityEnabled) AddDevIdentityRoutes(context, routes);
-    AddDocumentRoutes(context, routes);
+    routes.push_back({HttpMethod::Get, "/healthz",
+                      [](const Request&, Response& res) { res.set_content("ok", "text/plain"); }});
+    const ApiContext* ctx = &context;
+    for (const ApiRoute& route : kApiRoutes) {
+        if (route.devIdentity && !context.devIdentityEnabled) continue;
+        ApiHandler handler = route.handler;
+        // Errors become their status and {"error": message}.
+        routes.push_back({route.method, route.pattern, [ctx, handler](const Request& req, Response& res) {
+                              Result<Ok> outcome = handler(*ctx, req, res);
+                              if (!outcome) SendError(res, outcome.GetError(), ctx->log);
+                          }});
+    }
     return routes;
 }
 

@@ -51,12 +51,18 @@ std::string BearerToken(const httplib::Request& req) {
 
 std::string DefaultErrorMessage(int status) {
     switch (status) {
-        case 400: return "bad request";
-        case 404: return "not found";
-        case 405: return "method not allowed";
-        case 413: return "request body too large";
-        case 414: return "request URI too long";
-        default: return "request failed";
+        case 400:
+            return "bad request";
+        case 404:
+            return "not found";
+        case 405:
+            return "method not allowed";
+        case 413:
+            return "request body too large";
+        case 414:
+            return "request URI too long";
+        default:
+            return "request failed";
     }
 }
 

@@ -1,9 +1,8 @@
 // JSON replies, error replies and request parsing shared by every route.
 #pragma once
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "server/result.h"
 #include "server/server_log.h"

@@ -31,6 +31,7 @@ void InstallRoutes(httplib::Server& listener, const std::vector<Route>& routes);
 bool AnnouncesNoBody(const httplib::Request& req);
 
 // Runs the route matching req as if its body were empty; false when no route matches.
-bool DispatchWithEmptyBody(const std::vector<Route>& routes, const httplib::Request& req, httplib::Response& res);
+bool DispatchWithEmptyBody(const std::vector<Route>& routes, const httplib::Request& req,
+                           httplib::Response& res);
 
 }  // namespace server

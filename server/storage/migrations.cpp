@@ -88,7 +88,8 @@ Result<Ok> TransactWithRetries(Storage& storage, const TransactionBody& body) {
     Result<Ok> outcome = Ok{};
     for (int attempt = 0; attempt < kMigrationAttempts; ++attempt) {
         outcome = storage.Transact(body);
-        if (outcome || outcome.GetError().kind == ErrorKind::Unavailable || outcome.GetError().kind == ErrorKind::Invalid) {
+        if (outcome || outcome.GetError().kind == ErrorKind::Unavailable ||
+            outcome.GetError().kind == ErrorKind::Invalid) {
             break;
         }
         std::this_thread::sleep_for(kMigrationRetryDelay * (attempt + 1));
@@ -99,7 +100,8 @@ Result<Ok> TransactWithRetries(Storage& storage, const TransactionBody& body) {
 }  // namespace
 
 Result<int> Migrate(Storage& storage) {
-    auto created = TransactWithRetries(storage, [](SqlTransaction& tx) { return tx.Exec(kCreateVersionTable); });
+    auto created =
+        TransactWithRetries(storage, [](SqlTransaction& tx) { return tx.Exec(kCreateVersionTable); });
     if (!created) return created.GetError();
 
     for (const Migration& migration : Migrations()) {

@@ -39,7 +39,8 @@ public:
                 SqlRow row;
                 row.cells.reserve(resultRow.size());
                 for (const auto& field : resultRow) {
-                    row.cells.emplace_back(field.is_null() ? std::string() : std::string(field.c_str(), field.size()));
+                    row.cells.emplace_back(field.is_null() ? std::string()
+                                                           : std::string(field.c_str(), field.size()));
                 }
                 rows.push_back(std::move(row));
             }
@@ -101,7 +102,8 @@ void PostgresStorage::Release(std::unique_ptr<pqxx::connection> connection) {
     available.notify_one();
 }
 
-Result<Ok> PostgresStorage::TransactOnce(pqxx::connection& connection, const TransactionBody& body, bool& retry) {
+Result<Ok> PostgresStorage::TransactOnce(pqxx::connection& connection, const TransactionBody& body,
+                                         bool& retry) {
     retry = false;
     try {
         pqxx::work work(connection);

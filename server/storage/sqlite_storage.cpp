@@ -83,8 +83,9 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
     int rc = sqlite3_open_v2(path.c_str(), &db,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        Error error = MakeError(ErrorKind::Unavailable,
-                                "cannot open SQLite database: " + std::string(db ? sqlite3_errmsg(db) : "out of memory"));
+        Error error =
+            MakeError(ErrorKind::Unavailable, "cannot open SQLite database: " +
+                                                  std::string(db ? sqlite3_errmsg(db) : "out of memory"));
         sqlite3_close(db);
         return error;
     }

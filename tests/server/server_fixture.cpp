@@ -5,6 +5,8 @@
 
 namespace server::testing {
 
-std::string ServerTest::RandomTag() { return RandomHex(8); }
+std::string ServerTest::RandomTag() {
+    return RandomHex(8);
+}
 
 }  // namespace server::testing

@@ -1,13 +1,13 @@
 // A server started in-process on an ephemeral port over one backend, and a small JSON client.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <httplib.h>
+
 #include <fstream>
 #include <memory>
-#include <string>
-
-#include <httplib.h>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "server/server.h"
 #include "test_backends.h"

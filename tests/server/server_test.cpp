@@ -32,6 +32,18 @@ TEST_P(ServerLifecycleTest, TokensAndDocumentsSurviveARestart) {
     EXPECT_EQ(Post("/v1/auth/refresh", {{"refreshToken", session["refreshToken"]}}).status, 200);
 }
 
+TEST_P(ServerLifecycleTest, APortInUseIsAnErrorNotASharedPort) {
+    ServerOptions options;
+    options.database = address;
+    options.secretFile = dir.File("secret");
+    options.port = server->Port();
+    options.logToStderr = false;
+    auto second = Server::Start(options);
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.GetError().kind, ErrorKind::Unavailable);
+    EXPECT_EQ(Send("GET", "/healthz").status, 200);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, ServerLifecycleTest, ::testing::ValuesIn(server::testing::kBackends),
                          server::testing::BackendName);
 

@@ -2,11 +2,11 @@
 // and PostgreSQL at ZEDROAD_TEST_PG (an empty throwaway database), skipped when unset.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace server::testing {
 
@@ -16,7 +16,8 @@ inline const char* const kBackends[] = {"sqlite", "postgresql"};
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zedroad-server-test.XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "zedroad-server-test.XXXXXX").string();
         path = mkdtemp(pattern.data()) ? pattern : std::string();
     }
     ~TempDir() {
@@ -35,7 +36,9 @@ inline std::string BackendAddress(const std::string& backend, const TempDir& dir
     return pg && *pg ? std::string(pg) : std::string();
 }
 
-inline std::string BackendName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
+inline std::string BackendName(const ::testing::TestParamInfo<const char*>& info) {
+    return info.param;
+}
 
 }  // namespace server::testing
 

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../test_backends.h"
 #include "server/clock.h"
 #include "server/storage/storage.h"
-#include "../test_backends.h"
 
 namespace server {
 namespace {

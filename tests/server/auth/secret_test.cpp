@@ -2,11 +2,11 @@
 // from the explicit file before the environment.
 #include "server/auth/secret.h"
 
-#include <cstdlib>
-#include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
 
 #include "../test_backends.h"
 

@@ -6,9 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "../server_fixture.h"
 #include "server/auth/tokens.h"
 #include "server/clock.h"
-#include "../server_fixture.h"
 
 namespace server {
 namespace {
@@ -19,9 +19,15 @@ using server::testing::ServerTest;
 
 using ApiTest = ServerTest;
 
-std::string DocumentPath(const json& session) { return "/v1/documents/players/" + session["uid"].get<std::string>(); }
-std::string RecordPath(const json& session) { return "/v1/records/users/" + session["uid"].get<std::string>(); }
-std::string Token(const json& session) { return session["idToken"].get<std::string>(); }
+std::string DocumentPath(const json& session) {
+    return "/v1/documents/players/" + session["uid"].get<std::string>();
+}
+std::string RecordPath(const json& session) {
+    return "/v1/records/users/" + session["uid"].get<std::string>();
+}
+std::string Token(const json& session) {
+    return session["idToken"].get<std::string>();
+}
 
 // ---- accounts
 
@@ -35,7 +41,8 @@ TEST_P(ApiTest, AnonymousSignUpGivesAWorkingAnonymousSession) {
 
     Reply user = Send("GET", "/v1/auth/user", "", Token(session));
     ASSERT_EQ(user.status, 200) << user.body;
-    EXPECT_EQ(user.json, json({{"uid", session["uid"]}, {"isAnonymous", true}, {"displayName", ""}, {"email", ""}}));
+    EXPECT_EQ(user.json,
+              json({{"uid", session["uid"]}, {"isAnonymous", true}, {"displayName", ""}, {"email", ""}}));
     EXPECT_NE(SignUp()["uid"], session["uid"]);
 }
 
@@ -55,14 +62,16 @@ TEST_P(ApiTest, PlayGamesCodeWorksOnceAndTheSamePlayerKeepsTheSameUid) {
     ASSERT_EQ(again.status, 200);
     EXPECT_EQ(again.json["uid"], first.json["uid"]);
 
-    Reply other = Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", PlayGamesCode(Unique("player"))}});
+    Reply other =
+        Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", PlayGamesCode(Unique("player"))}});
     ASSERT_EQ(other.status, 200);
     EXPECT_NE(other.json["uid"], first.json["uid"]);
 }
 
 TEST_P(ApiTest, GoogleTokenSignsInWithNameAndAddress) {
     std::string email = Unique("someone") + "@example.com";
-    Reply first = Post("/v1/auth/signin", {{"provider", "google"}, {"idToken", GoogleToken(email, "Zeynep")}});
+    Reply first =
+        Post("/v1/auth/signin", {{"provider", "google"}, {"idToken", GoogleToken(email, "Zeynep")}});
     ASSERT_EQ(first.status, 200) << first.body;
     EXPECT_FALSE(first.json["isAnonymous"].get<bool>());
     EXPECT_EQ(first.json["email"], email);
@@ -83,7 +92,8 @@ TEST_P(ApiTest, LinkKeepsTheUidAndItsDocumentAndMakesTheAccountPermanent) {
     ASSERT_EQ(Send("PUT", DocumentPath(session), R"({"Coin":42})", Token(session)).status, 200);
 
     std::string email = Unique("linked") + "@example.com";
-    Reply linked = Post("/v1/auth/link", {{"provider", "google"}, {"idToken", GoogleToken(email, "Can")}}, Token(session));
+    Reply linked = Post("/v1/auth/link", {{"provider", "google"}, {"idToken", GoogleToken(email, "Can")}},
+                        Token(session));
     ASSERT_EQ(linked.status, 200) << linked.body;
     EXPECT_EQ(linked.json["uid"], session["uid"]);
     EXPECT_FALSE(linked.json["isAnonymous"].get<bool>());
@@ -103,7 +113,8 @@ TEST_P(ApiTest, IdentityOfAnotherAccountCannotBeLinked) {
     ASSERT_EQ(Post("/v1/auth/signin", {{"provider", "google"}, {"idToken", GoogleToken(email)}}).status, 200);
 
     json anonymous = SignUp();
-    Reply linked = Post("/v1/auth/link", {{"provider", "google"}, {"idToken", GoogleToken(email)}}, Token(anonymous));
+    Reply linked =
+        Post("/v1/auth/link", {{"provider", "google"}, {"idToken", GoogleToken(email)}}, Token(anonymous));
     EXPECT_EQ(linked.status, 409);
     Reply user = Send("GET", "/v1/auth/user", "", Token(anonymous));
     EXPECT_TRUE(user.json["isAnonymous"].get<bool>());
@@ -111,7 +122,8 @@ TEST_P(ApiTest, IdentityOfAnotherAccountCannotBeLinked) {
     // Without a valid bearer the link is refused before the code is spent.
     std::string code = PlayGamesCode(Unique("player"));
     EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}).status, 401);
-    EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}, Token(anonymous)).status, 200);
+    EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}, Token(anonymous)).status,
+              200);
 }
 
 TEST_P(ApiTest, RefreshGivesAWorkingIdTokenForTheSameUser) {
@@ -140,7 +152,8 @@ TEST_P(ApiTest, MissingBadOrExpiredBearerIsRefused) {
         {"missing", ""},
         {"tampered", tampered},
         {"expired", IssueIdToken(signer, uid, true, NowSeconds() - kIdTokenLifetimeSeconds - 1)},
-        {"other server's secret", IssueIdToken(TokenSigner("a-different-server-secret-0000"), uid, true, NowSeconds())},
+        {"other server's secret",
+         IssueIdToken(TokenSigner("a-different-server-secret-0000"), uid, true, NowSeconds())},
         {"garbage", "not-a-token"},
     };
     for (const Case& c : cases) {
@@ -160,7 +173,8 @@ TEST_P(ApiTest, DocumentIsMissingThenStoredWholeThenReplacedNotMerged) {
     EXPECT_EQ(missing.status, 404);
     EXPECT_EQ(missing.json, json({{"error", "not found"}}));
 
-    json record = {{"Coin", 16777216.0}, {"character_name", "new_player"}, {"camera_angle", 1}, {"music_volume", 0.5}};
+    json record = {
+        {"Coin", 16777216.0}, {"character_name", "new_player"}, {"camera_angle", 1}, {"music_volume", 0.5}};
     Reply put = Send("PUT", DocumentPath(session), record.dump(), Token(session));
     ASSERT_EQ(put.status, 200) << put.body;
     EXPECT_EQ(put.json, json({{"ok", true}}));
@@ -169,7 +183,8 @@ TEST_P(ApiTest, DocumentIsMissingThenStoredWholeThenReplacedNotMerged) {
     EXPECT_EQ(read.json, json({{"fields", record}}));
 
     ASSERT_EQ(Send("PUT", DocumentPath(session), R"({"diamond":3})", Token(session)).status, 200);
-    EXPECT_EQ(Send("GET", DocumentPath(session), "", Token(session)).json, json({{"fields", {{"diamond", 3}}}}));
+    EXPECT_EQ(Send("GET", DocumentPath(session), "", Token(session)).json,
+              json({{"fields", {{"diamond", 3}}}}));
 }
 
 TEST_P(ApiTest, RecordKeepsTheRawJsonTextAndIsReplacedWhole) {
@@ -226,7 +241,8 @@ TEST_P(ApiTest, RefusedWritesAnswerWithTheirStatusAndChangeNothing) {
     for (const Case& c : cases) {
         Reply reply = Send(c.method, c.path, c.body, token);
         EXPECT_EQ(reply.status, c.status) << c.what;
-        EXPECT_TRUE(reply.json.is_object() && reply.json["error"].is_string()) << c.what << ": " << reply.body;
+        EXPECT_TRUE(reply.json.is_object() && reply.json["error"].is_string())
+            << c.what << ": " << reply.body;
     }
     EXPECT_EQ(Send("GET", DocumentPath(session), "", token).json, json({{"fields", {{"Coin", 7}}}}));
     EXPECT_EQ(Send("GET", RecordPath(session), "", token).body, R"({ "score": 7 })");
@@ -273,7 +289,8 @@ TEST_P(NoDevIdentityTest, DevRoutesAreAbsentButSignInStillAnswers) {
     EXPECT_EQ(Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", "0000"}}).status, 401);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sqlite, NoDevIdentityTest, ::testing::Values("sqlite"), server::testing::BackendName);
+INSTANTIATE_TEST_SUITE_P(Sqlite, NoDevIdentityTest, ::testing::Values("sqlite"),
+                         server::testing::BackendName);
 
 }  // namespace
 }  // namespace server

@@ -1,16 +1,16 @@
 // Both storage backends: schema migration, atomic transactions, conflicts and concurrency.
 #include "server/storage/storage.h"
 
+#include <gtest/gtest.h>
+
 #include <thread>
 #include <vector>
 
-#include <gtest/gtest.h>
-
+#include "../test_backends.h"
 #include "server/auth/tokens.h"
 #include "server/clock.h"
 #include "server/storage/migrations.h"
 #include "server/storage/sqlite_storage.h"
-#include "../test_backends.h"
 
 namespace server {
 namespace {
@@ -59,7 +59,8 @@ TEST_P(StorageTest, SchemaIsAtTheLatestMigrationAndMigratingAgainChangesNothing)
 
 TEST_P(StorageTest, FailedTransactionLeavesNothingBehind) {
     auto failed = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
-        auto written = tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, $2, $3)", {key, "{}", NowSeconds()});
+        auto written = tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, $2, $3)",
+                               {key, "{}", NowSeconds()});
         if (!written) return written.GetError();
         return MakeError(ErrorKind::Invalid, "give up after the write");
     });
@@ -74,9 +75,13 @@ TEST_P(StorageTest, DuplicateKeyIsAConflictAndBindsTextVerbatim) {
     // A value that would break SQL built by concatenation is stored as it stands.
     const std::string tricky = "'); DROP TABLE records; --";
     const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, $2, $3)";
-    auto first = storage->Transact([&](SqlTransaction& tx) { return tx.Exec(insert, {key, tricky, NowSeconds()}); });
+    auto first = storage->Transact([&](SqlTransaction& tx) {
+        return tx.Exec(insert, {key, tricky, NowSeconds()});
+    });
     ASSERT_TRUE(first) << first.GetError().message;
-    auto second = storage->Transact([&](SqlTransaction& tx) { return tx.Exec(insert, {key, "{}", NowSeconds()}); });
+    auto second = storage->Transact([&](SqlTransaction& tx) {
+        return tx.Exec(insert, {key, "{}", NowSeconds()});
+    });
     ASSERT_FALSE(second);
     EXPECT_EQ(second.GetError().kind, ErrorKind::Conflict);
     auto body = ReadRecord();
@@ -96,14 +101,16 @@ TEST_P(StorageTest, ConcurrentReadModifyWriteTransactionsLoseNoUpdate) {
             for (int i = 0; i < kIncrements; ++i) {
                 auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
                     // Locks the row first (both backends), then writes the incremented value.
-                    if (auto locked = tx.Exec("UPDATE records SET updated_at = updated_at + 1 WHERE path = $1", {key});
+                    if (auto locked =
+                            tx.Exec("UPDATE records SET updated_at = updated_at + 1 WHERE path = $1", {key});
                         !locked) {
                         return locked.GetError();
                     }
                     auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {key});
                     if (!rows) return rows.GetError();
                     std::int64_t next = std::stoll(rows->front().Text(0)) + 1;
-                    return tx.Exec("UPDATE records SET body = $2 WHERE path = $1", {key, std::to_string(next)});
+                    return tx.Exec("UPDATE records SET body = $2 WHERE path = $1",
+                                   {key, std::to_string(next)});
                 });
                 EXPECT_TRUE(done) << done.GetError().message;
             }
