@@ -1,0 +1,66 @@
+// The account service: anonymous sign-up, sign-in and linking with an outside identity
+// (games platform, Google), refresh of ID tokens, and the user's profile.  Accounts live in
+// Storage; a refresh token is stored only as its SHA-256 hash.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "server/auth/tokens.h"
+#include "server/result.h"
+#include "server/storage/storage.h"
+
+namespace server {
+
+// An identity an outside provider vouched for: (provider, subject) names it for good.
+struct ExternalIdentity {
+    std::string provider;  // "playgames" or "google"
+    std::string subject;
+    std::string displayName;
+    std::string email;
+};
+
+struct UserInfo {
+    std::string uid;
+    bool isAnonymous = true;
+    std::string displayName;
+    std::string email;
+};
+
+struct Session {
+    UserInfo user;
+    std::string idToken;
+    std::string refreshToken;
+    std::int64_t expiresIn = kIdTokenLifetimeSeconds;
+};
+
+class Accounts {
+public:
+    Accounts(Storage& storage, const TokenSigner& signer) : storage(storage), signer(signer) {}
+
+    Result<Session> SignUpAnonymous(std::int64_t now);
+
+    // The user bound to the identity, or a new non-anonymous user bound to it.
+    Result<Session> SignIn(const ExternalIdentity& identity, std::int64_t now);
+
+    // Binds the identity to uid, which becomes non-anonymous and takes the identity's name and
+    // e-mail.  ErrorKind::Conflict when the identity belongs to another user.
+    Result<Session> Link(const std::string& uid, const ExternalIdentity& identity, std::int64_t now);
+
+    // A new ID token for the holder of refreshToken; the refresh token stays valid.
+    Result<Session> Refresh(std::string_view refreshToken, std::int64_t now);
+
+    Result<UserInfo> FindUser(const std::string& uid);
+
+    // The claims of a valid, unexpired ID token.
+    Result<IdClaims> Authenticate(std::string_view idToken, std::int64_t now) const;
+
+private:
+    Result<Session> IssueSession(const UserInfo& user, std::string refreshToken, std::int64_t now);
+
+    Storage& storage;
+    const TokenSigner& signer;
+};
+
+}  // namespace server

@@ -1,0 +1,64 @@
+// Player documents and realtime records over Storage.
+#include "server/documents/document_store.h"
+
+#include <algorithm>
+
+namespace server {
+
+namespace {
+
+constexpr std::string_view kSelectDocument = "SELECT body FROM documents WHERE collection = $1 AND id = $2";
+constexpr std::string_view kUpsertDocument =
+    "INSERT INTO documents (collection, id, body, updated_at) VALUES ($1, $2, $3, $4) "
+    "ON CONFLICT (collection, id) DO UPDATE SET body = excluded.body, updated_at = excluded.updated_at";
+constexpr std::string_view kSelectRecord = "SELECT body FROM records WHERE path = $1";
+constexpr std::string_view kUpsertRecord =
+    "INSERT INTO records (path, body, updated_at) VALUES ($1, $2, $3) "
+    "ON CONFLICT (path) DO UPDATE SET body = excluded.body, updated_at = excluded.updated_at";
+
+}  // namespace
+
+bool DocumentStore::IsValidId(std::string_view id) {
+    return !id.empty() && id.size() <= kMaxIdLength && std::all_of(id.begin(), id.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-';
+    });
+}
+
+bool DocumentStore::IsKnownCollection(std::string_view collection) {
+    return collection == "players";
+}
+
+Result<std::optional<std::string>> DocumentStore::ReadOne(std::string_view sql, const SqlParams& params) {
+    std::optional<std::string> body;
+    auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        auto rows = tx.Query(sql, params);
+        if (!rows) return rows.GetError();
+        if (!rows->empty()) body = rows->front().Text(0);
+        return Ok{};
+    });
+    if (!done) return done.GetError();
+    return body;
+}
+
+Result<std::optional<std::string>> DocumentStore::GetDocument(const std::string& collection,
+                                                              const std::string& id) {
+    return ReadOne(kSelectDocument, {collection, id});
+}
+
+Result<Ok> DocumentStore::PutDocument(const std::string& collection, const std::string& id,
+                                      const std::string& json, std::int64_t now) {
+    return storage.Transact([&](SqlTransaction& tx) {
+        return tx.Exec(kUpsertDocument, {collection, id, json, now});
+    });
+}
+
+Result<std::optional<std::string>> DocumentStore::GetRecord(const std::string& path) {
+    return ReadOne(kSelectRecord, {path});
+}
+
+Result<Ok> DocumentStore::PutRecord(const std::string& path, const std::string& json, std::int64_t now) {
+    return storage.Transact([&](SqlTransaction& tx) { return tx.Exec(kUpsertRecord, {path, json, now}); });
+}
+
+}  // namespace server

@@ -1,0 +1,147 @@
+// Wiring of zedroad-server: storage, secret, services, HTTP listener and its threads.
+#include "server/server.h"
+
+#include <httplib.h>
+
+#include <chrono>
+
+#include "server/auth/accounts.h"
+#include "server/auth/dev_identity.h"
+#include "server/auth/secret.h"
+#include "server/auth/tokens.h"
+#include "server/clock.h"
+#include "server/documents/document_store.h"
+#include "server/http/api_routes.h"
+#include "server/http/http_json.h"
+#include "server/server_log.h"
+#include "server/storage/storage.h"
+
+namespace server {
+
+namespace {
+
+constexpr int kReadTimeoutSeconds = 5;
+constexpr int kWriteTimeoutSeconds = 5;
+constexpr std::size_t kKeepAliveMaxCount = 1000;
+constexpr int kKeepAliveTimeoutSeconds = 5;
+constexpr auto kStartWait = std::chrono::seconds(5);
+
+using Clock = std::chrono::steady_clock;
+
+// When the request on this worker thread began, for the request log line.
+thread_local Clock::time_point requestStart;
+
+void LogRequest(const ServerLog& log, const httplib::Request& req, const httplib::Response& res) {
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - requestStart).count();
+    char duration[32];
+    std::snprintf(duration, sizeof duration, "%.2fms", ms);
+    // Method, path (without the query), status, duration, client: never a header or a body.
+    log.Info(req.method + " " + req.path + " " + std::to_string(res.status) + " " + duration + " " +
+             req.remote_addr + ":" + std::to_string(req.remote_port));
+}
+
+void ConfigureListener(httplib::Server& listener, const ServerOptions& options, const ServerLog& log,
+                       const std::vector<Route>& routes) {
+    int threads = std::max(1, options.threads);
+    listener.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+    listener.set_tcp_nodelay(true);
+    // SO_REUSEADDR only: the default SO_REUSEPORT would let a second server on the same port
+    // share its traffic silently instead of failing to start.
+    listener.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    listener.set_read_timeout(kReadTimeoutSeconds, 0);
+    listener.set_write_timeout(kWriteTimeoutSeconds, 0);
+    listener.set_keep_alive_max_count(kKeepAliveMaxCount);
+    listener.set_keep_alive_timeout(kKeepAliveTimeoutSeconds);
+    listener.set_payload_max_length(options.maxBodyBytes);
+    listener.set_pre_routing_handler([&routes](const httplib::Request& req, httplib::Response& res) {
+        requestStart = Clock::now();
+        // A POST with no body announced at all is served at once instead of waiting for one.
+        if (AnnouncesNoBody(req) && DispatchWithEmptyBody(routes, req, res)) {
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+    // Errors the listener raises itself (no route, body too large) get the same JSON form.
+    listener.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (res.body.empty()) SendJson(res, res.status, {{"error", DefaultErrorMessage(res.status)}});
+    });
+    listener.set_logger(
+        [&log](const httplib::Request& req, const httplib::Response& res) { LogRequest(log, req, res); });
+}
+
+}  // namespace
+
+Server::Server() = default;
+
+Server::~Server() {
+    Stop();
+}
+
+std::string Server::BaseUrl() const {
+    return "http://" + host + ":" + std::to_string(port);
+}
+
+Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
+    std::unique_ptr<Server> server(new Server());
+    server->log = std::make_unique<ServerLog>(options.logToStderr);
+    const ServerLog& log = *server->log;
+
+    auto storage = OpenStorage(options.database, std::max(1, options.threads));
+    if (!storage) return storage.GetError();
+    server->storage = std::move(storage.Value());
+
+    auto secret = LoadSecret({options.secretFile, SqlitePathOf(options.database)});
+    if (!secret) return secret.GetError();
+    if (secret->ephemeral) {
+        log.Warning(
+            "no secret file or ZEDROAD_SERVER_SECRET given: using a secret for this process only; "
+            "tokens won't survive a restart");
+    }
+    server->signer = std::make_unique<TokenSigner>(secret->secret);
+
+    server->accounts = std::make_unique<Accounts>(*server->storage, *server->signer);
+    server->devIdentity = std::make_unique<DevIdentity>(*server->storage, *server->signer);
+    server->documents = std::make_unique<DocumentStore>(*server->storage);
+    server->context =
+        std::make_unique<ApiContext>(ApiContext{*server->accounts, *server->devIdentity, *server->documents,
+                                                log, options.devIdentity, [] { return NowSeconds(); }});
+
+    server->listener = std::make_unique<httplib::Server>();
+    httplib::Server& listener = *server->listener;
+    server->routes = ApiRoutes(*server->context);
+    ConfigureListener(listener, options, log, server->routes);
+    InstallRoutes(listener, server->routes);
+
+    server->host = options.host;
+    if (options.port == 0) {
+        server->port = listener.bind_to_any_port(options.host);
+    } else {
+        server->port = listener.bind_to_port(options.host, options.port) ? options.port : -1;
+    }
+    if (server->port <= 0) {
+        return MakeError(ErrorKind::Unavailable,
+                         "cannot listen on " + options.host + ":" + std::to_string(options.port));
+    }
+    server->listenThread = std::thread([&listener] { listener.listen_after_bind(); });
+
+    // Stop only takes effect once the listener runs, so Start returns when it does.
+    auto deadline = Clock::now() + kStartWait;
+    while (!listener.is_running() && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!listener.is_running()) {
+        server->Stop();
+        return MakeError(ErrorKind::Unavailable, "the HTTP listener did not start");
+    }
+    log.Info("storage " + std::string(server->storage->BackendName()) + ", secret from " + secret->origin);
+    return server;
+}
+
+void Server::Stop() {
+    if (listener) listener->stop();
+    if (listenThread.joinable()) listenThread.join();
+}
+
+}  // namespace server

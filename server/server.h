@@ -1,0 +1,73 @@
+// zedroad-server as an object: storage, accounts and the HTTP front on their own threads.
+// The game embeds it (127.0.0.1, an ephemeral port, a SQLite file) and a deployment runs it
+// alone through server_main.cpp; both start it with Start and end it with Stop.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/http/route_table.h"
+#include "server/result.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace server {
+
+class Accounts;
+class DevIdentity;
+class DocumentStore;
+class ServerLog;
+class Storage;
+class TokenSigner;
+struct ApiContext;
+
+struct ServerOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;                                // 0: an ephemeral port, read back with Port()
+    std::string database = "sqlite:zedroad.db";  // "sqlite:PATH" or "postgresql://..."
+    std::size_t maxBodyBytes = 64 * 1024;
+    int threads = 8;          // HTTP worker threads (and PostgreSQL connections)
+    std::string secretFile;   // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
+    bool devIdentity = true;  // the /v1/dev identity provider
+    bool logToStderr = true;
+};
+
+class Server {
+public:
+    // Opens and migrates the database, loads the secret, binds the port and starts serving.
+    static Result<std::unique_ptr<Server>> Start(const ServerOptions& options);
+
+    ~Server();  // stops if still running
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    int Port() const { return port; }
+    const std::string& Host() const { return host; }
+    std::string BaseUrl() const;  // "http://HOST:PORT"
+
+    // Stops accepting, finishes the requests in flight and joins the threads.  Idempotent.
+    void Stop();
+
+private:
+    Server();
+
+    std::string host;
+    int port = 0;
+    std::unique_ptr<ServerLog> log;
+    std::unique_ptr<Storage> storage;
+    std::unique_ptr<TokenSigner> signer;
+    std::unique_ptr<Accounts> accounts;
+    std::unique_ptr<DevIdentity> devIdentity;
+    std::unique_ptr<DocumentStore> documents;
+    std::unique_ptr<ApiContext> context;
+    std::vector<Route> routes;
+    std::unique_ptr<httplib::Server> listener;
+    std::thread listenThread;
+};
+
+}  // namespace server

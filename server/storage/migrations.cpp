@@ -1,0 +1,123 @@
+// The server's schema migrations.  Column types are those PostgreSQL, CockroachDB and SQLite
+// all accept (TEXT, BIGINT); times are Unix seconds.
+#include "server/storage/migrations.h"
+
+#include <chrono>
+#include <thread>
+
+#include "server/clock.h"
+
+namespace server {
+
+const std::vector<Migration>& Migrations() {
+    static const std::vector<Migration> migrations = {
+        {1,
+         "accounts, player documents and realtime records",
+         {
+             "CREATE TABLE IF NOT EXISTS users ("
+             " uid TEXT PRIMARY KEY,"
+             " anonymous BIGINT NOT NULL,"
+             " display_name TEXT NOT NULL,"
+             " email TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL)",
+             "CREATE TABLE IF NOT EXISTS identities ("
+             " provider TEXT NOT NULL,"
+             " subject TEXT NOT NULL,"
+             " uid TEXT NOT NULL,"
+             " PRIMARY KEY (provider, subject))",
+             "CREATE INDEX IF NOT EXISTS identities_uid ON identities (uid)",
+             "CREATE TABLE IF NOT EXISTS refresh_tokens ("
+             " token_hash TEXT PRIMARY KEY,"
+             " uid TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL)",
+             "CREATE TABLE IF NOT EXISTS auth_codes ("
+             " code_hash TEXT PRIMARY KEY,"
+             " player_id TEXT NOT NULL,"
+             " display_name TEXT NOT NULL,"
+             " expires_at BIGINT NOT NULL)",
+             "CREATE TABLE IF NOT EXISTS documents ("
+             " collection TEXT NOT NULL,"
+             " id TEXT NOT NULL,"
+             " body TEXT NOT NULL,"
+             " updated_at BIGINT NOT NULL,"
+             " PRIMARY KEY (collection, id))",
+             "CREATE TABLE IF NOT EXISTS records ("
+             " path TEXT PRIMARY KEY,"
+             " body TEXT NOT NULL,"
+             " updated_at BIGINT NOT NULL)",
+         }},
+    };
+    return migrations;
+}
+
+namespace {
+
+constexpr std::string_view kCreateVersionTable =
+    "CREATE TABLE IF NOT EXISTS schema_version ("
+    " version BIGINT PRIMARY KEY,"
+    " applied_at BIGINT NOT NULL)";
+
+constexpr int kMigrationAttempts = 5;
+constexpr auto kMigrationRetryDelay = std::chrono::milliseconds(50);
+
+Result<int> ReadVersion(SqlTransaction& tx) {
+    auto rows = tx.Query("SELECT COALESCE(MAX(version), 0) FROM schema_version");
+    if (!rows) return rows.GetError();
+    return rows->empty() ? 0 : static_cast<int>(rows->front().Int(0));
+}
+
+}  // namespace
+
+Result<int> SchemaVersion(Storage& storage) {
+    int version = 0;
+    auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        auto read = ReadVersion(tx);
+        if (!read) return read.GetError();
+        version = *read;
+        return Ok{};
+    });
+    if (!done) return done.GetError();
+    return version;
+}
+
+namespace {
+
+// Several server processes may migrate one fresh database at the same moment; the loser of
+// such a race sees a conflict (or a catalog error) and tries again, finding the work done.
+Result<Ok> TransactWithRetries(Storage& storage, const TransactionBody& body) {
+    Result<Ok> outcome = Ok{};
+    for (int attempt = 0; attempt < kMigrationAttempts; ++attempt) {
+        outcome = storage.Transact(body);
+        if (outcome || outcome.GetError().kind == ErrorKind::Unavailable ||
+            outcome.GetError().kind == ErrorKind::Invalid) {
+            break;
+        }
+        std::this_thread::sleep_for(kMigrationRetryDelay * (attempt + 1));
+    }
+    return outcome;
+}
+
+}  // namespace
+
+Result<int> Migrate(Storage& storage) {
+    auto created =
+        TransactWithRetries(storage, [](SqlTransaction& tx) { return tx.Exec(kCreateVersionTable); });
+    if (!created) return created.GetError();
+
+    for (const Migration& migration : Migrations()) {
+        auto applied = TransactWithRetries(storage, [&](SqlTransaction& tx) -> Result<Ok> {
+            auto current = ReadVersion(tx);
+            if (!current) return current.GetError();
+            if (*current >= migration.version) return Ok{};
+            for (std::string_view statement : migration.statements) {
+                if (auto ran = tx.Exec(statement); !ran) return ran.GetError();
+            }
+            return tx.Exec("INSERT INTO schema_version (version, applied_at) VALUES ($1, $2)",
+                           {std::int64_t{migration.version}, NowSeconds()});
+        });
+        if (!applied) return applied.GetError();
+    }
+    return SchemaVersion(storage);
+}
+
+}  // namespace server

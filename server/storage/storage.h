@@ -1,0 +1,66 @@
+// The storage interface of the server: a SQL database reached through transactions with
+// bound parameters only.  Two backends implement it, SQLite (the embedded default) and
+// PostgreSQL (for scale).  The SQL written against it is shared by both, so it keeps to what
+// PostgreSQL, CockroachDB and SQLite all run: parameters are written $1, $2, ...
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "server/result.h"
+
+namespace server {
+
+using SqlValue = std::variant<std::int64_t, std::string>;
+using SqlParams = std::vector<SqlValue>;
+
+// One result row; every cell in its text form (a NULL reads as "").
+struct SqlRow {
+    std::vector<std::string> cells;
+
+    const std::string& Text(std::size_t column) const { return cells.at(column); }
+    std::int64_t Int(std::size_t column) const;
+};
+using SqlRows = std::vector<SqlRow>;
+
+// The statements of one open transaction.
+class SqlTransaction {
+public:
+    virtual ~SqlTransaction() = default;
+
+    // Runs one statement with its parameters bound ($1 is params[0]) and returns its rows.
+    virtual Result<SqlRows> Query(std::string_view sql, const SqlParams& params = {}) = 0;
+
+    // Runs one statement whose rows are not wanted.
+    Result<Ok> Exec(std::string_view sql, const SqlParams& params = {});
+};
+
+// The work of one transaction: it commits when this returns Ok and rolls back otherwise
+// (the error is handed back to the caller of Transact unchanged).
+using TransactionBody = std::function<Result<Ok>(SqlTransaction&)>;
+
+class Storage {
+public:
+    virtual ~Storage() = default;
+
+    // "sqlite" or "postgresql".
+    virtual std::string_view BackendName() const = 0;
+
+    // Runs body in one transaction.  A unique-key violation surfaces as ErrorKind::Conflict,
+    // a lost connection as ErrorKind::Unavailable.
+    virtual Result<Ok> Transact(const TransactionBody& body) = 0;
+};
+
+// Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...") and brings its schema up
+// to date.  poolSize is the number of PostgreSQL connections (SQLite uses one).
+Result<std::unique_ptr<Storage>> OpenStorage(const std::string& address, int poolSize);
+
+// The SQLite file of a "sqlite:PATH" address, or "" for any other address.
+std::string SqlitePathOf(const std::string& address);
+
+}  // namespace server

@@ -1,0 +1,142 @@
+// Both storage backends: schema migration, atomic transactions, conflicts and concurrency.
+#include "server/storage/storage.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "../test_backends.h"
+#include "server/auth/tokens.h"
+#include "server/clock.h"
+#include "server/storage/migrations.h"
+#include "server/storage/sqlite_storage.h"
+
+namespace server {
+namespace {
+
+using server::testing::BackendAddress;
+using server::testing::TempDir;
+
+class StorageTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        address = BackendAddress(GetParam(), dir);
+        ZEDROAD_SKIP_WITHOUT_BACKEND(address);
+        auto opened = OpenStorage(address, 4);
+        ASSERT_TRUE(opened) << opened.GetError().message;
+        storage = std::move(opened.Value());
+        key = "storage-test-" + RandomHex(8);
+    }
+
+    Result<std::optional<std::string>> ReadRecord() {
+        std::optional<std::string> body;
+        auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+            auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {key});
+            if (!rows) return rows.GetError();
+            if (!rows->empty()) body = rows->front().Text(0);
+            return Ok{};
+        });
+        if (!done) return done.GetError();
+        return body;
+    }
+
+    TempDir dir;
+    std::string address;
+    std::unique_ptr<Storage> storage;
+    std::string key;
+};
+
+TEST_P(StorageTest, SchemaIsAtTheLatestMigrationAndMigratingAgainChangesNothing) {
+    int latest = Migrations().back().version;
+    auto version = SchemaVersion(*storage);
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, latest);
+    auto again = Migrate(*storage);
+    ASSERT_TRUE(again) << again.GetError().message;
+    EXPECT_EQ(*again, latest);
+}
+
+TEST_P(StorageTest, FailedTransactionLeavesNothingBehind) {
+    auto failed = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        auto written = tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, $2, $3)",
+                               {key, "{}", NowSeconds()});
+        if (!written) return written.GetError();
+        return MakeError(ErrorKind::Invalid, "give up after the write");
+    });
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.GetError().kind, ErrorKind::Invalid);
+    auto body = ReadRecord();
+    ASSERT_TRUE(body);
+    EXPECT_FALSE(body->has_value());
+}
+
+TEST_P(StorageTest, DuplicateKeyIsAConflictAndBindsTextVerbatim) {
+    // A value that would break SQL built by concatenation is stored as it stands.
+    const std::string tricky = "'); DROP TABLE records; --";
+    const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, $2, $3)";
+    auto first = storage->Transact([&](SqlTransaction& tx) {
+        return tx.Exec(insert, {key, tricky, NowSeconds()});
+    });
+    ASSERT_TRUE(first) << first.GetError().message;
+    auto second = storage->Transact([&](SqlTransaction& tx) {
+        return tx.Exec(insert, {key, "{}", NowSeconds()});
+    });
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.GetError().kind, ErrorKind::Conflict);
+    auto body = ReadRecord();
+    ASSERT_TRUE(body && body->has_value());
+    EXPECT_EQ(**body, tricky);
+}
+
+TEST_P(StorageTest, ConcurrentReadModifyWriteTransactionsLoseNoUpdate) {
+    ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) {
+        return tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, '0', 0)", {key});
+    }));
+    constexpr int kThreads = 4;
+    constexpr int kIncrements = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kIncrements; ++i) {
+                auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+                    // Locks the row first (both backends), then writes the incremented value.
+                    if (auto locked =
+                            tx.Exec("UPDATE records SET updated_at = updated_at + 1 WHERE path = $1", {key});
+                        !locked) {
+                        return locked.GetError();
+                    }
+                    auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {key});
+                    if (!rows) return rows.GetError();
+                    std::int64_t next = std::stoll(rows->front().Text(0)) + 1;
+                    return tx.Exec("UPDATE records SET body = $2 WHERE path = $1",
+                                   {key, std::to_string(next)});
+                });
+                EXPECT_TRUE(done) << done.GetError().message;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    auto body = ReadRecord();
+    ASSERT_TRUE(body && body->has_value());
+    EXPECT_EQ(**body, std::to_string(kThreads * kIncrements));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(server::testing::kBackends),
+                         server::testing::BackendName);
+
+TEST(SqliteStorage, RunsInWalMode) {
+    TempDir dir;
+    auto opened = SqliteStorage::Open(dir.File("wal.db"));
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    EXPECT_EQ(opened.Value()->JournalMode(), "wal");
+}
+
+TEST(OpenStorage, UnknownAddressIsRefused) {
+    auto opened = OpenStorage("mysql://somewhere", 1);
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.GetError().kind, ErrorKind::Invalid);
+}
+
+}  // namespace
+}  // namespace server
