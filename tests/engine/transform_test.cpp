@@ -95,7 +95,9 @@ TEST(Transform, EulerAnglesRoundTrip) {
     for (const Case& c : cases) {
         const Quat q = engine::QuatFromEuler(c.euler);
         EXPECT_TRUE(Near(engine::EulerFromQuat(q), c.euler));
-        if (c.forward != Vec3{}) EXPECT_TRUE(Near(q * Vec3{0.0f, 0.0f, 1.0f}, c.forward));
+        if (c.forward != Vec3{}) {
+            EXPECT_TRUE(Near(q * Vec3{0.0f, 0.0f, 1.0f}, c.forward));
+        }
     }
 }
 
