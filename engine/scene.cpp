@@ -27,13 +27,7 @@ Scene::~Scene() {
     inTearDown_ = true;
     playing_ = false;
     // OnDestroy for every woken component not yet told, so singleton pointers are cleared.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->awoken_) {
-            c->awoken_ = false;
-            c->OnDestroy();
-        }
-    }
+    for (std::size_t i = 0; i < components_.size(); ++i) TellDestroyed(*components_[i]);
     routines_.DestroyAll();
     objects_.clear();
 }
@@ -76,7 +70,8 @@ void Scene::AdoptComponent(Component& component) {
 }
 
 void Scene::WakeComponent(Component& component) {
-    if (component.awoken_ || component.destroyed_) return;
+    // An earlier Awake may have removed or deactivated the object.
+    if (component.awoken_ || component.destroyed_ || !component.gameObject_->activeInHierarchy_) return;
     component.awoken_ = true;
     component.Awake();
     if (!component.destroyed_ && component.enabled_) QueueStart(component);
@@ -134,6 +129,12 @@ void Scene::UnindexTag(GameObject& object) {
 const std::vector<GameObject*>& Scene::FindGameObjectsWithTag(std::string_view tag) const {
     auto it = tagIndex_.find(tag);
     return it == tagIndex_.end() ? kNoObjects : it->second;
+}
+
+GameObject* Scene::FindTemplate(std::string_view name) const {
+    for (GameObject* t : templates_)
+        if (!t->destroyed_ && t->name_ == name) return t;
+    return nullptr;
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
@@ -353,28 +354,13 @@ void Scene::RunRemovals() {
     }
     // OnDestroy may destroy or create more; repeat until nothing is pending.
     for (int round = 0; round < 16 && (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty()); ++round) {
-        std::vector<Component*> components;
-        std::vector<GameObject*> objects;
+        std::vector<Component*>& components = freeingComponents_;
+        std::vector<GameObject*>& objects = freeingObjects_;
         components.swap(pendingFreeComponents_);
         objects.swap(pendingFreeObjects_);
         // OnDestroy first, while everything is still in memory.
-        for (Component* c : components)
-            if (c->awoken_) {
-                c->awoken_ = false;
-                c->OnDestroy();
-            }
-        auto tell = [&](auto& self, GameObject& o) -> void {
-            for (std::size_t i = 0; i < o.components_.size(); ++i) {
-                Component* c = o.components_[i].get();
-                if (c->awoken_) {
-                    c->awoken_ = false;
-                    c->OnDestroy();
-                }
-            }
-            for (std::size_t i = 0; i < o.transform_.children_.size(); ++i)
-                self(self, *o.transform_.children_[i]->gameObject_);
-        };
-        for (GameObject* o : objects) tell(tell, *o);
+        for (Component* c : components) TellDestroyed(*c);
+        for (GameObject* o : objects) TellTreeDestroyed(*o);
         // Components removed on their own leave their (live) objects.
         for (Component* c : components) {
             GameObject& owner = *c->gameObject_;
@@ -390,13 +376,25 @@ void Scene::RunRemovals() {
                 o->transform_.parent_ = nullptr;
             }
         }
-        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](GameObject* o) { return o->destroyed_; }),
-                     roots_.end());
-        templates_.erase(
-            std::remove_if(templates_.begin(), templates_.end(), [](GameObject* o) { return o->destroyed_; }),
-            templates_.end());
+        auto removed = [](GameObject* o) { return o->destroyed_; };
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), removed), roots_.end());
+        templates_.erase(std::remove_if(templates_.begin(), templates_.end(), removed), templates_.end());
         for (GameObject* o : objects) FreeObjectTree(*o);
+        components.clear();
+        objects.clear();
     }
+}
+
+void Scene::TellDestroyed(Component& component) {
+    if (!component.awoken_) return;
+    component.awoken_ = false;
+    component.OnDestroy();
+}
+
+void Scene::TellTreeDestroyed(GameObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) TellDestroyed(*object.components_[i]);
+    for (std::size_t i = 0; i < object.transform_.children_.size(); ++i)
+        TellTreeDestroyed(*object.transform_.children_[i]->gameObject_);
 }
 
 // ---- the frame

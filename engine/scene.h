@@ -39,7 +39,7 @@ public:
     Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-    // Runs OnDestroy on every woken component, then frees everything.
+    // Runs OnDestroy on every woken component, ends every routine, then frees everything.
     ~Scene();
 
     // ---- objects
@@ -76,6 +76,8 @@ public:
     // Root objects (including ones removed during this frame; check alive()).
     const std::vector<GameObject*>& roots() const { return roots_; }
     const std::vector<GameObject*>& templates() const { return templates_; }
+    // A template root by name.
+    GameObject* FindTemplate(std::string_view name) const;
     // Live objects outside templates.
     std::size_t objectCount() const { return liveObjects_; }
 
@@ -84,6 +86,7 @@ public:
     // Instantiate wake at once.
     void BeginPlay();
     bool playing() const { return playing_; }
+    bool tearingDown() const { return inTearDown_; }
     void Frame(float realDeltaSeconds);
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -159,6 +162,8 @@ private:
     void RunLateUpdates();
     void RunRemovals();
     void FreeObjectTree(GameObject& object);
+    void TellDestroyed(Component& component);
+    void TellTreeDestroyed(GameObject& object);
     void FreeComponent(Component& component);
     GameObject& CopyTree(const GameObject& original, GameObject* parent);
 
@@ -182,6 +187,8 @@ private:
     std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
     std::vector<GameObject*> pendingFreeObjects_;    // tree roots marked destroyed
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
+    std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)
+    std::vector<GameObject*> freeingObjects_;
     std::vector<DelayedRemoval> delayedRemovals_;    // min-heap on (due, seq)
     std::uint64_t removalSeq_ = 0;
     std::size_t liveObjects_ = 0;
