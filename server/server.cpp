@@ -135,7 +135,7 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
         server->Stop();
         return MakeError(ErrorKind::Unavailable, "the HTTP listener did not start");
     }
-    log.Info("storage " + std::string(server->storage->BackendName()) + ", secret from " + secret->origin);
+    log.Info("storage " + std::string(server->storage->BackendName()) + ", signing secret: " + secret->origin);
     return server;
 }
 
