@@ -64,6 +64,8 @@ TEST_F(ConsoleTest, BadCommandsAnswerOneErrorLine) {
         "call UIManager.NoSuchOperation",
         "culture xx-XX",
         "seed -3",
+        "timescale -1",
+        "timescale fast",
         "quit now",
     };
     for (const char* line : bad) {
