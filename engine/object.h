@@ -94,18 +94,19 @@ private:
     void Attach(std::unique_ptr<Component> component);
     void UpdateActiveInHierarchy(bool parentActive);
 
-    std::string name_;
-    std::string tag_{kUntagged};
-    Transform transform_{*this};
-    Scene* scene_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::uint32_t sceneIndex_ = 0;     // position in the scene's object list
-    std::uint32_t tagIndexPos_ = 0;    // position in the tag index bucket, +1 (0: not indexed)
+    // Hot fields first (read every frame), names last.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;
+    std::uint32_t sceneIndex_ = 0;   // position in the scene's object list
+    std::uint32_t tagIndexPos_ = 0;  // position in the tag index bucket, +1 (0: not indexed)
+    Scene* scene_;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_{kUntagged};
 };
 
 }  // namespace engine

@@ -316,6 +316,7 @@ void Scene::MarkObjectDestroyed(GameObject& object) {
 
 void Scene::FreeComponent(Component& component) {
     routines_.StopAll(component);
+    for (int stage = 0; stage < kStageCount; ++stage) LeaveStage(component, stage);
     if (component.sceneIndex_ != 0) {
         const std::size_t pos = component.sceneIndex_ - 1;
         Component* last = components_.back();
@@ -426,8 +427,51 @@ void Scene::Frame(float realDeltaSeconds) {
     input_->BeginFrame(*this);
     RunStartsAndUpdates();
     routines_.RunDue();
-    RunLateUpdates();
+    RunStage(kLateUpdateStage);
     RunRemovals();
+}
+
+void Scene::EnterStages(Component& component) {
+    for (int stage = 0; stage < kStageCount; ++stage) {
+        if (component.stageSlot_[stage] != 0 || (component.skip_ & (1u << stage))) continue;
+        stages_[stage].push_back(&component);
+        component.stageSlot_[stage] = static_cast<std::uint32_t>(stages_[stage].size());
+    }
+}
+
+void Scene::LeaveStage(Component& component, int stage) {
+    if (component.stageSlot_[stage] == 0) return;
+    auto& list = stages_[stage];
+    const std::size_t pos = component.stageSlot_[stage] - 1;
+    Component* last = list.back();
+    list[pos] = last;
+    last->stageSlot_[stage] = static_cast<std::uint32_t>(pos + 1);
+    list.pop_back();
+    component.stageSlot_[stage] = 0;
+}
+
+void Scene::RunStage(int stage) {
+    static_assert(Component::kSkipUpdate == 1u << kUpdateStage && Component::kSkipLateUpdate == 1u << kLateUpdateStage &&
+                  Component::kSkipFixedUpdate == 1u << kFixedUpdateStage);
+    auto& list = stages_[stage];
+    const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
+    // The lists only grow when components start, never during a stage; a component found not to
+    // need the callback leaves, and the one moved into its place runs next.
+    for (std::size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) {
+            switch (stage) {
+                case kUpdateStage: c->Update(); break;
+                case kLateUpdateStage: c->LateUpdate(); break;
+                default: c->FixedUpdate(); break;
+            }
+            if (c->skip_ & skipBit) {
+                LeaveStage(*c, stage);
+                continue;
+            }
+        }
+        ++i;
+    }
 }
 
 void Scene::RunFixedSteps() {
@@ -438,12 +482,7 @@ void Scene::RunFixedSteps() {
         time_.fixedAccumulator_ -= kStep;
         time_.fixedTime_ += kStep;
         time_.inFixedStep_ = true;
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (c->started_ && !(c->skip_ & Component::kSkipFixedUpdate) && c->enabled_ && !c->destroyed_ &&
-                c->gameObject_->activeInHierarchy_)
-                c->FixedUpdate();
-        }
+        RunStage(kFixedUpdateStage);
         physics_->Step(*this, Time::kFixedDeltaTime);
         time_.inFixedStep_ = false;
     }
@@ -464,25 +503,10 @@ void Scene::RunStartsAndUpdates() {
         c->startQueued_ = false;
         c->started_ = true;
         c->Start();
+        if (!c->destroyed_) EnterStages(*c);
     }
     startQueueRunning_.clear();
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !(c->skip_ & Component::kSkipUpdate) && c->enabled_ && !c->destroyed_ &&
-            c->gameObject_->activeInHierarchy_)
-            c->Update();
-    }
-}
-
-void Scene::RunLateUpdates() {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !(c->skip_ & Component::kSkipLateUpdate) && c->enabled_ && !c->destroyed_ &&
-            c->gameObject_->activeInHierarchy_)
-            c->LateUpdate();
-    }
+    RunStage(kUpdateStage);
 }
 
 // ---- taps and application events

@@ -157,9 +157,12 @@ private:
     void OnParentChanged(GameObject& object, Transform* oldParent);
     void IndexTag(GameObject& object);
     void UnindexTag(GameObject& object);
+    enum Stage { kUpdateStage, kLateUpdateStage, kFixedUpdateStage, kStageCount };
+    void EnterStages(Component& component);
+    void LeaveStage(Component& component, int stage);
+    void RunStage(int stage);
     void RunFixedSteps();
     void RunStartsAndUpdates();
-    void RunLateUpdates();
     void RunRemovals();
     void FreeObjectTree(GameObject& object);
     void TellDestroyed(Component& component);
@@ -182,6 +185,8 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     std::vector<Component*> components_;  // live and pending-free components outside templates
+    // Started components that (still) have the stage's callback: the frame walks only these.
+    std::vector<Component*> stages_[kStageCount];
     std::vector<Component*> startQueue_;
     std::vector<Component*> startQueueRunning_;
     std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;

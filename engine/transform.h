@@ -74,10 +74,10 @@ private:
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    std::vector<Transform*> children_;
 };
 
 }  // namespace engine
