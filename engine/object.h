@@ -77,6 +77,13 @@ public:
             if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // This object's and its descendants' (depth first). Inactive ones only if includeInactive.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren(found, includeInactive);
+        return found;
+    }
     // The live components, in the order they were added.
     std::vector<Component*> components() const;
     std::size_t componentCount() const { return components_.size(); }
@@ -92,6 +99,14 @@ private:
     GameObject(Scene& scene, const GameObject& original);
 
     void Attach(std::unique_ptr<Component> component);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+        if (destroyed_ || (!includeInactive && !activeInHierarchy_)) return;
+        for (const auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        for (const Transform* child : transform_.children()) child->gameObject().CollectInChildren(found, includeInactive);
+    }
     void UpdateActiveInHierarchy(bool parentActive);
 
     // Hot fields first (read every frame), names last.

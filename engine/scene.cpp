@@ -193,6 +193,19 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
     return copy;
 }
 
+std::size_t Scene::LiveComponentIndex(const Component& component) {
+    std::size_t index = 0;
+    for (const auto& c : component.gameObject_->components_) {
+        if (c.get() == &component) break;
+        if (!c->destroyed_) ++index;
+    }
+    return index;
+}
+
+Component& Scene::LiveComponentAt(GameObject& object, std::size_t index) {
+    return *object.components_[index];  // a fresh copy holds exactly the original's live components
+}
+
 namespace {
 // Preorder list of the live objects of a tree.
 void CollectTree(const GameObject& object, std::vector<const GameObject*>& out) {

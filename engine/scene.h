@@ -11,6 +11,7 @@
 // (game time) falls due.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,14 @@ public:
                             GameObject* parent = nullptr);
     // Same, keeping the original's local position and rotation.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Copies the component's object tree and answers the copy's matching component.
+    template <class T>
+        requires std::derived_from<T, Component>
+    T& Instantiate(const T& component, Vec3 position, Quat rotation, GameObject* parent = nullptr) {
+        const std::size_t index = LiveComponentIndex(component);
+        GameObject& copy = Instantiate(component.gameObject(), position, rotation, parent);
+        return static_cast<T&>(LiveComponentAt(copy, index));
+    }
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component, float delaySeconds = 0.0f);
 
@@ -146,6 +155,8 @@ private:
         Ref<Component> component;
     };
 
+    static std::size_t LiveComponentIndex(const Component& component);
+    static Component& LiveComponentAt(GameObject& object, std::size_t index);
     GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
     void AdoptComponent(Component& component);
     void WakeObject(GameObject& object);

@@ -350,6 +350,21 @@ TEST(SceneInstantiate, CopiesMadeBeforePlayWakeWithTheScene) {
     EXPECT_EQ(copy.GetComponent<Zombie>()->awakes, 1);
 }
 
+TEST(SceneInstantiate, FromAComponentAnswersTheCopysComponent) {
+    Scene scene;
+    GameObject& tmpl = scene.CreateTemplate("bullet");
+    tmpl.AddComponent<Recorder>();
+    auto& z = tmpl.AddComponent<Zombie>();
+    z.health = 9;
+    scene.CreateGameObject("tip", &tmpl).AddComponent<Zombie>();
+    Zombie& copy = scene.Instantiate(z, Vec3{1.0f, 2.0f, 3.0f}, Quat{1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_NE(&copy, &z);
+    EXPECT_EQ(copy.health, 9);
+    EXPECT_FALSE(copy.gameObject().isTemplate());
+    EXPECT_EQ(copy.gameObject().GetComponentsInChildren<Zombie>().size(), 2u);
+    EXPECT_EQ(copy.transform().Find("tip")->gameObject().GetComponent<Zombie>()->health, 0);
+}
+
 // ---- services, application events, tear-down
 
 class Singleton : public engine::ComponentOf<Singleton> {
