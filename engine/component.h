@@ -70,6 +70,8 @@ public:
     bool alive() const { return !destroyed_; }
 
     // ---- routines and delayed calls (game time)
+    // Routines need the object active in the hierarchy (refused with a warning otherwise) and end
+    // when it goes inactive or is removed; delayed calls go on while inactive, not after removal.
     void StartRoutine(Routine routine);
     void StopAllRoutines();
     // Calls this component's operation `operationName` (see OperationRegistry) after the delay.
