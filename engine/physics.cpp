@@ -102,8 +102,10 @@ void Physics::Step(Scene& scene, float fixedDt) {
 }
 
 void Physics::MoveBodies(float fixedDt) {
+    constexpr std::size_t kAhead = 8;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + kAhead < bodies_.size()) __builtin_prefetch(bodies_[i + kAhead].Get());
         Rigidbody* body = bodies_[i].Get();
         if (body == nullptr) continue;
         bodies_[kept++] = bodies_[i];
@@ -123,7 +125,16 @@ void Physics::MoveBodies(float fixedDt) {
 void Physics::GatherLive() {
     live_.clear();
     liveBounds_.clear();
-    for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    triggers_.clear();
+    triggerBounds_.clear();
+    // Colliders and their objects live apart on the heap: ask for them a few entries early.
+    // A used entry's identity stays valid memory until its OnDestroy clears the entry.
+    constexpr std::uint32_t kColliderAhead = 16, kObjectAhead = 8;
+    const auto count = static_cast<std::uint32_t>(entries_.size());
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        if (slot + kColliderAhead < count) __builtin_prefetch(entries_[slot + kColliderAhead].identity);
+        if (slot + kObjectAhead < count && entries_[slot + kObjectAhead].used)
+            __builtin_prefetch(&entries_[slot + kObjectAhead].identity->transform());
         Entry& entry = entries_[slot];
         if (!entry.used) continue;
         Collider* collider = entry.collider.Get();
@@ -133,29 +144,38 @@ void Physics::GatherLive() {
             continue;
         }
         if (!collider->isActiveAndEnabled()) continue;
-        WorldShape shape = collider->worldShape();
-        live_.push_back({slot, &collider->gameObject(), shape, collider->isTrigger, entry.body.Get() != nullptr});
-        liveBounds_.push_back(BoundsOf(shape));
+        Live& live = live_.emplace_back();
+        live.slot = slot;
+        live.object = &collider->gameObject();
+        live.shape = collider->worldShape();
+        live.trigger = collider->isTrigger;
+        live.hasBody = entry.body.Get() != nullptr;
+        const Aabb& bounds = liveBounds_.emplace_back(BoundsOf(live.shape));
+        if (live.trigger) {
+            triggers_.push_back(static_cast<std::uint32_t>(live_.size() - 1));
+            triggerBounds_.push_back(bounds);
+        }
     }
 }
 
 void Physics::FindContacts() {
-    grid_.Build(liveBounds_.data(), liveBounds_.size());
+    // Only triggers go into the grid: a pair needs one, and they are few (bullets, markers,
+    // shields) beside thousands of solid zombies, which only look the triggers up.
     current_.Clear();
-    seen_.assign(live_.size(), kNotSeen);
-    // Only triggers search: a pair needs one, and non-trigger pairs (zombie against zombie)
-    // never cost a test.
+    if (triggers_.empty()) return;
+    grid_.Build(triggerBounds_.data(), triggerBounds_.size());
+    seen_.assign(triggers_.size(), kNotSeen);
     for (std::uint32_t i = 0; i < live_.size(); ++i) {
         const Live& a = live_[i];
-        if (!a.trigger) continue;
         const Aabb& boundsA = liveBounds_[i];
-        grid_.Query(boundsA, [&](std::uint32_t j) {
-            if (j == i || seen_[j] == i) return;
-            seen_[j] = i;
+        grid_.Query(boundsA, [&](std::uint32_t k) {
+            if (seen_[k] == i) return;
+            seen_[k] = i;
+            std::uint32_t j = triggers_[k];
+            if (a.trigger && j <= i) return;  // a pair of triggers is taken from its first one
             const Live& b = live_[j];
-            if (b.trigger && j < i) return;  // found from j's own search
             if (!(a.hasBody || b.hasBody) || a.object == b.object) return;
-            if (!AabbOverlap(boundsA, liveBounds_[j]) || !Overlap(a.shape, b.shape)) return;
+            if (!AabbOverlap(boundsA, triggerBounds_[k]) || !Overlap(a.shape, b.shape)) return;
             current_.Insert(PairSet::Key(a.slot, b.slot));
         });
     }

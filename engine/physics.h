@@ -71,11 +71,11 @@ private:
         bool used = false;
     };
     struct Live {  // one active collider in this step
-        std::uint32_t slot;
-        const GameObject* object;
         WorldShape shape;
-        bool trigger;
-        bool hasBody;
+        std::uint32_t slot = 0;
+        bool trigger = false;
+        bool hasBody = false;
+        const GameObject* object = nullptr;
     };
 
     void MoveBodies(float fixedDt);
@@ -92,11 +92,13 @@ private:
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<Live> live_;
     std::vector<Aabb> liveBounds_;
+    std::vector<std::uint32_t> triggers_;  // live indexes of the triggers, in grid order
+    std::vector<Aabb> triggerBounds_;
     SpatialGrid grid_;
     PairSet contacts_;     // pairs overlapping after the last step
     PairSet current_;      // pairs overlapping in this step
     std::vector<std::uint64_t> entered_;
-    std::vector<std::uint32_t> seen_;  // per live index: last query that visited it
+    std::vector<std::uint32_t> seen_;  // per trigger: the last search that visited it
 };
 
 }  // namespace engine

@@ -58,6 +58,7 @@ TEST(SpatialGrid, SameContactsAsBruteForceOnRandomLayouts) {
     };
     const Layout layouts[] = {
         {1, 200, 15, 4}, {2, 200, 15, 0.5f}, {3, 300, 40, 4}, {4, 120, 5, 4}, {5, 200, 20, 50},
+        {6, 300, 200, 0.5f},  // sparse: cells go to the hash table
     };
     for (const Layout& layout : layouts) {
         std::mt19937 rng(layout.seed);
