@@ -48,8 +48,8 @@ void Physics::AddCollider(Collider& collider) {
     }
     Entry& entry = entries_[slot];
     entry.collider = Ref<Collider>(&collider);
-    entry.body = Ref<Rigidbody>(collider.gameObject().GetComponent<Rigidbody>());
     entry.identity = &collider;
+    BindBody(entry);
     entry.used = true;
     collider.physicsSlot_ = slot;
 }
@@ -60,16 +60,31 @@ void Physics::RemoveCollider(Collider& collider) {
     if (slot < entries_.size() && entries_[slot].used && entries_[slot].identity == &collider) FreeSlot(slot);
 }
 
+// A collider belongs to the nearest Rigidbody on its object or an ancestor (a compound body).
+void Physics::BindBody(Entry& entry) {
+    entry.body.Reset();
+    for (const Transform* t = &entry.identity->transform(); t != nullptr; t = t->parent())
+        if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>()) {
+            entry.body = Ref<Rigidbody>(body);
+            return;
+        }
+}
+
+void Physics::BindBodiesBelow(GameObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        auto* collider = dynamic_cast<Collider*>(&object.componentAt(i));
+        if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
+            entries_[collider->physicsSlot_].identity == collider)
+            BindBody(entries_[collider->physicsSlot_]);
+    }
+    for (Transform* child : object.transform().children()) BindBodiesBelow(child->gameObject());
+}
+
 void Physics::AddBody(Rigidbody& body) {
     if (body.registered_) return;
     body.registered_ = true;
     bodies_.emplace_back(&body);
-    for (std::size_t i = 0; i < body.gameObject().componentCount(); ++i) {
-        auto* collider = dynamic_cast<Collider*>(&body.gameObject().componentAt(i));
-        if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
-            entries_[collider->physicsSlot_].identity == collider)
-            entries_[collider->physicsSlot_].body = Ref<Rigidbody>(&body);
-    }
+    BindBodiesBelow(body.gameObject());
 }
 
 void Physics::RemoveBody(Rigidbody& body) {
@@ -149,7 +164,7 @@ void Physics::GatherLive() {
         live.object = &collider->gameObject();
         live.shape = collider->worldShape();
         live.trigger = collider->isTrigger;
-        live.hasBody = entry.body.Get() != nullptr;
+        live.body = entry.body.Get();
         const Aabb& bounds = liveBounds_.emplace_back(BoundsOf(live.shape));
         if (live.trigger) {
             triggers_.push_back(static_cast<std::uint32_t>(live_.size() - 1));
@@ -174,7 +189,7 @@ void Physics::FindContacts() {
             std::uint32_t j = triggers_[k];
             if (a.trigger && j <= i) return;  // a pair of triggers is taken from its first one
             const Live& b = live_[j];
-            if (!(a.hasBody || b.hasBody) || a.object == b.object) return;
+            if ((a.body == nullptr && b.body == nullptr) || a.object == b.object || a.body == b.body) return;
             if (!AabbOverlap(boundsA, triggerBounds_[k]) || !Overlap(a.shape, b.shape)) return;
             current_.Insert(PairSet::Key(a.slot, b.slot));
         });

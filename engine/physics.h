@@ -2,8 +2,9 @@
 //
 // Colliders and bodies register themselves when they wake. Each fixed step moves the
 // non-kinematic bodies by their velocity, then finds overlapping collider pairs on a uniform
-// grid and raises OnTriggerEnter on both objects once per overlap. A pair counts only when at
-// least one side is a trigger and at least one side has a Rigidbody on its own object.
+// grid and raises OnTriggerEnter on both colliders' objects once per overlap. A pair counts
+// only when at least one side is a trigger and at least one side belongs to a Rigidbody (on
+// the collider's object or an ancestor); colliders of one body never pair.
 #pragma once
 
 #include <cstdint>
@@ -74,8 +75,8 @@ private:
         WorldShape shape;
         std::uint32_t slot = 0;
         bool trigger = false;
-        bool hasBody = false;
         const GameObject* object = nullptr;
+        const Rigidbody* body = nullptr;  // for comparison only
     };
 
     void MoveBodies(float fixedDt);
@@ -83,6 +84,8 @@ private:
     void FindContacts();
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
+    void BindBody(Entry& entry);
+    void BindBodiesBelow(GameObject& object);
 
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> freeSlots_;

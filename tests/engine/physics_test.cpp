@@ -95,6 +95,23 @@ TEST_F(PhysicsTest, PairNeedsATriggerAndABody) {
     }
 }
 
+TEST_F(PhysicsTest, ABodyOnAParentCountsForTheCollidersBelowIt) {
+    GameObject& car = scene.CreateGameObject("car");
+    GameObject& shield = scene.CreateGameObject("shield", &car);
+    auto& trigger = shield.AddComponent<SphereCollider>();
+    trigger.isTrigger = true;
+    shield.AddComponent<ContactProbe>();
+    GameObject& hull = scene.CreateGameObject("hull", &car);
+    hull.AddComponent<BoxCollider>();  // overlaps the shield, but is the same body
+    GameObject& marker = Sphere("marker", {0.5f, 0, 0}, false, false);
+    Step();
+    EXPECT_TRUE(Probe(marker).entered.empty());  // no body anywhere yet
+    car.AddComponent<Rigidbody>().isKinematic = true;
+    Step();
+    EXPECT_EQ(Probe(marker).entered, (std::vector<std::string>{"shield"}));
+    EXPECT_EQ(Probe(shield).entered, std::vector<std::string>{"marker"});  // never "hull"
+}
+
 TEST_F(PhysicsTest, ContactEndsWhenASideStopsQualifying) {
     struct Case {
         const char* name;
