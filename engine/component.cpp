@@ -1,6 +1,7 @@
 // component: the base component's place, enable flag, routines and delayed calls.
 #include "engine/component.h"
 
+#include "engine/log.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 
@@ -22,7 +23,12 @@ bool Component::isActiveAndEnabled() const {
 }
 
 void Component::StartRoutine(Routine routine) {
-    if (destroyed_ || gameObject_ == nullptr || gameObject_->isTemplate()) return;
+    if (destroyed_ || gameObject_ == nullptr || gameObject_->isTemplate() || scene().tearingDown()) return;
+    if (!gameObject_->activeInHierarchy()) {
+        // Routines end when their object goes inactive, so one cannot start there.
+        Log::Warning("routine not started: object " + gameObject_->name() + " is inactive");
+        return;
+    }
     scene().routines().Start(*this, std::move(routine));
 }
 

@@ -88,6 +88,7 @@ private:
 
     GameObject* gameObject_ = nullptr;
     std::uint32_t sceneIndex_ = 0;  // position in the scene's list of live components, +1 (0: none)
+    std::uint32_t stageSlot_[3] = {0, 0, 0};  // positions in the scene's Update/LateUpdate/FixedUpdate lists, +1
     std::uint32_t firstRoutine_ = 0;
     std::uint32_t invokeEpoch_ = 0;
     std::uint8_t skip_ = 0;

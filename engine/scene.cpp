@@ -5,30 +5,9 @@
 #include <cmath>
 #include <utility>
 
-#include "engine/log.h"
-
-#if __has_include("engine/physics.h")
-#include "engine/physics.h"
-#else
-namespace engine {
-// Stand-in until the physics module is part of the build.
-class Physics {
-public:
-    void Step(Scene&, float) {}
-};
-}  // namespace engine
-#endif
-#if __has_include("engine/input.h")
 #include "engine/input.h"
-#else
-namespace engine {
-// Stand-in until the input module is part of the build.
-class Input {
-public:
-    void BeginFrame(Scene&) {}
-};
-}  // namespace engine
-#endif
+#include "engine/log.h"
+#include "engine/physics.h"
 
 namespace engine {
 
@@ -48,13 +27,7 @@ Scene::~Scene() {
     inTearDown_ = true;
     playing_ = false;
     // OnDestroy for every woken component not yet told, so singleton pointers are cleared.
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->awoken_) {
-            c->awoken_ = false;
-            c->OnDestroy();
-        }
-    }
+    for (std::size_t i = 0; i < components_.size(); ++i) TellDestroyed(*components_[i]);
     routines_.DestroyAll();
     objects_.clear();
 }
@@ -97,7 +70,8 @@ void Scene::AdoptComponent(Component& component) {
 }
 
 void Scene::WakeComponent(Component& component) {
-    if (component.awoken_ || component.destroyed_) return;
+    // An earlier Awake may have removed or deactivated the object.
+    if (component.awoken_ || component.destroyed_ || !component.gameObject_->activeInHierarchy_) return;
     component.awoken_ = true;
     component.Awake();
     if (!component.destroyed_ && component.enabled_) QueueStart(component);
@@ -157,6 +131,12 @@ const std::vector<GameObject*>& Scene::FindGameObjectsWithTag(std::string_view t
     return it == tagIndex_.end() ? kNoObjects : it->second;
 }
 
+GameObject* Scene::FindTemplate(std::string_view name) const {
+    for (GameObject* t : templates_)
+        if (!t->destroyed_ && t->name_ == name) return t;
+    return nullptr;
+}
+
 GameObject* Scene::FindWithTag(std::string_view tag) const {
     const auto& found = FindGameObjectsWithTag(tag);
     return found.empty() ? nullptr : found.front();
@@ -211,6 +191,19 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
     GameObject& copy = CopyTree(original, parent);
     if (playing_) WakeObject(copy);
     return copy;
+}
+
+std::size_t Scene::LiveComponentIndex(const Component& component) {
+    std::size_t index = 0;
+    for (const auto& c : component.gameObject_->components_) {
+        if (c.get() == &component) break;
+        if (!c->destroyed_) ++index;
+    }
+    return index;
+}
+
+Component& Scene::LiveComponentAt(GameObject& object, std::size_t index) {
+    return *object.components_[index];  // a fresh copy holds exactly the original's live components
 }
 
 namespace {
@@ -336,6 +329,7 @@ void Scene::MarkObjectDestroyed(GameObject& object) {
 
 void Scene::FreeComponent(Component& component) {
     routines_.StopAll(component);
+    for (int stage = 0; stage < kStageCount; ++stage) LeaveStage(component, stage);
     if (component.sceneIndex_ != 0) {
         const std::size_t pos = component.sceneIndex_ - 1;
         Component* last = components_.back();
@@ -374,28 +368,13 @@ void Scene::RunRemovals() {
     }
     // OnDestroy may destroy or create more; repeat until nothing is pending.
     for (int round = 0; round < 16 && (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty()); ++round) {
-        std::vector<Component*> components;
-        std::vector<GameObject*> objects;
+        std::vector<Component*>& components = freeingComponents_;
+        std::vector<GameObject*>& objects = freeingObjects_;
         components.swap(pendingFreeComponents_);
         objects.swap(pendingFreeObjects_);
         // OnDestroy first, while everything is still in memory.
-        for (Component* c : components)
-            if (c->awoken_) {
-                c->awoken_ = false;
-                c->OnDestroy();
-            }
-        auto tell = [&](auto& self, GameObject& o) -> void {
-            for (std::size_t i = 0; i < o.components_.size(); ++i) {
-                Component* c = o.components_[i].get();
-                if (c->awoken_) {
-                    c->awoken_ = false;
-                    c->OnDestroy();
-                }
-            }
-            for (std::size_t i = 0; i < o.transform_.children_.size(); ++i)
-                self(self, *o.transform_.children_[i]->gameObject_);
-        };
-        for (GameObject* o : objects) tell(tell, *o);
+        for (Component* c : components) TellDestroyed(*c);
+        for (GameObject* o : objects) TellTreeDestroyed(*o);
         // Components removed on their own leave their (live) objects.
         for (Component* c : components) {
             GameObject& owner = *c->gameObject_;
@@ -411,13 +390,25 @@ void Scene::RunRemovals() {
                 o->transform_.parent_ = nullptr;
             }
         }
-        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), [](GameObject* o) { return o->destroyed_; }),
-                     roots_.end());
-        templates_.erase(
-            std::remove_if(templates_.begin(), templates_.end(), [](GameObject* o) { return o->destroyed_; }),
-            templates_.end());
+        auto removed = [](GameObject* o) { return o->destroyed_; };
+        roots_.erase(std::remove_if(roots_.begin(), roots_.end(), removed), roots_.end());
+        templates_.erase(std::remove_if(templates_.begin(), templates_.end(), removed), templates_.end());
         for (GameObject* o : objects) FreeObjectTree(*o);
+        components.clear();
+        objects.clear();
     }
+}
+
+void Scene::TellDestroyed(Component& component) {
+    if (!component.awoken_) return;
+    component.awoken_ = false;
+    component.OnDestroy();
+}
+
+void Scene::TellTreeDestroyed(GameObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) TellDestroyed(*object.components_[i]);
+    for (std::size_t i = 0; i < object.transform_.children_.size(); ++i)
+        TellTreeDestroyed(*object.transform_.children_[i]->gameObject_);
 }
 
 // ---- the frame
@@ -449,8 +440,51 @@ void Scene::Frame(float realDeltaSeconds) {
     input_->BeginFrame(*this);
     RunStartsAndUpdates();
     routines_.RunDue();
-    RunLateUpdates();
+    RunStage(kLateUpdateStage);
     RunRemovals();
+}
+
+void Scene::EnterStages(Component& component) {
+    for (int stage = 0; stage < kStageCount; ++stage) {
+        if (component.stageSlot_[stage] != 0 || (component.skip_ & (1u << stage))) continue;
+        stages_[stage].push_back(&component);
+        component.stageSlot_[stage] = static_cast<std::uint32_t>(stages_[stage].size());
+    }
+}
+
+void Scene::LeaveStage(Component& component, int stage) {
+    if (component.stageSlot_[stage] == 0) return;
+    auto& list = stages_[stage];
+    const std::size_t pos = component.stageSlot_[stage] - 1;
+    Component* last = list.back();
+    list[pos] = last;
+    last->stageSlot_[stage] = static_cast<std::uint32_t>(pos + 1);
+    list.pop_back();
+    component.stageSlot_[stage] = 0;
+}
+
+void Scene::RunStage(int stage) {
+    static_assert(Component::kSkipUpdate == 1u << kUpdateStage && Component::kSkipLateUpdate == 1u << kLateUpdateStage &&
+                  Component::kSkipFixedUpdate == 1u << kFixedUpdateStage);
+    auto& list = stages_[stage];
+    const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
+    // The lists only grow when components start, never during a stage; a component found not to
+    // need the callback leaves, and the one moved into its place runs next.
+    for (std::size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) {
+            switch (stage) {
+                case kUpdateStage: c->Update(); break;
+                case kLateUpdateStage: c->LateUpdate(); break;
+                default: c->FixedUpdate(); break;
+            }
+            if (c->skip_ & skipBit) {
+                LeaveStage(*c, stage);
+                continue;
+            }
+        }
+        ++i;
+    }
 }
 
 void Scene::RunFixedSteps() {
@@ -461,12 +495,7 @@ void Scene::RunFixedSteps() {
         time_.fixedAccumulator_ -= kStep;
         time_.fixedTime_ += kStep;
         time_.inFixedStep_ = true;
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (c->started_ && !(c->skip_ & Component::kSkipFixedUpdate) && c->enabled_ && !c->destroyed_ &&
-                c->gameObject_->activeInHierarchy_)
-                c->FixedUpdate();
-        }
+        RunStage(kFixedUpdateStage);
         physics_->Step(*this, Time::kFixedDeltaTime);
         time_.inFixedStep_ = false;
     }
@@ -487,25 +516,10 @@ void Scene::RunStartsAndUpdates() {
         c->startQueued_ = false;
         c->started_ = true;
         c->Start();
+        if (!c->destroyed_) EnterStages(*c);
     }
     startQueueRunning_.clear();
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !(c->skip_ & Component::kSkipUpdate) && c->enabled_ && !c->destroyed_ &&
-            c->gameObject_->activeInHierarchy_)
-            c->Update();
-    }
-}
-
-void Scene::RunLateUpdates() {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !(c->skip_ & Component::kSkipLateUpdate) && c->enabled_ && !c->destroyed_ &&
-            c->gameObject_->activeInHierarchy_)
-            c->LateUpdate();
-    }
+    RunStage(kUpdateStage);
 }
 
 // ---- taps and application events

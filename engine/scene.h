@@ -11,6 +11,7 @@
 // (game time) falls due.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,7 +40,7 @@ public:
     Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
-    // Runs OnDestroy on every woken component, then frees everything.
+    // Runs OnDestroy on every woken component, ends every routine, then frees everything.
     ~Scene();
 
     // ---- objects
@@ -53,6 +54,14 @@ public:
                             GameObject* parent = nullptr);
     // Same, keeping the original's local position and rotation.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Copies the component's object tree and answers the copy's matching component.
+    template <class T>
+        requires std::derived_from<T, Component>
+    T& Instantiate(const T& component, Vec3 position, Quat rotation, GameObject* parent = nullptr) {
+        const std::size_t index = LiveComponentIndex(component);
+        GameObject& copy = Instantiate(component.gameObject(), position, rotation, parent);
+        return static_cast<T&>(LiveComponentAt(copy, index));
+    }
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component, float delaySeconds = 0.0f);
 
@@ -76,6 +85,8 @@ public:
     // Root objects (including ones removed during this frame; check alive()).
     const std::vector<GameObject*>& roots() const { return roots_; }
     const std::vector<GameObject*>& templates() const { return templates_; }
+    // A template root by name.
+    GameObject* FindTemplate(std::string_view name) const;
     // Live objects outside templates.
     std::size_t objectCount() const { return liveObjects_; }
 
@@ -84,6 +95,7 @@ public:
     // Instantiate wake at once.
     void BeginPlay();
     bool playing() const { return playing_; }
+    bool tearingDown() const { return inTearDown_; }
     void Frame(float realDeltaSeconds);
     Time& time() { return time_; }
     const Time& time() const { return time_; }
@@ -143,6 +155,8 @@ private:
         Ref<Component> component;
     };
 
+    static std::size_t LiveComponentIndex(const Component& component);
+    static Component& LiveComponentAt(GameObject& object, std::size_t index);
     GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
     void AdoptComponent(Component& component);
     void WakeObject(GameObject& object);
@@ -154,11 +168,16 @@ private:
     void OnParentChanged(GameObject& object, Transform* oldParent);
     void IndexTag(GameObject& object);
     void UnindexTag(GameObject& object);
+    enum Stage { kUpdateStage, kLateUpdateStage, kFixedUpdateStage, kStageCount };
+    void EnterStages(Component& component);
+    void LeaveStage(Component& component, int stage);
+    void RunStage(int stage);
     void RunFixedSteps();
     void RunStartsAndUpdates();
-    void RunLateUpdates();
     void RunRemovals();
     void FreeObjectTree(GameObject& object);
+    void TellDestroyed(Component& component);
+    void TellTreeDestroyed(GameObject& object);
     void FreeComponent(Component& component);
     GameObject& CopyTree(const GameObject& original, GameObject* parent);
 
@@ -177,11 +196,15 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     std::vector<Component*> components_;  // live and pending-free components outside templates
+    // Started components that (still) have the stage's callback: the frame walks only these.
+    std::vector<Component*> stages_[kStageCount];
     std::vector<Component*> startQueue_;
     std::vector<Component*> startQueueRunning_;
     std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
     std::vector<GameObject*> pendingFreeObjects_;    // tree roots marked destroyed
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
+    std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)
+    std::vector<GameObject*> freeingObjects_;
     std::vector<DelayedRemoval> delayedRemovals_;    // min-heap on (due, seq)
     std::uint64_t removalSeq_ = 0;
     std::size_t liveObjects_ = 0;

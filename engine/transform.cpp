@@ -80,6 +80,24 @@ Transform& Transform::root() {
     return *t;
 }
 
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (const Transform* child : current->children_)
+            if (child->gameObject_->alive() && child->gameObject_->name() == name) {
+                next = child;
+                break;
+            }
+        if (next == nullptr) return nullptr;
+        current = next;
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t != nullptr; t = t->parent_)
         if (t == &ancestor) return true;

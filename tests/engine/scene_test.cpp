@@ -1,0 +1,423 @@
+// Scene: the frame's order, waking, removal, the tag index, copying trees, tear-down.
+#include "engine/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "engine/log.h"
+#include "tests/engine/recorder.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Quat;
+using engine::Ref;
+using engine::Scene;
+using engine::Vec3;
+using enginetest::Recorder;
+
+std::vector<std::string> Only(const std::vector<std::string>& journal, const std::string& label) {
+    std::vector<std::string> out;
+    for (const auto& line : journal)
+        if (line.rfind(label + ".", 0) == 0) out.push_back(line.substr(label.size() + 1));
+    return out;
+}
+
+// A component whose Update runs a given action (to act on other objects mid-frame).
+class Actor : public engine::ComponentOf<Actor> {
+public:
+    static constexpr std::string_view kTypeName = "Actor";
+    void Update() override {
+        if (onUpdate) onUpdate(*this);
+    }
+    void LateUpdate() override {
+        if (onLateUpdate) onLateUpdate(*this);
+    }
+    void Start() override {
+        if (onStart) onStart(*this);
+    }
+    std::function<void(Actor&)> onUpdate;
+    std::function<void(Actor&)> onLateUpdate;
+    std::function<void(Actor&)> onStart;
+};
+
+// ---- the frame's order
+
+class Staged : public engine::ComponentOf<Staged, Recorder> {
+public:
+    static constexpr std::string_view kTypeName = "Staged";
+    using ComponentOf::ComponentOf;
+
+    void Start() override {
+        Recorder::Start();
+        StartRoutine(Resumed());
+        Invoke("Mark", 0.01f);
+    }
+    void LateUpdate() override {
+        Recorder::LateUpdate();
+        if (scene().time().frameCount() == 2) scene().Destroy(gameObject());
+    }
+    engine::Routine Resumed() {
+        co_await engine::NextFrame{};
+        Note("Routine");
+    }
+};
+
+TEST(SceneFrame, RunsTheStagesInOrder) {
+    std::vector<std::string> journal;
+    Scene scene;
+    scene.CreateGameObject("a").AddComponent<Staged>(&journal, "a");
+    scene.BeginPlay();
+    scene.Frame(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.Awake", "a.Start", "a.Update", "a.LateUpdate"}));
+
+    journal.clear();
+    scene.completions().Post([&] { journal.push_back("completion"); });
+    scene.Frame(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.FixedUpdate", "completion", "a.Update", "a.Routine", "a.Mark",
+                                                 "a.LateUpdate", "a.OnDestroy"}));
+}
+
+TEST(SceneFrame, FixedStepsFollowGameTimeAndAreCapped) {
+    struct Case {
+        float timeScale;
+        float realDelta;
+        int steps;
+    };
+    for (Case c : {Case{1.0f, 0.1f, 5}, Case{0.2f, 0.1f, 1}, Case{1.0f, 5.0f, 50}, Case{0.0f, 1.0f, 0}}) {
+        std::vector<std::string> journal;
+        Scene scene;
+        scene.CreateGameObject("a").AddComponent<Recorder>(&journal, "a");
+        scene.Frame(0.0f);  // Start happens here
+        journal.clear();
+        scene.time().SetTimeScale(c.timeScale);
+        scene.Frame(c.realDelta);
+        EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.FixedUpdate"), c.steps)
+            << "scale " << c.timeScale << " delta " << c.realDelta;
+    }
+}
+
+TEST(SceneFrame, StartRunsBeforeTheFirstUpdateEvenWhenAddedMidFrame) {
+    std::vector<std::string> journal;
+    Scene scene;
+    auto& spawner = scene.CreateGameObject("spawner").AddComponent<Actor>();
+    spawner.onUpdate = [&](Actor& self) {
+        if (self.scene().time().frameCount() == 1)
+            self.scene().CreateGameObject("late").AddComponent<Recorder>(&journal, "late");
+    };
+    scene.BeginPlay();
+    scene.Frame(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"late.Awake"}));  // woken at once, started next frame
+    scene.Frame(0.02f);
+    EXPECT_EQ(Only(journal, "late"), (std::vector<std::string>{"Awake", "Start", "Update", "LateUpdate"}));
+}
+
+TEST(SceneFrame, InactiveOrDisabledComponentsWaitForStart) {
+    std::vector<std::string> journal;
+    Scene scene;
+    GameObject& hidden = scene.CreateGameObject("hidden");
+    hidden.SetActive(false);
+    hidden.AddComponent<Recorder>(&journal, "h");
+    auto& off = scene.CreateGameObject("off").AddComponent<Recorder>(&journal, "o");
+    off.SetEnabled(false);
+    scene.BeginPlay();
+    scene.Frame(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"o.Awake"}));  // Awake needs the object active only
+
+    journal.clear();
+    hidden.SetActive(true);
+    off.SetEnabled(true);
+    scene.Frame(0.02f);
+    EXPECT_EQ(Only(journal, "h"), (std::vector<std::string>{"Awake", "Start", "Update", "LateUpdate"}));
+    EXPECT_EQ(Only(journal, "o"), (std::vector<std::string>{"Start", "Update", "LateUpdate"}));
+}
+
+// ---- removal
+
+TEST(SceneRemoval, DestroyDuringAnotherUpdateStopsTheVictimAtOnce) {
+    for (bool killerFirst : {true, false}) {
+        std::vector<std::string> journal;
+        Scene scene;
+        GameObject* victim = nullptr;
+        GameObject* killer = nullptr;
+        auto makeVictim = [&] {
+            victim = &scene.CreateGameObject("victim");
+            victim->SetTag("Enemy");
+            victim->AddComponent<Recorder>(&journal, "v");
+        };
+        auto makeKiller = [&] {
+            killer = &scene.CreateGameObject("killer");
+            killer->AddComponent<Actor>().onUpdate = [&](Actor& self) {
+                if (self.scene().time().frameCount() != 2) return;
+                Ref<GameObject> ref(victim);
+                self.scene().Destroy(*victim);
+                journal.push_back(ref ? "ref alive" : "ref gone");
+                journal.push_back("found " + std::to_string(self.scene().FindGameObjectsWithTag("Enemy").size()));
+            };
+        };
+        if (killerFirst) {
+            makeKiller();
+            makeVictim();
+        } else {
+            makeVictim();
+            makeKiller();
+        }
+        scene.Frame(0.001f);  // short frames: no fixed step
+        journal.clear();
+        scene.Frame(0.001f);
+        std::vector<std::string> expected = {"ref gone", "found 0", "v.OnDestroy"};
+        if (!killerFirst) expected.insert(expected.begin(), "v.Update");
+        EXPECT_EQ(journal, expected) << (killerFirst ? "killer first" : "victim first");
+        EXPECT_EQ(scene.objectCount(), 1u);
+    }
+}
+
+TEST(SceneRemoval, DelayedDestroyFallsDueOnGameTime) {
+    std::vector<std::string> journal;
+    Scene scene;
+    GameObject& parent = scene.CreateGameObject("parent");
+    GameObject& child = scene.CreateGameObject("child", &parent);
+    auto& recorder = child.AddComponent<Recorder>(&journal, "c");
+    Ref<GameObject> childRef(&child);
+    Ref<Recorder> recorderRef(&recorder);
+    scene.BeginPlay();
+    scene.time().SetTimeScale(0.5f);
+    scene.Destroy(parent, 1.0f);  // one game second: two real seconds
+    for (int i = 0; i < 19; ++i) scene.Frame(0.1f);
+    EXPECT_TRUE(childRef);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "c.OnDestroy"), 0);
+    scene.Frame(0.1f);
+    scene.Frame(0.1f);
+    EXPECT_FALSE(childRef);
+    EXPECT_FALSE(recorderRef);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "c.OnDestroy"), 1);
+    EXPECT_EQ(scene.objectCount(), 0u);
+    EXPECT_TRUE(scene.roots().empty());
+}
+
+TEST(SceneRemoval, RefsToTheTreeReportGoneAndStayGoneAfterSlotsAreReused) {
+    Scene scene;
+    GameObject& parent = scene.CreateGameObject("parent");
+    GameObject& child = scene.CreateGameObject("child", &parent);
+    GameObject& grandchild = scene.CreateGameObject("grandchild", &child);
+    auto& recorder = grandchild.AddComponent<Recorder>();
+    Ref<GameObject> refs[] = {&parent, &child, &grandchild};
+    Ref<Recorder> componentRef(&recorder);
+    scene.Destroy(child);
+    EXPECT_TRUE(refs[0]);
+    EXPECT_FALSE(refs[1]);
+    EXPECT_FALSE(refs[2]);
+    EXPECT_FALSE(componentRef);
+    EXPECT_EQ(scene.Find("parent/child"), nullptr);
+    EXPECT_EQ(parent.transform().childCount(), 1u);  // kept in the list until the removal stage
+    scene.Frame(0.02f);
+    EXPECT_EQ(parent.transform().childCount(), 0u);
+    for (int i = 0; i < 10; ++i) scene.CreateGameObject("new").AddComponent<Recorder>();
+    EXPECT_FALSE(refs[1]);
+    EXPECT_FALSE(refs[2]);
+    EXPECT_FALSE(componentRef);
+}
+
+TEST(SceneRemoval, DestroyingAComponentLeavesTheObject) {
+    std::vector<std::string> journal;
+    Scene scene;
+    GameObject& object = scene.CreateGameObject("o");
+    auto& recorder = object.AddComponent<Recorder>(&journal, "r");
+    scene.Frame(0.02f);
+    journal.clear();
+    scene.Destroy(recorder);
+    EXPECT_EQ(object.GetComponent<Recorder>(), nullptr);
+    scene.Frame(0.02f);
+    EXPECT_EQ(journal, (std::vector<std::string>{"r.OnDestroy"}));
+    EXPECT_EQ(object.componentCount(), 0u);
+    EXPECT_TRUE(object.alive());
+}
+
+// ---- tags and finding
+
+TEST(SceneFind, TagIndexFollowsTagsActivityAndTemplates) {
+    Scene scene;
+    GameObject& group = scene.CreateGameObject("group");
+    GameObject& a = scene.CreateGameObject("a", &group);
+    GameObject& b = scene.CreateGameObject("b");
+    GameObject& tmpl = scene.CreateTemplate("zombie");
+    GameObject& tmplChild = scene.CreateGameObject("mesh", &tmpl);
+    for (GameObject* o : {&a, &b, &tmpl, &tmplChild}) o->SetTag("Enemy");
+    auto count = [&] { return scene.FindGameObjectsWithTag("Enemy").size(); };
+    EXPECT_EQ(count(), 2u);
+    group.SetActive(false);
+    EXPECT_EQ(count(), 1u);
+    group.SetActive(true);
+    EXPECT_EQ(count(), 2u);
+    b.SetTag("Untagged");
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Enemy"), std::vector<GameObject*>{&a});
+    EXPECT_EQ(scene.FindWithTag("Nothing"), nullptr);
+    a.transform().SetParent(&tmpl.transform());  // a moved into a template is not found... until moved out
+    a.transform().SetParent(nullptr);
+    EXPECT_EQ(count(), 1u);
+}
+
+TEST(SceneFind, FindByPathSeesInactiveButNotTemplates) {
+    Scene scene;
+    GameObject& canvas = scene.CreateGameObject("Canvas");
+    GameObject& upgrades = scene.CreateGameObject("Upgrades", &canvas);
+    GameObject& button = scene.CreateGameObject("DamageButton", &upgrades);
+    upgrades.SetActive(false);
+    scene.CreateTemplate("Zombie");
+    struct Case {
+        const char* path;
+        GameObject* expected;
+    };
+    for (Case c : {Case{"Canvas/Upgrades/DamageButton", &button}, Case{"/Canvas", &canvas},
+                   Case{"Canvas/Upgrades/Missing", nullptr}, Case{"Zombie", nullptr}, Case{"", nullptr},
+                   Case{"Upgrades", nullptr}})
+        EXPECT_EQ(scene.Find(c.path), c.expected) << c.path;
+}
+
+// ---- copying trees
+
+class Zombie : public engine::ComponentOf<Zombie> {
+public:
+    static constexpr std::string_view kTypeName = "Zombie";
+    void Awake() override { ++awakes; }
+    void Update() override { ++updates; }
+    int health = 0;
+    int awakes = 0;
+    int updates = 0;
+    Ref<GameObject> mesh;        // inside the tree
+    Ref<GameObject> target;      // outside the tree
+    Ref<Zombie> self;            // its own component
+    std::vector<Ref<GameObject>> parts;
+};
+
+TEST(SceneInstantiate, CopiesTheTreeFieldsAndRemapsRefsInside) {
+    Scene scene;
+    GameObject& player = scene.CreateGameObject("player");
+    GameObject& tmpl = scene.CreateTemplate("zombie");
+    tmpl.SetTag("Enemy");
+    GameObject& mesh = scene.CreateGameObject("mesh", &tmpl);
+    mesh.SetActive(false);
+    mesh.transform().SetLocalPosition(Vec3{0.0f, 1.0f, 0.0f});
+    auto& z = tmpl.AddComponent<Zombie>();
+    z.health = 30;
+    z.mesh = &mesh;
+    z.target = &player;
+    z.self = &z;
+    z.parts = {&mesh, &player};
+    scene.BeginPlay();
+
+    GameObject& copy = scene.Instantiate(tmpl, Vec3{5.0f, 0.0f, 2.0f}, Quat{1.0f, 0.0f, 0.0f, 0.0f});
+    auto* cz = copy.GetComponent<Zombie>();
+    ASSERT_NE(cz, nullptr);
+    ASSERT_EQ(copy.transform().childCount(), 1u);
+    GameObject& copyMesh = copy.transform().GetChild(0)->gameObject();
+    EXPECT_NE(&copyMesh, &mesh);
+    EXPECT_EQ(copyMesh.name(), "mesh");
+    EXPECT_FALSE(copyMesh.activeSelf());
+    EXPECT_FALSE(copy.isTemplate());
+    EXPECT_EQ(copy.tag(), "Enemy");
+    EXPECT_EQ(cz->health, 30);
+    EXPECT_EQ(cz->mesh.Get(), &copyMesh);
+    EXPECT_EQ(cz->target.Get(), &player);
+    EXPECT_EQ(cz->self.Get(), cz);
+    EXPECT_EQ(cz->parts[0].Get(), &copyMesh);
+    EXPECT_EQ(cz->parts[1].Get(), &player);
+    EXPECT_EQ(cz->awakes, 1);  // woken inside Instantiate
+    EXPECT_EQ(copy.transform().position(), (Vec3{5.0f, 0.0f, 2.0f}));
+    EXPECT_EQ(copyMesh.transform().position(), (Vec3{5.0f, 1.0f, 2.0f}));
+    EXPECT_EQ(scene.FindGameObjectsWithTag("Enemy"), std::vector<GameObject*>{&copy});
+
+    cz->health = 5;
+    for (int i = 0; i < 3; ++i) scene.Frame(0.02f);
+    EXPECT_EQ(z.health, 30);
+    EXPECT_EQ(z.awakes, 0);
+    EXPECT_EQ(z.updates, 0);
+    EXPECT_EQ(cz->updates, 3);
+    EXPECT_EQ(z.mesh.Get(), &mesh);  // the template's own Refs are untouched
+}
+
+TEST(SceneInstantiate, CopiesMadeBeforePlayWakeWithTheScene) {
+    Scene scene;
+    GameObject& tmpl = scene.CreateTemplate("zombie");
+    tmpl.AddComponent<Zombie>();
+    GameObject& parent = scene.CreateGameObject("spawn");
+    GameObject& copy = scene.Instantiate(tmpl, &parent);
+    EXPECT_EQ(copy.GetComponent<Zombie>()->awakes, 0);
+    EXPECT_EQ(&copy.transform().parent()->gameObject(), &parent);
+    scene.BeginPlay();
+    EXPECT_EQ(copy.GetComponent<Zombie>()->awakes, 1);
+}
+
+TEST(SceneInstantiate, FromAComponentAnswersTheCopysComponent) {
+    Scene scene;
+    GameObject& tmpl = scene.CreateTemplate("bullet");
+    tmpl.AddComponent<Recorder>();
+    auto& z = tmpl.AddComponent<Zombie>();
+    z.health = 9;
+    scene.CreateGameObject("tip", &tmpl).AddComponent<Zombie>();
+    Zombie& copy = scene.Instantiate(z, Vec3{1.0f, 2.0f, 3.0f}, Quat{1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_NE(&copy, &z);
+    EXPECT_EQ(copy.health, 9);
+    EXPECT_FALSE(copy.gameObject().isTemplate());
+    EXPECT_EQ(copy.gameObject().GetComponentsInChildren<Zombie>().size(), 2u);
+    EXPECT_EQ(copy.transform().Find("tip")->gameObject().GetComponent<Zombie>()->health, 0);
+}
+
+// ---- services, application events, tear-down
+
+class Singleton : public engine::ComponentOf<Singleton> {
+public:
+    static constexpr std::string_view kTypeName = "Singleton";
+    static inline Singleton* instance = nullptr;
+    static inline int destroyCalls = 0;
+    void Awake() override { instance = this; }
+    void OnDestroy() override {
+        ++destroyCalls;
+        if (instance == this) instance = nullptr;
+    }
+};
+
+TEST(SceneTearDown, ClearsSingletonInstancesAndSkipsUnwokenComponents) {
+    Singleton::destroyCalls = 0;
+    {
+        Scene scene;
+        scene.CreateGameObject("manager").AddComponent<Singleton>();
+        scene.CreateTemplate("tmpl").AddComponent<Singleton>();
+        scene.BeginPlay();
+        ASSERT_NE(Singleton::instance, nullptr);
+        scene.Frame(0.02f);
+    }
+    EXPECT_EQ(Singleton::instance, nullptr);
+    EXPECT_EQ(Singleton::destroyCalls, 1);
+}
+
+TEST(SceneEvents, QuitTellsEveryLiveComponentOnceAndTapReachesTheObject) {
+    std::vector<std::string> journal;
+    Scene scene;
+    GameObject& a = scene.CreateGameObject("a");
+    a.AddComponent<Recorder>(&journal, "a");
+    scene.CreateGameObject("b").AddComponent<Recorder>(&journal, "b");
+    scene.BeginPlay();
+    journal.clear();
+    scene.Tap(a);
+    scene.Quit();
+    scene.Quit();
+    EXPECT_TRUE(scene.quitRequested());
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.OnTap", "a.OnApplicationQuit", "b.OnApplicationQuit"}));
+}
+
+TEST(SceneServices, AreFoundByType) {
+    struct Clock {
+        int now = 7;
+    };
+    struct Other {};
+    Clock clock;
+    Scene scene;
+    scene.SetService(&clock);
+    EXPECT_EQ(scene.GetService<Clock>(), &clock);
+    EXPECT_EQ(scene.GetService<Other>(), nullptr);
+}
+
+}  // namespace
