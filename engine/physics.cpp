@@ -149,7 +149,7 @@ void Physics::GatherLive() {
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         if (slot + kColliderAhead < count) __builtin_prefetch(entries_[slot + kColliderAhead].identity);
         if (slot + kObjectAhead < count && entries_[slot + kObjectAhead].used)
-            __builtin_prefetch(&entries_[slot + kObjectAhead].identity->transform());
+            __builtin_prefetch(&entries_[slot + kObjectAhead].identity->gameObject().transform());
         Entry& entry = entries_[slot];
         if (!entry.used) continue;
         Collider* collider = entry.collider.Get();
@@ -158,7 +158,8 @@ void Physics::GatherLive() {
             freeing_.push_back(slot);
             continue;
         }
-        if (!collider->isActiveAndEnabled()) continue;
+        // isActiveAndEnabled, spelled with the inline accessors (this loop runs over every collider)
+        if (!collider->enabled() || !collider->alive() || !collider->gameObject().activeInHierarchy()) continue;
         Live& live = live_.emplace_back();
         live.slot = slot;
         live.object = &collider->gameObject();
