@@ -74,6 +74,7 @@ void AudioSource::OnDestroy() {
 // ---- RecordingAudioBackend
 
 void RecordingAudioBackend::Play(AudioSourceId source, const AudioClipPtr& clip, float volume, bool loop) {
+    if (!clip) return;
     events_.push_back({EventKind::Play, source, clip->name(), volume, loop});
     std::erase_if(voices_, [&](const Voice& v) { return v.source == source && !v.oneShot; });
     voices_.push_back({source, clip, volume, loop, false, clock_});
@@ -85,6 +86,7 @@ void RecordingAudioBackend::Stop(AudioSourceId source) {
 }
 
 void RecordingAudioBackend::PlayOneShot(AudioSourceId source, const AudioClipPtr& clip, float volume) {
+    if (!clip) return;
     events_.push_back({EventKind::PlayOneShot, source, clip->name(), volume, false});
     voices_.push_back({source, clip, volume, false, true, clock_});
 }
