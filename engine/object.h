@@ -105,7 +105,8 @@ private:
         for (const auto& c : components_)
             if (!c->destroyed_)
                 if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
-        for (const Transform* child : transform_.children()) child->gameObject().CollectInChildren(found, includeInactive);
+        for (const Transform* child : transform_.children())
+            child->gameObject().CollectInChildren(found, includeInactive);
     }
     void UpdateActiveInHierarchy(bool parentActive);
 

@@ -60,7 +60,9 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent) {
     return NewObject(std::move(name), parent, false);
 }
 
-GameObject& Scene::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+GameObject& Scene::CreateTemplate(std::string name) {
+    return NewObject(std::move(name), nullptr, true);
+}
 
 void Scene::AdoptComponent(Component& component) {
     components_.push_back(&component);
@@ -99,7 +101,8 @@ void Scene::OnParentChanged(GameObject& object, Transform* oldParent) {
     if (object.destroyed_) return;
     auto& list = object.isTemplate_ ? templates_ : roots_;
     const Transform* parent = object.transform_.parent_;
-    if (oldParent == nullptr && parent != nullptr) list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    if (oldParent == nullptr && parent != nullptr)
+        list.erase(std::remove(list.begin(), list.end(), &object), list.end());
     if (oldParent != nullptr && parent == nullptr) list.push_back(&object);
     object.UpdateActiveInHierarchy(parent == nullptr || parent->gameObject_->activeInHierarchy_);
     OnActiveChanged(object);
@@ -245,7 +248,8 @@ GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent) {
         objects_.push_back(std::move(owned));
         if (o != &original) {  // link under the copy of the original's parent (already made: preorder)
             const GameObject& originalParent = o->transform_.parent_->gameObject();
-            const std::size_t at = std::find(originals.begin(), originals.end(), &originalParent) - originals.begin();
+            const std::size_t at =
+                std::find(originals.begin(), originals.end(), &originalParent) - originals.begin();
             copy->transform_.parent_ = &copies[at]->transform_;
             copies[at]->transform_.children_.push_back(&copy->transform_);
         }
@@ -288,9 +292,8 @@ void Scene::Destroy(GameObject& object, float delaySeconds) {
     if (delaySeconds > 0.0f) {
         delayedRemovals_.push_back(
             DelayedRemoval{time_.time_ + delaySeconds, removalSeq_++, Ref<GameObject>(&object), {}});
-        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(), [](const auto& a, const auto& b) {
-            return HeapLater(a.due, a.seq, b.due, b.seq);
-        });
+        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(),
+                       [](const auto& a, const auto& b) { return HeapLater(a.due, a.seq, b.due, b.seq); });
         return;
     }
     MarkObjectDestroyed(object);
@@ -302,9 +305,8 @@ void Scene::Destroy(Component& component, float delaySeconds) {
     if (delaySeconds > 0.0f) {
         delayedRemovals_.push_back(
             DelayedRemoval{time_.time_ + delaySeconds, removalSeq_++, {}, Ref<Component>(&component)});
-        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(), [](const auto& a, const auto& b) {
-            return HeapLater(a.due, a.seq, b.due, b.seq);
-        });
+        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(),
+                       [](const auto& a, const auto& b) { return HeapLater(a.due, a.seq, b.due, b.seq); });
         return;
     }
     MarkComponentDestroyed(component);
@@ -358,7 +360,9 @@ void Scene::FreeObjectTree(GameObject& object) {
 }
 
 void Scene::RunRemovals() {
-    auto later = [](const DelayedRemoval& a, const DelayedRemoval& b) { return HeapLater(a.due, a.seq, b.due, b.seq); };
+    auto later = [](const DelayedRemoval& a, const DelayedRemoval& b) {
+        return HeapLater(a.due, a.seq, b.due, b.seq);
+    };
     while (!delayedRemovals_.empty() && delayedRemovals_.front().due <= time_.time_) {
         std::pop_heap(delayedRemovals_.begin(), delayedRemovals_.end(), later);
         DelayedRemoval removal = std::move(delayedRemovals_.back());
@@ -367,7 +371,8 @@ void Scene::RunRemovals() {
         if (Component* c = removal.component.Get()) Destroy(*c);
     }
     // OnDestroy may destroy or create more; repeat until nothing is pending.
-    for (int round = 0; round < 16 && (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty()); ++round) {
+    for (int round = 0; round < 16 && (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty());
+         ++round) {
         std::vector<Component*>& components = freeingComponents_;
         std::vector<GameObject*>& objects = freeingObjects_;
         components.swap(pendingFreeComponents_);
@@ -464,7 +469,8 @@ void Scene::LeaveStage(Component& component, int stage) {
 }
 
 void Scene::RunStage(int stage) {
-    static_assert(Component::kSkipUpdate == 1u << kUpdateStage && Component::kSkipLateUpdate == 1u << kLateUpdateStage &&
+    static_assert(Component::kSkipUpdate == 1u << kUpdateStage &&
+                  Component::kSkipLateUpdate == 1u << kLateUpdateStage &&
                   Component::kSkipFixedUpdate == 1u << kFixedUpdateStage);
     auto& list = stages_[stage];
     const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
@@ -474,9 +480,15 @@ void Scene::RunStage(int stage) {
         Component* c = list[i];
         if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) {
             switch (stage) {
-                case kUpdateStage: c->Update(); break;
-                case kLateUpdateStage: c->LateUpdate(); break;
-                default: c->FixedUpdate(); break;
+                case kUpdateStage:
+                    c->Update();
+                    break;
+                case kLateUpdateStage:
+                    c->LateUpdate();
+                    break;
+                default:
+                    c->FixedUpdate();
+                    break;
             }
             if (c->skip_ & skipBit) {
                 LeaveStage(*c, stage);

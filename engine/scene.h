@@ -56,8 +56,8 @@ public:
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
     // Copies the component's object tree and answers the copy's matching component.
     template <class T>
-        requires std::derived_from<T, Component>
-    T& Instantiate(const T& component, Vec3 position, Quat rotation, GameObject* parent = nullptr) {
+    requires std::derived_from<T, Component> T& Instantiate(const T& component, Vec3 position, Quat rotation,
+                                                            GameObject* parent = nullptr) {
         const std::size_t index = LiveComponentIndex(component);
         GameObject& copy = Instantiate(component.gameObject(), position, rotation, parent);
         return static_cast<T&>(LiveComponentAt(copy, index));
@@ -205,7 +205,7 @@ private:
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
     std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)
     std::vector<GameObject*> freeingObjects_;
-    std::vector<DelayedRemoval> delayedRemovals_;    // min-heap on (due, seq)
+    std::vector<DelayedRemoval> delayedRemovals_;  // min-heap on (due, seq)
     std::uint64_t removalSeq_ = 0;
     std::size_t liveObjects_ = 0;
     bool playing_ = false;

@@ -28,7 +28,9 @@ Vec3 Transform::InverseTransformPoint(Vec3 worldPoint) const {
     return SafeDivide(glm::inverse(localRotation_) * (p - localPosition_), localScale_);
 }
 
-Vec3 Transform::TransformDirection(Vec3 localDirection) const { return rotation() * localDirection; }
+Vec3 Transform::TransformDirection(Vec3 localDirection) const {
+    return rotation() * localDirection;
+}
 
 Vec3 Transform::position() const {
     return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -106,9 +108,15 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 // ---- directions and moves
 
-Vec3 Transform::forward() const { return rotation() * Vec3{0.0f, 0.0f, 1.0f}; }
-Vec3 Transform::right() const { return rotation() * Vec3{1.0f, 0.0f, 0.0f}; }
-Vec3 Transform::up() const { return rotation() * Vec3{0.0f, 1.0f, 0.0f}; }
+Vec3 Transform::forward() const {
+    return rotation() * Vec3{0.0f, 0.0f, 1.0f};
+}
+Vec3 Transform::right() const {
+    return rotation() * Vec3{1.0f, 0.0f, 0.0f};
+}
+Vec3 Transform::up() const {
+    return rotation() * Vec3{0.0f, 1.0f, 0.0f};
+}
 
 void Transform::Translate(Vec3 translation, Space relativeTo) {
     SetPosition(position() + (relativeTo == Space::Self ? rotation() * translation : translation));

@@ -48,7 +48,9 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
-    Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    Transform* GetChild(std::size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
     Transform& root();
     // A live descendant by a path of names relative to this one ("Body/Mesh"), nullptr if none.
     Transform* Find(std::string_view path) const;
