@@ -10,7 +10,9 @@ namespace {
 constexpr int kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
 
 int CellOf(float coordinate, float inverseCell) {
-    float c = std::clamp(coordinate * inverseCell, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
+    float scaled = coordinate * inverseCell;
+    if (std::isnan(scaled)) return 0;  // a broken position overlaps nothing anyway
+    float c = std::clamp(scaled, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
     int i = static_cast<int>(c);  // truncates towards zero
     return i - (c < static_cast<float>(i) ? 1 : 0);
 }

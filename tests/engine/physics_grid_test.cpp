@@ -1,6 +1,7 @@
 // The broad phase finds exactly the pairs a brute-force pass finds; the pair set is a set.
 #include "engine/physics_grid.h"
 
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
@@ -81,6 +82,21 @@ TEST(SpatialGrid, RebuildForgetsOldItems) {
     std::vector<std::uint32_t> seen;
     grid.Query(first[0], [&](std::uint32_t i) { seen.push_back(i); });
     EXPECT_TRUE(seen.empty());
+}
+
+TEST(SpatialGrid, BrokenAndHugeBoundsAreHandled) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Aabb> items{{{0, 0, 0}, {1, 1, 1}}, {{-inf, 0, -inf}, {inf, 1, inf}}, {{nan, 0, nan}, {nan, 1, nan}}};
+    SpatialGrid grid(1.0f);
+    grid.Build(items.data(), items.size());
+    std::set<std::uint32_t> seen;
+    grid.Query({{0.5f, 0, 0.5f}, {0.6f, 1, 0.6f}}, [&](std::uint32_t i) { seen.insert(i); });
+    EXPECT_TRUE(seen.count(0));  // its cell
+    EXPECT_TRUE(seen.count(1));  // the infinite one reaches every query
+    seen.clear();
+    grid.Query(items[2], [&](std::uint32_t i) { seen.insert(i); });  // a NaN query must not break
+    EXPECT_TRUE(seen.count(1));
 }
 
 TEST(PairSet, BehavesAsASetOfUnorderedPairs) {
