@@ -31,10 +31,16 @@ AudioSourceId AudioSource::NextId() {
 AudioSource::AudioSource() : id_(NextId()) {}
 
 AudioSource::AudioSource(const AudioSource& other)
-    : ComponentOf(other), clip(other.clip), loop(other.loop), playOnAwake(other.playOnAwake), id_(NextId()),
+    : ComponentOf(other),
+      clip(other.clip),
+      loop(other.loop),
+      playOnAwake(other.playOnAwake),
+      id_(NextId()),
       volume_(other.volume_) {}
 
-AudioBackend* AudioSource::backend() const { return scene().audioBackend(); }
+AudioBackend* AudioSource::backend() const {
+    return scene().audioBackend();
+}
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
@@ -54,7 +60,8 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     if (!oneShot) return;
-    if (AudioBackend* b = backend()) b->PlayOneShot(id_, oneShot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f));
+    if (AudioBackend* b = backend())
+        b->PlayOneShot(id_, oneShot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f));
 }
 
 bool AudioSource::isPlaying() const {

@@ -4,9 +4,8 @@
 // first camera the scene finds. Screen pixels have their origin at the top left, y down.
 #pragma once
 
-#include <string_view>
-
 #include <glm/glm.hpp>
+#include <string_view>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -41,7 +40,7 @@ public:
 };
 
 // The same ray as a plain function of the pose and the screen.
-Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth,
-                     float screenHeight, Vec2 pixel);
+Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth, float screenHeight,
+                     Vec2 pixel);
 
 }  // namespace engine

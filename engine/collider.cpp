@@ -12,7 +12,9 @@
 namespace engine {
 namespace {
 
-float MaxAbs(float a, float b) { return std::max(std::fabs(a), std::fabs(b)); }
+float MaxAbs(float a, float b) {
+    return std::max(std::fabs(a), std::fabs(b));
+}
 
 // The object's world pose, read straight from the local values for a root object (the usual
 // case for thousands of zombies: no walk up the tree, no calls).
@@ -38,11 +40,16 @@ Vec3 WorldPoint(const Pose& pose, Vec3 local) {
 
 }  // namespace
 
-Collider::Collider(const Collider& other) : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+Collider::Collider(const Collider& other)
+    : Component(other), isTrigger(other.isTrigger), center(other.center) {}
 
-void Collider::Awake() { scene().physics().AddCollider(*this); }
+void Collider::Awake() {
+    scene().physics().AddCollider(*this);
+}
 
-void Collider::OnDestroy() { scene().physics().RemoveCollider(*this); }
+void Collider::OnDestroy() {
+    scene().physics().RemoveCollider(*this);
+}
 
 WorldShape SphereCollider::worldShape() const {
     Pose pose = WorldPose(*this);

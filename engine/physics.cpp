@@ -98,8 +98,8 @@ void Physics::FreeSlot(std::uint32_t slot) {
 }
 
 std::size_t Physics::colliderCount() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [](const Entry& e) { return e.used && e.collider; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.used && e.collider; }));
 }
 
 // ---- step
@@ -159,7 +159,8 @@ void Physics::GatherLive() {
             continue;
         }
         // isActiveAndEnabled, spelled with the inline accessors (this loop runs over every collider)
-        if (!collider->enabled() || !collider->alive() || !collider->gameObject().activeInHierarchy()) continue;
+        if (!collider->enabled() || !collider->alive() || !collider->gameObject().activeInHierarchy())
+            continue;
         Live& live = live_.emplace_back();
         live.slot = slot;
         live.object = &collider->gameObject();

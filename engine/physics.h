@@ -98,8 +98,8 @@ private:
     std::vector<std::uint32_t> triggers_;  // live indexes of the triggers, in grid order
     std::vector<Aabb> triggerBounds_;
     SpatialGrid grid_;
-    PairSet contacts_;     // pairs overlapping after the last step
-    PairSet current_;      // pairs overlapping in this step
+    PairSet contacts_;  // pairs overlapping after the last step
+    PairSet current_;   // pairs overlapping in this step
     std::vector<std::uint64_t> entered_;
     std::vector<std::uint32_t> seen_;  // per trigger: the last search that visited it
 };

@@ -49,7 +49,9 @@ bool Finite(const Aabb& box) {
 
 // ---- SpatialGrid
 
-SpatialGrid::SpatialGrid(float cellSize) { SetCellSize(cellSize); }
+SpatialGrid::SpatialGrid(float cellSize) {
+    SetCellSize(cellSize);
+}
 
 void SpatialGrid::SetCellSize(float size) {
     cellSize_ = size > 0.0f ? size : 1.0f;
@@ -148,7 +150,8 @@ void SpatialGrid::BuildDense() {
     starts_[0] = 0;
     for (std::uint32_t i = 0; i < ranges_.size(); ++i) {
         const CellRange& r = ranges_[i];
-        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int y, int z) { items_[starts_[DenseIndex(x, y, z) + 1]++] = i; });
+        if (r.x0 <= r.x1)
+            ForEachCell(r, [&](int x, int y, int z) { items_[starts_[DenseIndex(x, y, z) + 1]++] = i; });
     }
 }
 

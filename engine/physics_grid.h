@@ -53,7 +53,8 @@ private:
     void BuildDense();
     void BuildHashed();
     std::size_t DenseIndex(int x, int y, int z) const {
-        return (static_cast<std::size_t>(x - block_.x0) * static_cast<std::size_t>(block_.y1 - block_.y0 + 1) +
+        return (static_cast<std::size_t>(x - block_.x0) *
+                    static_cast<std::size_t>(block_.y1 - block_.y0 + 1) +
                 static_cast<std::size_t>(y - block_.y0)) *
                    static_cast<std::size_t>(block_.z1 - block_.z0 + 1) +
                static_cast<std::size_t>(z - block_.z0);
@@ -69,12 +70,12 @@ private:
     float inverseCell_;
     bool dense_ = true;
     bool empty_ = true;
-    CellRange block_{0, 0, 0, 0, 0, 0};    // occupied cells, dense mode
-    std::vector<std::uint32_t> starts_;   // dense mode: first item of each cell, plus an end
-    std::vector<CellRange> ranges_;       // per item, this build; x0 > x1 marks oversized
-    std::vector<Slot> slots_;             // hash mode: open addressing, at most half full
-    std::vector<std::uint32_t> used_;     // hash mode: filled slots
-    std::vector<std::uint32_t> items_;    // item indexes grouped by cell
+    CellRange block_{0, 0, 0, 0, 0, 0};  // occupied cells, dense mode
+    std::vector<std::uint32_t> starts_;  // dense mode: first item of each cell, plus an end
+    std::vector<CellRange> ranges_;      // per item, this build; x0 > x1 marks oversized
+    std::vector<Slot> slots_;            // hash mode: open addressing, at most half full
+    std::vector<std::uint32_t> used_;    // hash mode: filled slots
+    std::vector<std::uint32_t> items_;   // item indexes grouped by cell
     std::vector<std::uint32_t> oversized_;
 };
 
