@@ -32,7 +32,8 @@ public:
     // Ray from the camera through the pixel, for the scene's screen size.
     Ray ScreenPointToRay(Vec2 pixel) const;
 
-    // Matrices for the renderer (right-handed view looking along the camera's +z).
+    // Matrices for the renderer, in the engine's axes (+x right, +y up, looking along +z,
+    // left-handed); the projection maps depth to -1..1 as OpenGL expects.
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspect) const;
 
