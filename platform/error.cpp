@@ -11,6 +11,12 @@ std::string Error::FullText() const {
     return text;
 }
 
+Error WrapError(std::string type, std::string message, std::optional<Error> cause) {
+    Error error{std::move(type), std::move(message), {}};
+    if (cause) error.inner.push_back(std::move(*cause));
+    return error;
+}
+
 WriteResult WriteSucceeded() { return WriteResult{true, false, std::nullopt}; }
 
 WriteResult WriteFailed(Error error) { return WriteResult{false, false, std::move(error)}; }

@@ -18,6 +18,9 @@ struct Error {
     std::string FullText() const;
 };
 
+// An error of `type` with `message`, caused by `cause` when there is one.
+Error WrapError(std::string type, std::string message, std::optional<Error> cause = std::nullopt);
+
 // Result of an operation that yields nothing but success or failure (writes).
 struct WriteResult {
     bool ok = false;

@@ -12,9 +12,7 @@ namespace {
 constexpr std::chrono::seconds kExpiryMargin{30};
 
 Error AuthError(std::string message, std::optional<Error> cause = std::nullopt) {
-    Error error{"AuthError", std::move(message), {}};
-    if (cause) error.inner.push_back(std::move(*cause));
-    return error;
+    return WrapError("AuthError", std::move(message), std::move(cause));
 }
 
 std::string StringMember(const nlohmann::json& json, const char* key) {

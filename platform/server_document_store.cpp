@@ -6,10 +6,8 @@ namespace platform {
 
 namespace {
 
-Error DocumentError(std::string message, std::optional<Error> cause) {
-    Error error{"DocumentError", std::move(message), {}};
-    if (cause) error.inner.push_back(std::move(*cause));
-    return error;
+Error DocumentError(std::string message, std::optional<Error> cause = std::nullopt) {
+    return WrapError("DocumentError", std::move(message), std::move(cause));
 }
 
 }  // namespace

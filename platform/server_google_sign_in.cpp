@@ -25,10 +25,9 @@ void ServerGoogleSignIn::SignIn(GoogleSignInConfig config, GoogleSignInCallback 
         if (alive.expired()) return;
         GoogleSignInResult result;
         if (!reply.Ok()) {
-            result.error = Error{"GoogleSignInError", "no identity token", {}};
-            result.error->inner.push_back(std::move(*reply.error));
+            result.error = WrapError("GoogleSignInError", "no identity token", std::move(reply.error));
         } else if (!reply.json.contains("idToken") || !reply.json["idToken"].is_string()) {
-            result.error = Error{"GoogleSignInError", "the identity provider's reply has no token", {}};
+            result.error = WrapError("GoogleSignInError", "the identity provider's reply has no token");
         } else {
             result.idToken = reply.json["idToken"].get<std::string>();
             result.email = email;

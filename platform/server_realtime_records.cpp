@@ -5,10 +5,8 @@ namespace platform {
 
 namespace {
 
-Error RecordError(std::string message, std::optional<Error> cause) {
-    Error error{"RecordError", std::move(message), {}};
-    if (cause) error.inner.push_back(std::move(*cause));
-    return error;
+Error RecordError(std::string message, std::optional<Error> cause = std::nullopt) {
+    return WrapError("RecordError", std::move(message), std::move(cause));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 // services: see the header.
 #include "platform/services.h"
 
-#include "platform/credentials_file.h"
 #include "platform/private_files.h"
 #include "platform/server_auth_service.h"
 #include "platform/server_cloud_check.h"
@@ -24,8 +23,10 @@ Services ViewOf(const Bundle& bundle) {
 
 ServerServices MakeServerServices(const ServicesConfig& config, engine::MainThreadQueue& queue) {
     const std::string& url = config.serverBaseUrl;
-    const std::string credentialsPath =
-        config.credentialsPath.empty() ? DefaultCredentialsPath() : config.credentialsPath;
+    const std::string stateRoot = config.stateDirectory.empty() ? DefaultStateDirectory() : config.stateDirectory;
+    const std::string credentialsPath = !config.credentialsPath.empty() ? config.credentialsPath
+                                        : stateRoot.empty()              ? std::string()
+                                                                         : stateRoot + "/credentials.json";
     const std::string stateDirectory = credentialsPath.empty() ? std::string() : ParentDirectory(credentialsPath);
 
     ServerServices bundle;

@@ -1,9 +1,13 @@
 // Wiring of zedroad-server: storage, secret, services, HTTP listener and its threads.
 #include "server/server.h"
 
+#include <arpa/inet.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "server/auth/accounts.h"
 #include "server/auth/dev_identity.h"
@@ -72,6 +76,39 @@ void ConfigureListener(httplib::Server& listener, const ServerOptions& options, 
         [&log](const httplib::Request& req, const httplib::Response& res) { LogRequest(log, req, res); });
 }
 
+// The local port of a connected TCP socket, or -1 for anything else (listening sockets,
+// files, pipes).
+int AcceptedLocalPort(int fd) {
+    int type = 0;
+    socklen_t typeSize = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM) return -1;
+    sockaddr_storage local{};
+    sockaddr_storage peer{};
+    socklen_t localSize = sizeof local;
+    socklen_t peerSize = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) return -1;
+    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return -1;
+    if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
+    if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
+    return -1;
+}
+
+// A worker that waits on an idle keep-alive connection would hold Stop for the whole
+// keep-alive timeout.  Shutting the reading side of the connections accepted on our port
+// wakes those waits at once; responses being written are not affected.
+void WakeIdleConnections(int port) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        int fd = -1;
+        try {
+            fd = std::stoi(entry.path().filename().string());
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (AcceptedLocalPort(fd) == port) shutdown(fd, SHUT_RD);
+    }
+}
+
 }  // namespace
 
 Server::Server() = default;
@@ -135,13 +172,17 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
         server->Stop();
         return MakeError(ErrorKind::Unavailable, "the HTTP listener did not start");
     }
-    log.Info("storage " + std::string(server->storage->BackendName()) + ", secret from " + secret->origin);
+    log.Info("storage " + std::string(server->storage->BackendName()) +
+             ", signing secret: " + secret->origin);
     return server;
 }
 
 void Server::Stop() {
     if (listener) listener->stop();
-    if (listenThread.joinable()) listenThread.join();
+    if (listenThread.joinable()) {
+        WakeIdleConnections(port);
+        listenThread.join();
+    }
 }
 
 }  // namespace server

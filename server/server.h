@@ -30,7 +30,7 @@ struct ServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                                // 0: an ephemeral port, read back with Port()
     std::string database = "sqlite:zedroad.db";  // "sqlite:PATH" or "postgresql://..."
-    std::size_t maxBodyBytes = 64 * 1024;
+    std::size_t maxBodyBytes = std::size_t{64} * 1024;
     int threads = 8;          // HTTP worker threads (and PostgreSQL connections)
     std::string secretFile;   // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
     bool devIdentity = true;  // the /v1/dev identity provider

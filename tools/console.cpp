@@ -110,7 +110,8 @@ const Console::Command Console::kCommands[] = {
     {"get", &Console::Get},          {"set", &Console::Set},         {"dump", &Console::Dump},
     {"text", &Console::TextCommand}, {"shown", &Console::Shown},     {"find", &Console::Find},
     {"tree", &Console::Tree},        {"call", &Console::Call},       {"log", &Console::LogCommand},
-    {"culture", &Console::CultureCommand}, {"seed", &Console::Seed}, {"quit", &Console::Quit},
+    {"culture", &Console::CultureCommand}, {"seed", &Console::Seed}, {"timescale", &Console::TimeScale},
+    {"quit", &Console::Quit},
 };
 
 Console::Console(game::GameSession& session) : session_(session) {}
@@ -374,6 +375,14 @@ Lines Console::Seed(const Args& args, std::string_view) {
     long seed = 0;
     if (args.size() != 1 || !ParseLong(args[0], seed) || seed < 0 || seed > 0xFFFFFFFFL) return Error("usage: seed N");
     return Error("randomness is not seedable yet");
+}
+
+Lines Console::TimeScale(const Args& args, std::string_view) {
+    float scale = 0.0f;
+    if (args.size() != 1 || !ParseFloat(args[0], scale) || scale < 0.0f || scale > 100.0f)
+        return Error("usage: timescale VALUE (0 to 100)");
+    session_.scene().time().SetTimeScale(scale);
+    return One("ok");
 }
 
 Lines Console::Quit(const Args& args, std::string_view) {

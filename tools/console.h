@@ -54,6 +54,7 @@ private:
     std::vector<std::string> LogCommand(const Args& args, std::string_view rest);
     std::vector<std::string> CultureCommand(const Args& args, std::string_view rest);
     std::vector<std::string> Seed(const Args& args, std::string_view rest);
+    std::vector<std::string> TimeScale(const Args& args, std::string_view rest);
     std::vector<std::string> Quit(const Args& args, std::string_view rest);
 
     // Runs `count` frames of `1 / fps` seconds, letting outside operations complete between frames.

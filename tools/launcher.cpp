@@ -56,7 +56,7 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
             embedded.logToStderr = false;
             auto started = server::Server::Start(embedded);
             if (!started) {
-                error = "the game's own server could not start: " + started.Error().message;
+                error = "the game's own server could not start: " + started.GetError().message;
                 return launch;
             }
             launch.embeddedServer = std::move(started.Value());

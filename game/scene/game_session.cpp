@@ -23,6 +23,7 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, std::st
     } else {
         platform::ServicesConfig services;
         services.serverBaseUrl = options.serverOrigin;
+        services.stateDirectory = session->config_.stateDir;
         services.credentialsPath = session->config_.stateDir + "/credentials.json";
         services.gamesPlayerId = session->config_.gamesPlayerId;
         services.googleEmail = session->config_.googleEmail;

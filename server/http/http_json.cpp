@@ -13,9 +13,9 @@ void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
     SendRawJson(res, status, body.dump());
 }
 
-void SendRawJson(httplib::Response& res, int status, std::string body) {
+void SendRawJson(httplib::Response& res, int status, const std::string& body) {
     res.status = status;
-    res.set_content(std::move(body), kJsonType);
+    res.set_content(body, kJsonType);
 }
 
 void SendError(httplib::Response& res, const Error& error, const ServerLog& log) {

@@ -17,7 +17,7 @@ namespace server {
 void SendJson(httplib::Response& res, int status, const nlohmann::json& body);
 
 // Sends text that is already JSON, unchanged.
-void SendRawJson(httplib::Response& res, int status, std::string body);
+void SendRawJson(httplib::Response& res, int status, const std::string& body);
 
 // {"error": message} with the error's status.  Storage and internal failures are logged and
 // answered with a general message, so no inner detail reaches the client.

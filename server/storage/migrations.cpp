@@ -9,6 +9,8 @@
 
 namespace server {
 
+// Each statement is one string written over several lines.
+// NOLINTBEGIN(bugprone-suspicious-missing-comma)
 const std::vector<Migration>& Migrations() {
     static const std::vector<Migration> migrations = {
         {1,
@@ -49,6 +51,7 @@ const std::vector<Migration>& Migrations() {
     };
     return migrations;
 }
+// NOLINTEND(bugprone-suspicious-missing-comma)
 
 namespace {
 

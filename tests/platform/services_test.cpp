@@ -24,7 +24,7 @@ class ServerServicesTest : public platform_test::ServerTest {};
 TEST_F(ServerServicesTest, CheckSignInSaveAndLoadThroughTheServer) {
     ServicesConfig config;
     config.serverBaseUrl = stub.BaseUrl();
-    config.credentialsPath = CredentialsPath();
+    config.stateDirectory = dir.Path() + "/state";
     config.gamesDisplayName = "Local";
     ServerServices services = MakeServerServices(config, queue);
     Services view = services.view;
@@ -55,7 +55,8 @@ TEST_F(ServerServicesTest, CheckSignInSaveAndLoadThroughTheServer) {
     ASSERT_TRUE(loaded->exists);
     EXPECT_EQ(loaded->fields["Coin"], 42);
 
-    // The player id generated for this device is kept beside the credentials.
+    // The sign-in and the player id generated for this device are kept in the state directory.
+    EXPECT_TRUE(std::filesystem::exists(CredentialsPath()));
     EXPECT_TRUE(std::filesystem::exists(dir.Path() + "/state/games_player_id"));
 }
 

@@ -1,0 +1,122 @@
+// End-to-end runs of the console over the game's own embedded server, as a player would:
+// sign in anonymously, earn, save on pause and at quit, and come back on the next launch.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tools/console.h"
+#include "tools/launcher.h"
+
+namespace {
+
+constexpr char kSaved[] = "info: Oyun verileri Firestore'a kaydedildi.";
+
+// A fresh state and data directory for one test, in the environment the launcher reads.
+class TempHome {
+public:
+    TempHome() {
+        root_ = std::filesystem::temp_directory_path() /
+                ("zedroad-sim-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(root_);
+        ::setenv("ZEDROAD_STATE_DIR", (root_ / "state").c_str(), 1);
+        ::setenv("ZEDROAD_DATA_DIR", (root_ / "data").c_str(), 1);
+        ::setenv("ZEDROAD_SERVER_ENDPOINT", "", 1);
+    }
+    ~TempHome() {
+        ::unsetenv("ZEDROAD_STATE_DIR");
+        ::unsetenv("ZEDROAD_DATA_DIR");
+        ::unsetenv("ZEDROAD_SERVER_ENDPOINT");
+        std::filesystem::remove_all(root_);
+    }
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path root_;
+};
+
+// One launch of the game with its console.
+class Game {
+public:
+    Game() {
+        std::string error;
+        launch_ = tools::StartGame({}, error);
+        EXPECT_TRUE(launch_.session) << error;
+        if (launch_.session) console_ = std::make_unique<tools::Console>(*launch_.session);
+    }
+
+    std::string Do(const std::string& line) {
+        auto answer = console_->Execute(line);
+        EXPECT_EQ(answer.size(), 1u) << line;
+        return answer.empty() ? std::string() : answer[0];
+    }
+    float Number(const std::string& field) { return std::stof(Do("get record." + field)); }
+    int CountLog(const std::string& wanted) {
+        int count = 0;
+        for (const auto& line : console_->Execute("log")) count += line == wanted;
+        return count;
+    }
+    bool ok() const { return console_ != nullptr; }
+
+private:
+    tools::Launch launch_;
+    std::unique_ptr<tools::Console> console_;
+};
+
+TEST(SimSession, NewPlayerEarnsSavesAndComesBack) {
+    TempHome home;
+    float coinsAtQuit = 0.0f;
+    {
+        Game game;
+        ASSERT_TRUE(game.ok());
+        EXPECT_EQ(game.Do("advance 0.1"), "ok");
+        EXPECT_EQ(game.Do("shown Canvas/SignIn"), "true");
+        EXPECT_EQ(game.Do("click Canvas/SignIn/Anonymous"), "ok");
+        EXPECT_EQ(game.Do("advance 0.2"), "ok");
+        EXPECT_EQ(game.Do("get record.character_name"), "new_player");
+        EXPECT_EQ(game.Do("shown Canvas/SignIn"), "false");
+
+        // Income at normal speed: Coin_per_second 6 and car level 1 give 16 a second.
+        EXPECT_EQ(game.Do("set record.Coin_per_second 6"), "ok");
+        float before = game.Number("Coin");
+        EXPECT_EQ(game.Do("advance 10"), "ok");
+        EXPECT_NEAR(game.Number("Coin") - before, 160.0f, 16.0f);
+
+        // The same ten seconds of wall time at a fifth of the speed.
+        EXPECT_EQ(game.Do("timescale 0.2"), "ok");
+        before = game.Number("Coin");
+        EXPECT_EQ(game.Do("advance 10"), "ok");
+        EXPECT_NEAR(game.Number("Coin") - before, 32.0f, 16.0f);
+        EXPECT_EQ(game.Do("timescale 1"), "ok");
+
+        // The new player's document was written at creation; pauses within 30 s of scene
+        // start save nothing, the first one after saves once.
+        game.CountLog(kSaved);
+        EXPECT_EQ(game.Do("app pause"), "ok");
+        EXPECT_EQ(game.Do("advance 0.1"), "ok");
+        EXPECT_EQ(game.CountLog(kSaved), 0);
+        EXPECT_EQ(game.Do("app resume"), "ok");
+        EXPECT_EQ(game.Do("advance 20"), "ok");  // past 30 s of game time since scene start
+        EXPECT_EQ(game.Do("app pause"), "ok");
+        EXPECT_EQ(game.Do("app focus false"), "ok");
+        EXPECT_EQ(game.Do("advance 0.1"), "ok");
+        EXPECT_EQ(game.CountLog(kSaved), 1);
+
+        EXPECT_EQ(game.Do("set record.diamond 42"), "ok");
+        coinsAtQuit = game.Number("Coin");
+        EXPECT_EQ(game.Do("quit"), "ok");
+    }
+    {
+        // The next launch signs in by itself and loads the record saved at quit.
+        Game game;
+        ASSERT_TRUE(game.ok());
+        EXPECT_EQ(game.Do("advance 0.2"), "ok");
+        EXPECT_EQ(game.Do("shown Canvas/SignIn"), "false");
+        EXPECT_EQ(game.Do("get record.diamond"), "42");
+        EXPECT_GE(game.Number("Coin"), coinsAtQuit);
+        EXPECT_EQ(game.Do("quit"), "ok");
+    }
+}
+
+}  // namespace
