@@ -108,7 +108,6 @@ TEST_F(AutomaticAttackTest, OneShotSoundPerVolleyAndNoneWithoutTarget) {
     world.record->Bullet_Multiple = 6;
     world.attack->DelayTime = 0;
     world.scene.BeginPlay();
-    if (!world.SoundIsPlayed()) GTEST_SKIP() << "the audio manager does not play its clips yet";
     world.Run(0.5f);
     EXPECT_EQ(world.ShotSounds(), 0);
     world.AddZombie({0, 0, 30});
@@ -132,6 +131,19 @@ TEST_F(AutomaticAttackTest, BulletsCarryDamageAndTargetAndEndAfterTwoSeconds) {
     EXPECT_EQ(world.Bullets().size(), 1u);
     world.Run(0.1f, 0.01f);
     EXPECT_TRUE(world.Bullets().empty());
+}
+
+TEST_F(AutomaticAttackTest, VolleyFliesToTheZombieAndEveryBulletHitsOnce) {
+    world.record->Damage = 10;
+    world.record->Bullet_Multiple = 3;
+    world.bulletTemplate->GetComponent<Bullet>()->MoveSpeed = 40;
+    world.bulletTemplate->GetComponent<Bullet>()->Distance = 0;
+    world.attack->DelayTime = 0;
+    world.scene.BeginPlay();
+    auto& zombie = world.AddZombie({0, 1, 12});
+    world.Run(1.0f);
+    EXPECT_TRUE(world.Bullets().empty());
+    EXPECT_FLOAT_EQ(zombie.Health, 1000.0f - 3 * 10.0f);
 }
 
 TEST_F(AutomaticAttackTest, StoppedWeaponNeitherCountsDownNorFires) {
