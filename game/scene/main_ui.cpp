@@ -45,9 +45,15 @@ struct Place {
     Vec2 pivot{0.5f, 0.0f};
 };
 
-Place Centered(Vec2 size) { return {{0.0f, 0.0f}, size, {0.5f, 0.5f}, {0.5f, 0.5f}}; }
-Place FullScreen() { return Centered({kScreenWidth, kScreenHeight}); }
-float RowY(int row) { return static_cast<float>(row) * (kRowHeight + kRowGap); }
+Place Centered(Vec2 size) {
+    return {{0.0f, 0.0f}, size, {0.5f, 0.5f}, {0.5f, 0.5f}};
+}
+Place FullScreen() {
+    return Centered({kScreenWidth, kScreenHeight});
+}
+float RowY(int row) {
+    return static_cast<float>(row) * (kRowHeight + kRowGap);
+}
 
 template <class W>
 W& AddWidget(GameObject& object, const Place& place) {
@@ -82,8 +88,8 @@ public:
         return object;
     }
 
-    engine::Text& Label(GameObject& parent, std::string name, std::string text, const Place& place, int fontSize,
-                        engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
+    engine::Text& Label(GameObject& parent, std::string name, std::string text, const Place& place,
+                        int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
         GameObject& object = scene_.CreateGameObject(std::move(name), &parent);
         auto& label = AddWidget<engine::Text>(object, place);
         label.text = std::move(text);
@@ -95,7 +101,8 @@ public:
 
     // A button with its picture and a caption, bound to an operation of the interface.
     engine::Button& Button(GameObject& parent, std::string name, std::string caption, const Place& place,
-                           std::string operation, std::vector<std::string> args = {}, Color color = kButtonColor) {
+                           std::string operation, std::vector<std::string> args = {},
+                           Color color = kButtonColor) {
         engine::Button& button = BareButton(parent, std::move(name), std::move(caption), place, color);
         Bind(button, &ui_, std::move(operation), std::move(args));
         return button;
@@ -106,7 +113,8 @@ public:
         GameObject& object = Panel(parent, std::move(name), place, color);
         auto& button = AddWidget<engine::Button>(object, place);
         if (!caption.empty())
-            Label(object, "Caption", std::move(caption), Centered(place.size), 36).color = {0.1f, 0.1f, 0.1f, 1.0f};
+            Label(object, "Caption", std::move(caption), Centered(place.size), 36).color = {0.1f, 0.1f, 0.1f,
+                                                                                            1.0f};
         return button;
     }
 
@@ -121,12 +129,14 @@ public:
         GameObject& object = Panel(parent, std::move(name), place, {1.0f, 1.0f, 1.0f, 1.0f});
         auto& field = AddWidget<engine::InputField>(object, place);
         field.characterLimit = characterLimit;
-        Label(object, "Placeholder", std::move(hint), Centered(place.size), 32).color = {0.5f, 0.5f, 0.5f, 1.0f};
+        Label(object, "Placeholder", std::move(hint), Centered(place.size), 32).color = {0.5f, 0.5f, 0.5f,
+                                                                                         1.0f};
         return field;
     }
 
     // A close button at the top right corner of a panel.
-    engine::Button& CloseButton(GameObject& panel, std::string operation, std::vector<std::string> args = {}) {
+    engine::Button& CloseButton(GameObject& panel, std::string operation,
+                                std::vector<std::string> args = {}) {
         return Button(panel, "Close", "X", {{-20.0f, 20.0f}, {100.0f, 100.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}},
                       std::move(operation), std::move(args), kCloseColor);
     }
@@ -163,7 +173,8 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (const Entry& e : entries)
         ui.*e.field = &b.Label(bar, e.name, e.initial, {{e.x, e.y}, {e.width, 65.0f}}, 40);
-    ui.karakter_ust_text = &b.Label(canvas, "Title", "Improvements", {{0, kTopBarHeight + 20.0f}, {900.0f, 100.0f}}, 56);
+    ui.karakter_ust_text =
+        &b.Label(canvas, "Title", "Improvements", {{0, kTopBarHeight + 20.0f}, {900.0f, 100.0f}}, 56);
 }
 
 // ---- tab pages
@@ -188,9 +199,10 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
         GameObject& object = buy.gameObject();
         b.Label(object, "Caption", row.caption, {{30.0f, 0}, {360.0f, kRowHeight}, {0, 0}, {0, 0}}, 38,
                 engine::TextAnchor::MiddleLeft);
-        ui.*row.value = &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
-        ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}}, 40,
-                                 engine::TextAnchor::MiddleRight);
+        ui.*row.value =
+            &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
+        ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
+                                 40, engine::TextAnchor::MiddleRight);
         b.Button(page, std::string(row.name) + "Info", "?", {{440.0f, y}, {140.0f, kRowHeight}},
                  "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, kInfoColor);
     }
@@ -210,15 +222,16 @@ void BuildUpgradesPage(InterfaceBuilder& b, GameObject& canvas) {
         {"Damage", "Damage", "AttackArttir", &U::DamageText, &U::Damage_Coin_Text, 1},
         {"Health", "Health", "HealthArttir", &U::HealthText, &U::Health_Coin_Text, 12},
         {"Defense", "Defense", "DefenseArttir", &U::DefenseText, &U::Defense_Coin_Text, 11},
-        {"Income", "Income", "Coin_Per_Second_Arttir", &U::Coin_per_second_text, &U::Coin_per_second_Amount_text, 2},
-        {"KillCoins", "Coins per kill", "Coin_Increase_From_Zombie_Arttir", &U::Coin_Increase_From_Monster_text,
-         &U::Coin_Increase_From_Monster_Arttirma_text, 3},
+        {"Income", "Income", "Coin_Per_Second_Arttir", &U::Coin_per_second_text,
+         &U::Coin_per_second_Amount_text, 2},
+        {"KillCoins", "Coins per kill", "Coin_Increase_From_Zombie_Arttir",
+         &U::Coin_Increase_From_Monster_text, &U::Coin_Increase_From_Monster_Arttirma_text, 3},
         {"AttackSpeed", "Attack speed", "Car_Attack_Speed_Arttir", &U::car_attack_speed_text,
          &U::car_attack_speed_arttirma_coin_text, 5},
         {"Bullets", "Bullets", "Bullet_Multiple_Arttirma", &U::bullet_multiple_text,
          &U::bullet_multiple_arttirma_coin_text, 6},
-        {"ScoreBonus", "Score bonus", "Skor_Bonus_Arttirma", &U::skor_bonus_text, &U::skor_bonus_arttirma_coin_text,
-         10},
+        {"ScoreBonus", "Score bonus", "Skor_Bonus_Arttirma", &U::skor_bonus_text,
+         &U::skor_bonus_arttirma_coin_text, 10},
     };
     BuildUpgradeRows(b, page, rows, std::size(rows));
 }
@@ -236,8 +249,7 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     BuildUpgradeRows(b, page, rows, std::size(rows));
     // The free resets open their detail panels, whose reset button asks for confirmation.
-    const std::pair<const char*, int> resets[] = {
-        {"LevelReset", 13}, {"SpawnReset", 14}, {"CountReset", 15}};
+    const std::pair<const char*, int> resets[] = {{"LevelReset", 13}, {"SpawnReset", 14}, {"CountReset", 15}};
     const char* captions[] = {"Reset zombie level", "Reset spawn time", "Reset zombies per spawn"};
     for (int i = 0; i < 3; ++i)
         b.Button(page, std::string(resets[i].first) + "Button", captions[i],
@@ -267,8 +279,8 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
         GameObject& row = b.Panel(page, d.name, {{0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}}, kRowColor);
         b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
-        engine::Button& buy = b.Button(row, "Buy", "1000", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}},
-                                       d.operation);
+        engine::Button& buy =
+            b.Button(row, "Buy", "1000", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}}, d.operation);
         ui.*d.buy = &buy.gameObject();
         GameObject& bought = b.Panel(row, "Bought", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}},
                                      {0.2f, 0.6f, 0.25f, 1.0f});
@@ -307,7 +319,8 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
         {"Bullets", &UIManager::Car_All_bullet},
     };
     for (int i = 0; i < 4; ++i) {
-        GameObject& row = b.Panel(page, totals[i].first, {{0, 20.0f + RowY(i)}, {1000.0f, kRowHeight}}, kRowColor);
+        GameObject& row =
+            b.Panel(page, totals[i].first, {{0, 20.0f + RowY(i)}, {1000.0f, kRowHeight}}, kRowColor);
         b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
         ui.*totals[i].second =
@@ -322,8 +335,9 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
 
 void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
-    GameObject& bar = b.Panel(canvas, "BottomBar",
-                              {{0, 0}, {kScreenWidth, kBottomBarHeight}, {0.5f, 1.0f}, {0.5f, 1.0f}}, kBarColor);
+    GameObject& bar =
+        b.Panel(canvas, "BottomBar", {{0, 0}, {kScreenWidth, kBottomBarHeight}, {0.5f, 1.0f}, {0.5f, 1.0f}},
+                kBarColor);
     ui.New_Alt_UI = &bar;
     struct Tab {
         const char* name;
@@ -366,8 +380,8 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     };
     for (int k = 0; k < 6; ++k) {
         const std::string prefix = "gorev" + std::to_string(k + 1);
-        GameObject& row = b.Panel(list, "Gorev" + std::to_string(k + 1), {{0, RowY(k)}, {1000.0f, kRowHeight}},
-                                  kRowColor);
+        GameObject& row =
+            b.Panel(list, "Gorev" + std::to_string(k + 1), {{0, RowY(k)}, {1000.0f, kRowHeight}}, kRowColor);
         auto& outline = row.AddComponent<engine::Outline>();
         outline.effectColor = {1.0f, 0.85f, 0.3f, 1.0f};
         outline.SetEnabled(false);
@@ -386,19 +400,23 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
 
 void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
     UIManager& ui = b.ui();
-    b.Button(panel, "ShowBoard", "Board", {{-260.0f, 160.0f}, {480.0f, 120.0f}}, "Offline_Versus_Kontrol", {"0"});
-    b.Button(panel, "ShowMine", "My results", {{260.0f, 160.0f}, {480.0f, 120.0f}}, "Offline_Versus_Kontrol", {"1"});
+    b.Button(panel, "ShowBoard", "Board", {{-260.0f, 160.0f}, {480.0f, 120.0f}}, "Offline_Versus_Kontrol",
+             {"0"});
+    b.Button(panel, "ShowMine", "My results", {{260.0f, 160.0f}, {480.0f, 120.0f}}, "Offline_Versus_Kontrol",
+             {"1"});
     // The four parts switched by Offline_Versus_Kontrol: 0 board, 1 board heading, 2 own numbers,
     // 3 the opponent search; their rows and buttons come with the offline versus component.
     GameObject& board = b.Panel(panel, "Board", {{0, 420.0f}, {1000.0f, 900.0f}}, kRowColor);
     GameObject& heading = b.Group(panel, "BoardHeading", {{0, 300.0f}, {1000.0f, 100.0f}});
     b.Label(heading, "Caption", "Best players", Centered({1000.0f, 100.0f}), 44);
     GameObject& own = b.Panel(panel, "OwnNumbers", {{0, 300.0f}, {1000.0f, 500.0f}}, kRowColor);
-    const std::pair<const char*, TextField> numbers[] = {
-        {"Points", &UIManager::offline_pts}, {"Wins", &UIManager::offline_win}, {"Losses", &UIManager::offline_lose}};
+    const std::pair<const char*, TextField> numbers[] = {{"Points", &UIManager::offline_pts},
+                                                         {"Wins", &UIManager::offline_win},
+                                                         {"Losses", &UIManager::offline_lose}};
     for (int i = 0; i < 3; ++i) {
         b.Label(own, std::string(numbers[i].first) + "Caption", numbers[i].first,
-                {{40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {0, 0}, {0, 0}}, 40, engine::TextAnchor::MiddleLeft);
+                {{40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {0, 0}, {0, 0}}, 40,
+                engine::TextAnchor::MiddleLeft);
         ui.*numbers[i].second = &b.Label(own, numbers[i].first, "0",
                                          {{-40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {1, 0}, {1, 0}}, 44,
                                          engine::TextAnchor::MiddleRight);
@@ -411,16 +429,18 @@ void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
 void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     // Side panel i is opened by SOL_UI_KONTROL with i + 1 (first four) or i + 2 (last four).
-    const char* names[] = {"Garage", "Ranking", "Friends", "Missions", "Versus", "Requests", "Settings", "Store"};
+    const char* names[] = {"Garage", "Ranking",  "Friends",  "Missions",
+                           "Versus", "Requests", "Settings", "Store"};
     const char* selectors[] = {"1", "2", "3", "4", "6", "7", "8", "9"};
     GameObject& menu = b.Group(canvas, "SideMenu", {{20.0f, kPageTop}, {140.0f, 1400.0f}, {0, 0}, {0, 0}});
     ui.sol_ust_coin_amount = &b.Label(menu, "Coins", "0.0", {{0, 0}, {140.0f, 60.0f}}, 30);
     GameObject& panels = b.Group(canvas, "SidePanels", FullScreen());
     for (int i = 0; i < 8; ++i) {
-        engine::Button& open =
-            b.Button(menu, std::string(names[i]) + "Button", names[i], {{0, 70.0f + 150.0f * i}, {140.0f, 140.0f}},
-                     "SOL_UI_KONTROL", {selectors[i]}, kInfoColor);
-        GameObject& panel = b.Panel(panels, names[i], {{0, kTopBarHeight}, {kScreenWidth, 1560.0f}}, kPanelColor);
+        engine::Button& open = b.Button(menu, std::string(names[i]) + "Button", names[i],
+                                        {{0, 70.0f + 150.0f * i}, {140.0f, 140.0f}}, "SOL_UI_KONTROL",
+                                        {selectors[i]}, kInfoColor);
+        GameObject& panel =
+            b.Panel(panels, names[i], {{0, kTopBarHeight}, {kScreenWidth, 1560.0f}}, kPanelColor);
         b.Label(panel, "Title", names[i], {{0, 30.0f}, {700.0f, 100.0f}}, 56);
         b.CloseButton(panel, "SOL_UI_KONTROL", {"5"});
         ui.sol_ui.emplace_back(&panel);
@@ -454,11 +474,13 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
         {"Income", "Income", &U::coin_per_second_obj, &U::coin_per_second_ayrinti_text, 2, nullptr},
         {"KillCoins", "Coins per kill", &U::coin_bonus_obj, &U::coin_bonus_ayrinti_text, 2, nullptr},
         {"CarLevel", "Car level", &U::car_level_obj, &U::car_level_ayrinti_text, 6, nullptr},
-        {"AttackSpeed", "Attack speed", &U::car_attack_speed_obj, &U::car_attack_speed_ayrinti_text, 2, nullptr},
+        {"AttackSpeed", "Attack speed", &U::car_attack_speed_obj, &U::car_attack_speed_ayrinti_text, 2,
+         nullptr},
         {"Bullets", "Bullets", &U::bullet_multiple_obj, &U::bullet_multiple_ayrinti_text, 2, nullptr},
         {"ZombieLevel", "Zombie level", &U::zombie_level_obj, &U::zombie_level_ayrinti_text, 4, nullptr},
         {"SpawnTime", "Spawn time", &U::zombie_spawn_obj, &U::zombie_spawn_ayrinti_text, 2, nullptr},
-        {"SpawnCount", "Zombies per spawn", &U::zombie_multiple_obj, &U::zombie_multiple_ayrinti_text, 2, nullptr},
+        {"SpawnCount", "Zombies per spawn", &U::zombie_multiple_obj, &U::zombie_multiple_ayrinti_text, 2,
+         nullptr},
         {"ScoreBonus", "Score bonus", &U::skor_bonus_obj, &U::skor_bonus_ayrinti_text, 2, nullptr},
         {"Defense", "Defense", &U::defense_ayrinti_obj, &U::defense_ayrinti_text, 2, nullptr},
         {"Health", "Health", &U::health_ayrinti_obj, &U::health_ayrinti_text, 2, nullptr},
@@ -497,7 +519,8 @@ void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
     const Confirmation confirmations[] = {
         {"Level", &UIManager::reset_zombie_level_onay, "Zombie_Level_Sifirla", "Zombie_level_sifirla_Kapa"},
         {"Spawn", &UIManager::reset_zombie_spawn_onay, "Zombie_Spawn_Sifirla", "Zombie_spawn_sifirla_Kapa"},
-        {"Count", &UIManager::reset_zombie_multiple_onay, "Zombie_Multiple_Sifirla", "Zombie_multiple_sifirla_Kapa"},
+        {"Count", &UIManager::reset_zombie_multiple_onay, "Zombie_Multiple_Sifirla",
+         "Zombie_multiple_sifirla_Kapa"},
     };
     GameObject& group = b.Group(canvas, "ResetConfirm", FullScreen());
     for (const Confirmation& c : confirmations) {
@@ -519,7 +542,8 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& overlay = b.Panel(canvas, "RewardNotice", FullScreen(), {0.0f, 0.0f, 0.0f, 0.75f});
     GameObject& items = b.Group(overlay, "Items", Centered({900.0f, 600.0f}));
     for (int i = 0; i < kRewardNoticeItems; ++i) {
-        GameObject& item = b.Panel(items, "Item" + std::to_string(i), Centered({900.0f, 600.0f}), kPanelColor);
+        GameObject& item =
+            b.Panel(items, "Item" + std::to_string(i), Centered({900.0f, 600.0f}), kPanelColor);
         std::string caption = i == 0 ? "Tap to close" : "Reward " + std::to_string(i);
         if (i == 12) caption = "+15,000 coins  +25 diamonds";
         if (i == 13) caption = "+50,000 coins  +100 diamonds";

@@ -10,8 +10,8 @@ namespace {
 enum class Cap { None, Below, Above };
 
 struct CoinUpgradeRule {
-    float SaveData::* statistic;
-    float SaveData::* price;
+    float SaveData::*statistic;
+    float SaveData::*price;
     Cap cap;
     float capValue;
     float step;         // added to the statistic
@@ -23,33 +23,39 @@ constexpr CoinUpgradeRule kCoinUpgrades[] = {
     {&SaveData::Defense, &SaveData::Defense_Arttirma_Coin, Cap::None, 0.0f, 2.0f, 1.1f},
     {&SaveData::Health, &SaveData::Health_Arttirma_Coin, Cap::None, 0.0f, 7.0f, 1.2f},
     {&SaveData::Coin_per_second, &SaveData::Coin_per_second_Arttirma_Coin, Cap::None, 0.0f, 5.0f, 1.2f},
-    {&SaveData::Coin_Increase_From_Monster, &SaveData::Coin_Increase_From_Monster_Arttirma_Coin, Cap::None, 0.0f,
-     35.0f, 1.2f},
+    {&SaveData::Coin_Increase_From_Monster, &SaveData::Coin_Increase_From_Monster_Arttirma_Coin, Cap::None,
+     0.0f, 35.0f, 1.2f},
     {&SaveData::skorbonus, &SaveData::skorbonus_arttirma_coin, Cap::None, 0.0f, 15.0f, 1.1f},
-    {&SaveData::Zombie_Spawn_Time, &SaveData::Zombie_Spawn_Time_Arttirma_Coin, Cap::Above, kSpawnTimeUpgradeFloor,
-     -0.1f, 1.5f},
+    {&SaveData::Zombie_Spawn_Time, &SaveData::Zombie_Spawn_Time_Arttirma_Coin, Cap::Above,
+     kSpawnTimeUpgradeFloor, -0.1f, 1.5f},
     {&SaveData::Zombie_Spawn_Multiple, &SaveData::Zombie_Spawn_Multiple_Coin_Arttirma, Cap::Below,
      kMultipleUpgradeCap, 1.0f, 1.5f},
-    {&SaveData::Car_attack_Speed, &SaveData::Car_attack_speed_arttirma_coin, Cap::Above, kAttackSpeedUpgradeFloor,
-     -0.1f, 1.5f},
-    {&SaveData::Bullet_Multiple, &SaveData::Bullet_Multiple_Arttirma_Coin, Cap::Below, kMultipleUpgradeCap, 1.0f,
-     2.0f},
+    {&SaveData::Car_attack_Speed, &SaveData::Car_attack_speed_arttirma_coin, Cap::Above,
+     kAttackSpeedUpgradeFloor, -0.1f, 1.5f},
+    {&SaveData::Bullet_Multiple, &SaveData::Bullet_Multiple_Arttirma_Coin, Cap::Below, kMultipleUpgradeCap,
+     1.0f, 2.0f},
 };
 
 bool CapAllows(const CoinUpgradeRule& rule, float value) {
     switch (rule.cap) {
-        case Cap::Below: return value < rule.capValue;
-        case Cap::Above: return value > rule.capValue;
-        case Cap::None: break;
+        case Cap::Below:
+            return value < rule.capValue;
+        case Cap::Above:
+            return value > rule.capValue;
+        case Cap::None:
+            break;
     }
     return true;
 }
 
 float& DoublerFlag(SaveData& record, Doubler doubler) {
     switch (doubler) {
-        case Doubler::Score: return record.score_2x;
-        case Doubler::Damage: return record.Damage2x;
-        case Doubler::Coin: break;
+        case Doubler::Score:
+            return record.score_2x;
+        case Doubler::Damage:
+            return record.Damage2x;
+        case Doubler::Coin:
+            break;
     }
     return record.coin_2x;
 }
@@ -69,10 +75,14 @@ struct DiamondItemRule {
 
 constexpr DiamondItemRule DiamondRule(DiamondItem item) {
     switch (item) {
-        case DiamondItem::Coins2500: return {10.0f, 2500.0f};
-        case DiamondItem::Coins25K: return {100.0f, 25000.0f};
-        case DiamondItem::TenZombies: return {5.0f, 0.0f};
-        case DiamondItem::FiveBosses: return {10.0f, 0.0f};
+        case DiamondItem::Coins2500:
+            return {10.0f, 2500.0f};
+        case DiamondItem::Coins25K:
+            return {100.0f, 25000.0f};
+        case DiamondItem::TenZombies:
+            return {5.0f, 0.0f};
+        case DiamondItem::FiveBosses:
+            return {10.0f, 0.0f};
     }
     return {0.0f, 0.0f};
 }
@@ -135,9 +145,13 @@ bool BuyDoubler(SaveData& record, Doubler doubler) {
     return true;
 }
 
-float DiamondItemCost(DiamondItem item) { return DiamondRule(item).cost; }
+float DiamondItemCost(DiamondItem item) {
+    return DiamondRule(item).cost;
+}
 
-bool CanBuyDiamondItem(const SaveData& record, DiamondItem item) { return record.diamond >= DiamondItemCost(item); }
+bool CanBuyDiamondItem(const SaveData& record, DiamondItem item) {
+    return record.diamond >= DiamondItemCost(item);
+}
 
 void PayDiamondItem(SaveData& record, DiamondItem item) {
     const DiamondItemRule rule = DiamondRule(item);

@@ -70,19 +70,24 @@ enum class Form { GroupedInteger, GroupedOneDecimal, Short };
 
 std::string InForm(Form form, float value) {
     switch (form) {
-        case Form::GroupedOneDecimal: return GroupedOneDecimalForm(value);
-        case Form::Short: return ShortNumberForm(static_cast<double>(value));
-        case Form::GroupedInteger: break;
+        case Form::GroupedOneDecimal:
+            return GroupedOneDecimalForm(value);
+        case Form::Short:
+            return ShortNumberForm(static_cast<double>(value));
+        case Form::GroupedInteger:
+            break;
     }
     return GroupedIntegerForm(value);
 }
 
-std::string Short(float value) { return ShortNumberForm(static_cast<double>(value)); }
+std::string Short(float value) {
+    return ShortNumberForm(static_cast<double>(value));
+}
 
 // ---- preview lines
 
 struct PreviewLine {
-    std::vector<UIManager::TextRef> UIManager::* list;
+    std::vector<UIManager::TextRef> UIManager::*list;
     std::size_t line;
     Form form;
     float current;
@@ -101,17 +106,21 @@ struct MissionView {
     std::string reward;
 };
 
-std::string Ratio(const std::string& progress, const std::string& target) { return progress + "/" + target; }
+std::string Ratio(const std::string& progress, const std::string& target) {
+    return progress + "/" + target;
+}
 
 MissionView Mission(const SaveData& r, int k) {
     switch (k) {
         case 0:
             return {r.mission_defeat_enemies_current, r.mission_defeat_enemies_max,
-                    Ratio(GeneralForm(r.mission_defeat_enemies_current), GeneralForm(r.mission_defeat_enemies_max)),
+                    Ratio(GeneralForm(r.mission_defeat_enemies_current),
+                          GeneralForm(r.mission_defeat_enemies_max)),
                     GeneralForm(r.mission_defeat_enemies_odul)};
         case 1:
             return {r.mission_km_pass, r.mission_km_pass_max,
-                    Ratio(Short(r.mission_km_pass), Short(r.mission_km_pass_max)), GeneralForm(r.mission_km_pass_odul)};
+                    Ratio(Short(r.mission_km_pass), Short(r.mission_km_pass_max)),
+                    GeneralForm(r.mission_km_pass_odul)};
         case 2:
             return {r.mission_battle_win, r.mission_battle_win_max,
                     Ratio(GeneralForm(r.mission_battle_win), GeneralForm(r.mission_battle_win_max)),
@@ -136,7 +145,9 @@ MissionView Mission(const SaveData& r, int k) {
 
 // ---- lifecycle
 
-void UIManager::Awake() { instance = this; }
+void UIManager::Awake() {
+    instance = this;
+}
 
 void UIManager::OnDestroy() {
     if (instance == this) instance = nullptr;
@@ -146,7 +157,8 @@ void UIManager::Start() {
     StartRoutine(StartFade());
     Show(boom, false);
     Show(reward_notice, false);
-    for (const PanelRef* marker : {&Attack_UI_Slider, &Zombie_UI_Slider, &Sifirlama_UI_Slider, &Siralama_UI_Slider})
+    for (const PanelRef* marker :
+         {&Attack_UI_Slider, &Zombie_UI_Slider, &Sifirlama_UI_Slider, &Siralama_UI_Slider})
         Show(*marker, false);
     ShowOnly(arka, 0);
     Show(reset_zombie_level_onay, false);
@@ -223,10 +235,13 @@ void UIManager::RefreshPreviewLines(const SaveData& r) {
         {&U::damage_ayrinti_text, 0, Form::GroupedInteger, r.Damage, r.Damage + 5.0f},
         {&U::damage_ayrinti_text, 1, Form::Short, r.Damage_Arttirma_Coin, r.Damage_Arttirma_Coin * 1.1f},
         {&U::defense_ayrinti_text, 0, Form::GroupedInteger, r.Defense, r.Defense + 2.0f},
-        {&U::defense_ayrinti_text, 1, Form::GroupedInteger, r.Defense_Arttirma_Coin, r.Defense_Arttirma_Coin * 1.1f},
+        {&U::defense_ayrinti_text, 1, Form::GroupedInteger, r.Defense_Arttirma_Coin,
+         r.Defense_Arttirma_Coin * 1.1f},
         {&U::health_ayrinti_text, 0, Form::GroupedInteger, r.Health, r.Health + 7.0f},
-        {&U::health_ayrinti_text, 1, Form::GroupedInteger, r.Health_Arttirma_Coin, r.Health_Arttirma_Coin * 1.2f},
-        {&U::coin_per_second_ayrinti_text, 0, Form::GroupedInteger, r.Coin_per_second, r.Coin_per_second + 3.0f},
+        {&U::health_ayrinti_text, 1, Form::GroupedInteger, r.Health_Arttirma_Coin,
+         r.Health_Arttirma_Coin * 1.2f},
+        {&U::coin_per_second_ayrinti_text, 0, Form::GroupedInteger, r.Coin_per_second,
+         r.Coin_per_second + 3.0f},
         {&U::coin_per_second_ayrinti_text, 1, Form::GroupedInteger, r.Coin_per_second_Arttirma_Coin,
          r.Coin_per_second_Arttirma_Coin * 1.5f},
         {&U::coin_bonus_ayrinti_text, 0, Form::GroupedInteger, r.Coin_Increase_From_Monster,
@@ -246,7 +261,8 @@ void UIManager::RefreshPreviewLines(const SaveData& r) {
          r.Car_attack_Speed - 0.1f},
         {&U::car_attack_speed_ayrinti_text, 1, Form::GroupedInteger, r.Car_attack_speed_arttirma_coin,
          r.Car_attack_speed_arttirma_coin * 1.5f},
-        {&U::bullet_multiple_ayrinti_text, 0, Form::GroupedInteger, r.Bullet_Multiple, r.Bullet_Multiple + 1.0f},
+        {&U::bullet_multiple_ayrinti_text, 0, Form::GroupedInteger, r.Bullet_Multiple,
+         r.Bullet_Multiple + 1.0f},
         {&U::bullet_multiple_ayrinti_text, 1, Form::GroupedInteger, r.Bullet_Multiple_Arttirma_Coin,
          r.Bullet_Multiple_Arttirma_Coin * 1.5f},
         {&U::zombie_level_ayrinti_text, 0, Form::GroupedInteger, r.Zombie_Level, r.Zombie_Level + 1.0f},
@@ -254,7 +270,8 @@ void UIManager::RefreshPreviewLines(const SaveData& r) {
         {&U::zombie_level_ayrinti_text, 2, Form::GroupedInteger, r.Zombie_Spawn_Multiple, 1.0f},
         {&U::zombie_level_ayrinti_text, 3, Form::GroupedInteger, r.Zombie_Level_Arttirma_Coin,
          r.Zombie_Level_Arttirma_Coin * 1.3f},
-        {&U::zombie_spawn_ayrinti_text, 0, Form::GroupedOneDecimal, r.Zombie_Spawn_Time, r.Zombie_Spawn_Time - 0.1f},
+        {&U::zombie_spawn_ayrinti_text, 0, Form::GroupedOneDecimal, r.Zombie_Spawn_Time,
+         r.Zombie_Spawn_Time - 0.1f},
         {&U::zombie_spawn_ayrinti_text, 1, Form::GroupedInteger, r.Zombie_Spawn_Time_Arttirma_Coin,
          r.Zombie_Spawn_Time_Arttirma_Coin * 1.5f},
         {&U::zombie_multiple_ayrinti_text, 0, Form::GroupedInteger, r.Zombie_Spawn_Multiple,
@@ -369,9 +386,13 @@ void UIManager::Offline_Versus_Kontrol(float gelen) {
         Show(offline_versus_ui[i], selector == 0 ? kBoard[i] : !kBoard[i]);
 }
 
-void UIManager::New_Alt_UI_Ac() { Show(New_Alt_UI, true); }
+void UIManager::New_Alt_UI_Ac() {
+    Show(New_Alt_UI, true);
+}
 
-void UIManager::New_Alt_UI_Kapat() { Show(New_Alt_UI, false); }
+void UIManager::New_Alt_UI_Kapat() {
+    Show(New_Alt_UI, false);
+}
 
 void UIManager::AdGuncelle() {
     Show(start_screen, false);
@@ -397,7 +418,9 @@ void UIManager::TestButton(float which) {
     UIGuncelle();
 }
 
-void UIManager::Boom_ac() { StartRoutine(BoomRoutine()); }
+void UIManager::Boom_ac() {
+    StartRoutine(BoomRoutine());
+}
 
 // ---- missions
 
@@ -436,20 +459,36 @@ void UIManager::CoinUpgradeThenRefresh(CoinUpgrade upgrade) {
     if (record != nullptr && BuyCoinUpgrade(*record, upgrade)) UIGuncelle();
 }
 
-void UIManager::AttackArttir() { CoinUpgradeThenRefresh(CoinUpgrade::Attack); }
-void UIManager::DefenseArttir() { CoinUpgradeThenRefresh(CoinUpgrade::Defense); }
-void UIManager::HealthArttir() { CoinUpgradeThenRefresh(CoinUpgrade::Health); }
-void UIManager::Coin_Per_Second_Arttir() { CoinUpgradeThenRefresh(CoinUpgrade::CoinPerSecond); }
+void UIManager::AttackArttir() {
+    CoinUpgradeThenRefresh(CoinUpgrade::Attack);
+}
+void UIManager::DefenseArttir() {
+    CoinUpgradeThenRefresh(CoinUpgrade::Defense);
+}
+void UIManager::HealthArttir() {
+    CoinUpgradeThenRefresh(CoinUpgrade::Health);
+}
+void UIManager::Coin_Per_Second_Arttir() {
+    CoinUpgradeThenRefresh(CoinUpgrade::CoinPerSecond);
+}
 void UIManager::Coin_Increase_From_Zombie_Arttir() {
     CoinUpgradeThenRefresh(CoinUpgrade::CoinFromZombie);
 }
-void UIManager::Skor_Bonus_Arttirma() { CoinUpgradeThenRefresh(CoinUpgrade::ScoreBonus); }
-void UIManager::Zombie_Spawn_Arttir() { CoinUpgradeThenRefresh(CoinUpgrade::SpawnTime); }
+void UIManager::Skor_Bonus_Arttirma() {
+    CoinUpgradeThenRefresh(CoinUpgrade::ScoreBonus);
+}
+void UIManager::Zombie_Spawn_Arttir() {
+    CoinUpgradeThenRefresh(CoinUpgrade::SpawnTime);
+}
 void UIManager::Zombie_Spawn_Multiple_Arttir() {
     CoinUpgradeThenRefresh(CoinUpgrade::SpawnMultiple);
 }
-void UIManager::Car_Attack_Speed_Arttir() { CoinUpgradeThenRefresh(CoinUpgrade::AttackSpeed); }
-void UIManager::Bullet_Multiple_Arttirma() { CoinUpgradeThenRefresh(CoinUpgrade::BulletMultiple); }
+void UIManager::Car_Attack_Speed_Arttir() {
+    CoinUpgradeThenRefresh(CoinUpgrade::AttackSpeed);
+}
+void UIManager::Bullet_Multiple_Arttirma() {
+    CoinUpgradeThenRefresh(CoinUpgrade::BulletMultiple);
+}
 
 void UIManager::Zombie_Level_Arttir() {
     SaveData* record = Record();
@@ -473,12 +512,24 @@ void UIManager::Zombie_Multiple_Sifirla() {
     UIGuncelle();
 }
 
-void UIManager::Zombie_level_sifirla_ac() { Show(reset_zombie_level_onay, true); }
-void UIManager::Zombie_level_sifirla_Kapa() { Show(reset_zombie_level_onay, false); }
-void UIManager::Zombie_spawn_sifirla_ac() { Show(reset_zombie_spawn_onay, true); }
-void UIManager::Zombie_spawn_sifirla_Kapa() { Show(reset_zombie_spawn_onay, false); }
-void UIManager::Zombie_multiple_sifirla_ac() { Show(reset_zombie_multiple_onay, true); }
-void UIManager::Zombie_multiple_sifirla_Kapa() { Show(reset_zombie_multiple_onay, false); }
+void UIManager::Zombie_level_sifirla_ac() {
+    Show(reset_zombie_level_onay, true);
+}
+void UIManager::Zombie_level_sifirla_Kapa() {
+    Show(reset_zombie_level_onay, false);
+}
+void UIManager::Zombie_spawn_sifirla_ac() {
+    Show(reset_zombie_spawn_onay, true);
+}
+void UIManager::Zombie_spawn_sifirla_Kapa() {
+    Show(reset_zombie_spawn_onay, false);
+}
+void UIManager::Zombie_multiple_sifirla_ac() {
+    Show(reset_zombie_multiple_onay, true);
+}
+void UIManager::Zombie_multiple_sifirla_Kapa() {
+    Show(reset_zombie_multiple_onay, false);
+}
 
 void UIManager::DoublerThenRefresh(Doubler doubler) {
     SaveData* record = Record();
@@ -487,9 +538,15 @@ void UIManager::DoublerThenRefresh(Doubler doubler) {
     Diamond_UI_Kontrol();
 }
 
-void UIManager::Coin2x_satin_al() { DoublerThenRefresh(Doubler::Coin); }
-void UIManager::Score2x_satin_al() { DoublerThenRefresh(Doubler::Score); }
-void UIManager::Damage2x_satin_al() { DoublerThenRefresh(Doubler::Damage); }
+void UIManager::Coin2x_satin_al() {
+    DoublerThenRefresh(Doubler::Coin);
+}
+void UIManager::Score2x_satin_al() {
+    DoublerThenRefresh(Doubler::Score);
+}
+void UIManager::Damage2x_satin_al() {
+    DoublerThenRefresh(Doubler::Damage);
+}
 
 void UIManager::DiamondItemThenRefresh(DiamondItem diamondItem) {
     SaveData* record = Record();
@@ -504,10 +561,18 @@ void UIManager::DiamondItemThenRefresh(DiamondItem diamondItem) {
     UIGuncelle();
 }
 
-void UIManager::CoinAl_2500() { DiamondItemThenRefresh(DiamondItem::Coins2500); }
-void UIManager::CoinAl_25K() { DiamondItemThenRefresh(DiamondItem::Coins25K); }
-void UIManager::Zombie_appear_10x() { DiamondItemThenRefresh(DiamondItem::TenZombies); }
-void UIManager::Boss_Zombie_appear_5x() { DiamondItemThenRefresh(DiamondItem::FiveBosses); }
+void UIManager::CoinAl_2500() {
+    DiamondItemThenRefresh(DiamondItem::Coins2500);
+}
+void UIManager::CoinAl_25K() {
+    DiamondItemThenRefresh(DiamondItem::Coins25K);
+}
+void UIManager::Zombie_appear_10x() {
+    DiamondItemThenRefresh(DiamondItem::TenZombies);
+}
+void UIManager::Boss_Zombie_appear_5x() {
+    DiamondItemThenRefresh(DiamondItem::FiveBosses);
+}
 
 void UIManager::PromoGir() {
     SaveData* record = Record();
@@ -521,7 +586,9 @@ void UIManager::PromoGir() {
     field->SetText("");
 }
 
-void UIManager::Reward_Notice_Kapat() { Show(reward_notice, false); }
+void UIManager::Reward_Notice_Kapat() {
+    Show(reward_notice, false);
+}
 
 // ---- timed routines
 

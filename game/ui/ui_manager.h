@@ -89,7 +89,7 @@ public:
     // ---- economy panels
     engine::Ref<engine::InputField> promo_code;
     PanelRef reset_zombie_level_onay, reset_zombie_spawn_onay, reset_zombie_multiple_onay;
-    PanelRef reward_notice;                  // overlay of a redeemed code's reward
+    PanelRef reward_notice;                     // overlay of a redeemed code's reward
     std::vector<PanelRef> reward_notice_items;  // at least 15; items 0, 12, 13, 14 are used
 
     // ---- mission rows (each with an Outline and children gorevN_amount, gorevN_odul, gorevN_buton)

@@ -25,7 +25,7 @@ SaveData RichPlayer() {
 struct PriceSequence {
     const char* name;
     CoinUpgrade upgrade;
-    float SaveData::* price;
+    float SaveData::*price;
     std::vector<float> prices;  // before each purchase, from a new player
 };
 
@@ -42,23 +42,29 @@ TEST_P(CoinUpgradePrices, FollowTheExactFloatSequence) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, CoinUpgradePrices,
-    testing::Values(
-        PriceSequence{"damage", CoinUpgrade::Attack, &SaveData::Damage_Arttirma_Coin,
-                      {100.0f, 110.0f, 121.0f, 133.100006f, 146.410004f}},
-        PriceSequence{"income", CoinUpgrade::CoinPerSecond, &SaveData::Coin_per_second_Arttirma_Coin,
-                      {100.0f, 120.0000076f, 144.0000153f}},
-        PriceSequence{"spawnRate", CoinUpgrade::SpawnTime, &SaveData::Zombie_Spawn_Time_Arttirma_Coin,
-                      {500.0f, 750.0f, 1125.0f, 1687.5f}},
-        PriceSequence{"bullets", CoinUpgrade::BulletMultiple, &SaveData::Bullet_Multiple_Arttirma_Coin,
-                      {1000.0f, 2000.0f, 4000.0f, 8000.0f}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sequences, CoinUpgradePrices,
+                         testing::Values(PriceSequence{"damage",
+                                                       CoinUpgrade::Attack,
+                                                       &SaveData::Damage_Arttirma_Coin,
+                                                       {100.0f, 110.0f, 121.0f, 133.100006f, 146.410004f}},
+                                         PriceSequence{"income",
+                                                       CoinUpgrade::CoinPerSecond,
+                                                       &SaveData::Coin_per_second_Arttirma_Coin,
+                                                       {100.0f, 120.0000076f, 144.0000153f}},
+                                         PriceSequence{"spawnRate",
+                                                       CoinUpgrade::SpawnTime,
+                                                       &SaveData::Zombie_Spawn_Time_Arttirma_Coin,
+                                                       {500.0f, 750.0f, 1125.0f, 1687.5f}},
+                                         PriceSequence{"bullets",
+                                                       CoinUpgrade::BulletMultiple,
+                                                       &SaveData::Bullet_Multiple_Arttirma_Coin,
+                                                       {1000.0f, 2000.0f, 4000.0f, 8000.0f}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CoinUpgrade, StatisticStepsPerKind) {
     struct Case {
         CoinUpgrade upgrade;
-        float SaveData::* statistic;
+        float SaveData::*statistic;
         float after;
     };
     const Case cases[] = {
@@ -109,7 +115,7 @@ int BuyUntilRefused(SaveData& record, CoinUpgrade upgrade) {
 TEST(CoinUpgrade, AttackSpeedAndSpawnTimeStopBelowTheFloor) {
     struct Case {
         CoinUpgrade upgrade;
-        float SaveData::* statistic;
+        float SaveData::*statistic;
     };
     for (const Case& c : {Case{CoinUpgrade::AttackSpeed, &SaveData::Car_attack_Speed},
                           Case{CoinUpgrade::SpawnTime, &SaveData::Zombie_Spawn_Time}}) {
@@ -128,7 +134,7 @@ TEST(CoinUpgrade, AttackSpeedAndSpawnTimeStopBelowTheFloor) {
 TEST(CoinUpgrade, SpawnCountAndBulletsStopAtTen) {
     struct Case {
         CoinUpgrade upgrade;
-        float SaveData::* statistic;
+        float SaveData::*statistic;
     };
     for (const Case& c : {Case{CoinUpgrade::SpawnMultiple, &SaveData::Zombie_Spawn_Multiple},
                           Case{CoinUpgrade::BulletMultiple, &SaveData::Bullet_Multiple}}) {
@@ -201,17 +207,18 @@ TEST(FreeReset, EachSetsItsTwoFieldsOnly) {
     }
     struct Case {
         void (*reset)(SaveData&);
-        float SaveData::* value;
-        float SaveData::* price;
+        float SaveData::*value;
+        float SaveData::*price;
         float newValue;
         float newPrice;
     };
     const Case cases[] = {
-        {game::ResetZombieLevel, &SaveData::Zombie_Level, &SaveData::Zombie_Level_Arttirma_Coin, 1.0f, 1000.0f},
-        {game::ResetZombieSpawn, &SaveData::Zombie_Spawn_Time, &SaveData::Zombie_Spawn_Time_Arttirma_Coin, 3.0f,
-         500.0f},
-        {game::ResetZombieMultiple, &SaveData::Zombie_Spawn_Multiple, &SaveData::Zombie_Spawn_Multiple_Coin_Arttirma,
-         1.0f, 1000.0f},
+        {game::ResetZombieLevel, &SaveData::Zombie_Level, &SaveData::Zombie_Level_Arttirma_Coin, 1.0f,
+         1000.0f},
+        {game::ResetZombieSpawn, &SaveData::Zombie_Spawn_Time, &SaveData::Zombie_Spawn_Time_Arttirma_Coin,
+         3.0f, 500.0f},
+        {game::ResetZombieMultiple, &SaveData::Zombie_Spawn_Multiple,
+         &SaveData::Zombie_Spawn_Multiple_Coin_Arttirma, 1.0f, 1000.0f},
     };
     for (const Case& c : cases) {
         SaveData record = upgraded;
@@ -229,7 +236,7 @@ TEST(Doubler, BoughtOnceFor1000Diamonds) {
     using game::Doubler;
     struct Case {
         Doubler doubler;
-        float SaveData::* flag;
+        float SaveData::*flag;
     };
     for (const Case& c : {Case{Doubler::Coin, &SaveData::coin_2x}, Case{Doubler::Score, &SaveData::score_2x},
                           Case{Doubler::Damage, &SaveData::Damage2x}}) {
@@ -282,7 +289,7 @@ TEST(PromotionCode, EachCodePaysOnce) {
         int code;
         float coins;
         float diamonds;
-        std::int32_t SaveData::* flag;
+        std::int32_t SaveData::*flag;
     };
     const Case cases[] = {
         {0, 15000.0f, 25.0f, &SaveData::code_1_used},

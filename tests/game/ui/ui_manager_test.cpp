@@ -17,6 +17,8 @@
 #include "game/config/config.h"
 #include "game/data/culture.h"
 #include "game/data/data_manager.h"
+#include "game/data/number_forms.h"
+#include "game/run/car_features.h"
 #include "game/run/zombie_manager.h"
 #include "game/scene/main_ui.h"
 
@@ -95,11 +97,12 @@ private:
     std::string savedCulture_;
 };
 
-const std::vector<std::string> kSidePanels = {
-    "Canvas/SidePanels/Garage",   "Canvas/SidePanels/Ranking",  "Canvas/SidePanels/Friends",
-    "Canvas/SidePanels/Missions", "Canvas/SidePanels/Versus",   "Canvas/SidePanels/Requests",
-    "Canvas/SidePanels/Settings", "Canvas/SidePanels/Store"};
-const std::vector<std::string> kPages = {"Canvas/Upgrades", "Canvas/Zombies", "Canvas/Diamonds", "Canvas/Stats"};
+const std::vector<std::string> kSidePanels = {"Canvas/SidePanels/Garage",   "Canvas/SidePanels/Ranking",
+                                              "Canvas/SidePanels/Friends",  "Canvas/SidePanels/Missions",
+                                              "Canvas/SidePanels/Versus",   "Canvas/SidePanels/Requests",
+                                              "Canvas/SidePanels/Settings", "Canvas/SidePanels/Store"};
+const std::vector<std::string> kPages = {"Canvas/Upgrades", "Canvas/Zombies", "Canvas/Diamonds",
+                                         "Canvas/Stats"};
 const std::vector<std::string> kMarkers = {
     "Canvas/BottomBar/ImprovementsTabMarker", "Canvas/BottomBar/ZombieTabMarker",
     "Canvas/BottomBar/DiamondTabMarker", "Canvas/BottomBar/StatsTabMarker"};
@@ -139,6 +142,20 @@ TEST_F(MainInterface, NewPlayerRefreshTexts) {
         {"Canvas/TopBar/Name", "new_player"},
     };
     for (const auto& [path, text] : cases) EXPECT_EQ(TextOf(path), text) << path;
+}
+
+TEST_F(MainInterface, StatsPageShowsTheCarTotals) {
+    auto& car = scene.CreateGameObject("Car").AddComponent<game::CarFeatures>();
+    record->Damage = 1234.0f;
+    ui->UIGuncelle();
+    const std::pair<const char*, float> cases[] = {
+        {"Canvas/Stats/Attack/Value", car.Calculate_All_Attack_Void()},
+        {"Canvas/Stats/Defense/Value", car.Calculate_All_Defense_Void()},
+        {"Canvas/Stats/Health/Value", car.Calculate_All_Health_Void()},
+        {"Canvas/Stats/Bullets/Value", car.Calculate_All_Bullet_Void()},
+    };
+    for (const auto& [path, total] : cases) EXPECT_EQ(TextOf(path), game::GroupedIntegerForm(total)) << path;
+    EXPECT_NE(TextOf("Canvas/Stats/Attack/Value"), TextOf("Canvas/Stats/Defense/Value"));
 }
 
 TEST_F(MainInterface, PreviewLinesShowCurrentAndNextValue) {
@@ -218,11 +235,11 @@ TEST_F(MainInterface, SidePanelSelectors) {
 
 TEST_F(MainInterface, DetailPanelSelectors) {
     const std::vector<std::string> details = {
-        "Canvas/Details/Damage",     "Canvas/Details/Income",      "Canvas/Details/KillCoins",
-        "Canvas/Details/CarLevel",   "Canvas/Details/AttackSpeed", "Canvas/Details/Bullets",
-        "Canvas/Details/ZombieLevel", "Canvas/Details/SpawnTime",  "Canvas/Details/SpawnCount",
-        "Canvas/Details/ScoreBonus", "Canvas/Details/Defense",     "Canvas/Details/Health",
-        "Canvas/Details/LevelReset", "Canvas/Details/SpawnReset",  "Canvas/Details/CountReset"};
+        "Canvas/Details/Damage",      "Canvas/Details/Income",      "Canvas/Details/KillCoins",
+        "Canvas/Details/CarLevel",    "Canvas/Details/AttackSpeed", "Canvas/Details/Bullets",
+        "Canvas/Details/ZombieLevel", "Canvas/Details/SpawnTime",   "Canvas/Details/SpawnCount",
+        "Canvas/Details/ScoreBonus",  "Canvas/Details/Defense",     "Canvas/Details/Health",
+        "Canvas/Details/LevelReset",  "Canvas/Details/SpawnReset",  "Canvas/Details/CountReset"};
     ui->Ayrintili_UI_Kontrol(7.0f);
     EXPECT_EQ(ShownPattern(details), "000000100000000");
     ui->Ayrintili_UI_Kontrol(16.0f);
