@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <string>
-#include <type_traits>
 
 #include "engine/input.h"
 #include "engine/scene.h"
@@ -32,17 +31,30 @@ void Put(const UIManager::TextRef& widget, std::string text) {
 }
 
 // Shows entry `shownIndex` of the panels and hides every other one (all of them for -1).
-template <class Panels>
-void ShowOnly(const Panels& panels, int shownIndex) {
-    int index = 0;
-    for (const auto& panel : panels) {
-        if constexpr (std::is_pointer_v<std::decay_t<decltype(panel)>>)
-            Show(*panel, index == shownIndex);
-        else
-            Show(panel, index == shownIndex);
-        ++index;
-    }
+void ShowOnly(const std::vector<UIManager::PanelRef>& panels, int shownIndex) {
+    for (std::size_t i = 0; i < panels.size(); ++i) Show(panels[i], static_cast<int>(i) == shownIndex);
 }
+
+// The detail panels in the order of their selectors 1..15, and the mission rows 1..6.
+using PanelField = UIManager::PanelRef UIManager::*;
+constexpr PanelField kDetailPanels[] = {&UIManager::damage_ayrinti_obj,
+                                        &UIManager::coin_per_second_obj,
+                                        &UIManager::coin_bonus_obj,
+                                        &UIManager::car_level_obj,
+                                        &UIManager::car_attack_speed_obj,
+                                        &UIManager::bullet_multiple_obj,
+                                        &UIManager::zombie_level_obj,
+                                        &UIManager::zombie_spawn_obj,
+                                        &UIManager::zombie_multiple_obj,
+                                        &UIManager::skor_bonus_obj,
+                                        &UIManager::defense_ayrinti_obj,
+                                        &UIManager::health_ayrinti_obj,
+                                        &UIManager::zombie_level_sifirlama_ayrinti_obj,
+                                        &UIManager::zombie_speed_sifirlama_ayrinti_obj,
+                                        &UIManager::zombie_multiple_sifirlama_ayrinti_obj};
+constexpr PanelField kMissionRows[UIManager::kMissionCount] = {&UIManager::Gorev1, &UIManager::Gorev2,
+                                                               &UIManager::Gorev3, &UIManager::Gorev4,
+                                                               &UIManager::Gorev5, &UIManager::Gorev6};
 
 // The whole number a panel selector names, or -1 when it is not one.
 int WholeSelector(float gelen) {
@@ -307,28 +319,11 @@ void UIManager::SOL_UI_KONTROL(float gelen) {
         ShowOnly(sol_ui, -1);
 }
 
-std::array<const UIManager::PanelRef*, 15> UIManager::DetailPanels() const {
-    return {&damage_ayrinti_obj,
-            &coin_per_second_obj,
-            &coin_bonus_obj,
-            &car_level_obj,
-            &car_attack_speed_obj,
-            &bullet_multiple_obj,
-            &zombie_level_obj,
-            &zombie_spawn_obj,
-            &zombie_multiple_obj,
-            &skor_bonus_obj,
-            &defense_ayrinti_obj,
-            &health_ayrinti_obj,
-            &zombie_level_sifirlama_ayrinti_obj,
-            &zombie_speed_sifirlama_ayrinti_obj,
-            &zombie_multiple_sifirlama_ayrinti_obj};
-}
-
 void UIManager::Ayrintili_UI_Kontrol(float gelen) {
     const int selector = WholeSelector(gelen);
     if (selector < 0 || selector > 15) return;
-    ShowOnly(DetailPanels(), selector - 1);  // 0 hides all fifteen
+    int index = 0;
+    for (PanelRef UIManager::*panel : kDetailPanels) Show(this->*panel, ++index == selector);  // 0 hides all
 }
 
 void UIManager::Atak_AC() {
@@ -377,8 +372,8 @@ void UIManager::Diamond_UI_Kontrol() {
 }
 
 void UIManager::Offline_Versus_Kontrol(float gelen) {
-    // The board and own-number requests belong to the offline versus component, which calls
-    // them itself once it is in the scene; here only the page's parts change.
+    // The offline versus component is not in the game yet: the board (0) and own-number (1)
+    // requests join here, before the parts change, when it is.
     static constexpr bool kBoard[4] = {true, true, false, true};
     const int selector = WholeSelector(gelen);
     if (selector != 0 && selector != 1) return;
@@ -424,16 +419,11 @@ void UIManager::Boom_ac() {
 
 // ---- missions
 
-std::array<const UIManager::PanelRef*, UIManager::kMissionCount> UIManager::MissionRows() const {
-    return {&Gorev1, &Gorev2, &Gorev3, &Gorev4, &Gorev5, &Gorev6};
-}
-
 void UIManager::Gorevler_UI_Duzenle() {
     const SaveData* record = Record();
     if (record == nullptr) return;
-    const auto rows = MissionRows();
     for (int k = 0; k < kMissionCount; ++k) {
-        engine::GameObject* row = rows[static_cast<std::size_t>(k)]->Get();
+        engine::GameObject* row = (this->*kMissionRows[k]).Get();
         if (row == nullptr) continue;
         const MissionView mission = Mission(*record, k);
         const std::string prefix = "gorev" + std::to_string(k + 1);

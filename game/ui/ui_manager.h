@@ -6,7 +6,6 @@
 // Every widget is set by the scene (see BuildMainInterface); a widget that is not set is skipped.
 #pragma once
 
-#include <array>
 #include <string_view>
 #include <vector>
 
@@ -154,8 +153,6 @@ public:
 
 private:
     SaveData* Record() const;
-    std::array<const PanelRef*, 15> DetailPanels() const;
-    std::array<const PanelRef*, kMissionCount> MissionRows() const;
     void RefreshMainNumbers(const SaveData& record);
     void RefreshPreviewLines(const SaveData& record);
     void CoinUpgradeThenRefresh(CoinUpgrade upgrade);
