@@ -33,9 +33,12 @@ constexpr float kScreenWidth = 1080.0f;
 constexpr float kScreenHeight = 1920.0f;
 constexpr float kTopBarHeight = 160.0f;
 constexpr float kBottomBarHeight = 200.0f;
-constexpr float kPageTop = 300.0f;  // below the top bar and the title
-constexpr float kRowHeight = 150.0f;
-constexpr float kRowGap = 16.0f;
+constexpr float kSideMenuTop = 170.0f;  // the strip of side-panel buttons below the top bar
+constexpr float kSideMenuHeight = 110.0f;
+constexpr float kTitleTop = 290.0f;
+constexpr float kPageTop = 400.0f;  // below the top bar, the side menu and the title
+constexpr float kRowHeight = 140.0f;
+constexpr float kRowGap = 14.0f;
 
 // A place in the parent: by default anchored at the parent's top centre, measured downwards.
 struct Place {
@@ -173,8 +176,7 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (const Entry& e : entries)
         ui.*e.field = &b.Label(bar, e.name, e.initial, {{e.x, e.y}, {e.width, 65.0f}}, 40);
-    ui.karakter_ust_text =
-        &b.Label(canvas, "Title", "Improvements", {{0, kTopBarHeight + 20.0f}, {900.0f, 100.0f}}, 56);
+    ui.karakter_ust_text = &b.Label(canvas, "Title", "Improvements", {{0, kTitleTop}, {900.0f, 100.0f}}, 56);
 }
 
 // ---- tab pages
@@ -432,20 +434,24 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
     const char* names[] = {"Garage", "Ranking",  "Friends",  "Missions",
                            "Versus", "Requests", "Settings", "Store"};
     const char* selectors[] = {"1", "2", "3", "4", "6", "7", "8", "9"};
-    GameObject& menu = b.Group(canvas, "SideMenu", {{20.0f, kPageTop}, {140.0f, 1400.0f}, {0, 0}, {0, 0}});
-    ui.sol_ust_coin_amount = &b.Label(menu, "Coins", "0.0", {{0, 0}, {140.0f, 60.0f}}, 30);
+    GameObject& menu = b.Group(canvas, "SideMenu", {{0, kSideMenuTop}, {kScreenWidth, kSideMenuHeight}});
     GameObject& panels = b.Group(canvas, "SidePanels", FullScreen());
     for (int i = 0; i < 8; ++i) {
         engine::Button& open = b.Button(menu, std::string(names[i]) + "Button", names[i],
-                                        {{0, 70.0f + 150.0f * i}, {140.0f, 140.0f}}, "SOL_UI_KONTROL",
-                                        {selectors[i]}, kInfoColor);
+                                        {{-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}},
+                                        "SOL_UI_KONTROL", {selectors[i]}, kInfoColor);
         GameObject& panel =
             b.Panel(panels, names[i], {{0, kTopBarHeight}, {kScreenWidth, 1560.0f}}, kPanelColor);
         b.Label(panel, "Title", names[i], {{0, 30.0f}, {700.0f, 100.0f}}, 56);
         b.CloseButton(panel, "SOL_UI_KONTROL", {"5"});
         ui.sol_ui.emplace_back(&panel);
         panel.SetActive(false);
-        if (std::string_view(names[i]) == "Missions") {
+        if (std::string_view(names[i]) == "Garage") {
+            // The coin balance at the top left of the garage, where coins buy cars and hats.
+            ui.sol_ust_coin_amount =
+                &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}}, 40,
+                         engine::TextAnchor::MiddleLeft);
+        } else if (std::string_view(names[i]) == "Missions") {
             // The scene refreshes the list when it opens.
             InterfaceBuilder::Bind(open, &ui, "Gorevler_UI_Duzenle");
             BuildMissionList(b, panel);

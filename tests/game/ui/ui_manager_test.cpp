@@ -126,7 +126,7 @@ TEST_F(MainInterface, NewPlayerRefreshTexts) {
     ui->UIGuncelle();
     const std::pair<const char*, const char*> cases[] = {
         {"Canvas/TopBar/Coins", "0.0"},
-        {"Canvas/SideMenu/Coins", "0.0"},
+        {"Canvas/SidePanels/Garage/Coins", "0.0"},
         {"Canvas/TopBar/Distance", "0.0 km"},
         {"Canvas/TopBar/Income", "11"},
         {"Canvas/TopBar/Diamonds", "0"},
