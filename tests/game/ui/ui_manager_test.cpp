@@ -120,7 +120,67 @@ TEST_F(MainInterface, StartShowsThePageOfImprovementsAndHidesOverlays) {
     EXPECT_FALSE(Shown("Canvas/StartFade"));
 }
 
+// ---- layout
+
+// Every widget's screen rectangle, placed through its ancestors from the 1080x1920 screen.
+void PlaceAll(const engine::Transform& node, const engine::ScreenRect& parentRect,
+              std::vector<std::pair<const engine::GameObject*, engine::ScreenRect>>& out) {
+    engine::ScreenRect rect = parentRect;
+    if (const auto* widget = node.gameObject().GetComponent<engine::Widget>()) {
+        rect = engine::PlaceRect(widget->rect, parentRect);
+        out.emplace_back(&node.gameObject(), rect);
+    }
+    for (const engine::Transform* child : node.children()) PlaceAll(*child, rect, out);
+}
+
+bool Overlap(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+}
+
+TEST_F(MainInterface, WidgetsLieOnTheScreenAndSiblingButtonsDoNotOverlap) {
+    std::vector<std::pair<const engine::GameObject*, engine::ScreenRect>> placed;
+    // The canvas covers the screen.
+    for (const engine::Transform* child : Object("Canvas").transform().children())
+        PlaceAll(*child, {{0.0f, 0.0f}, {1080.0f, 1920.0f}}, placed);
+    ASSERT_GT(placed.size(), 300u);
+    for (const auto& [object, rect] : placed) {
+        EXPECT_TRUE(rect.min.x >= 0.0f && rect.min.y >= 0.0f && rect.max.x <= 1080.0f &&
+                    rect.max.y <= 1920.0f)
+            << object->name() << " at " << rect.min.x << "," << rect.min.y << " - " << rect.max.x << ","
+            << rect.max.y;
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i)
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const engine::GameObject* a = placed[i].first;
+            const engine::GameObject* b = placed[j].first;
+            if (a->transform().parent() != b->transform().parent()) continue;
+            if (a->GetComponent<engine::Button>() == nullptr || b->GetComponent<engine::Button>() == nullptr)
+                continue;
+            EXPECT_FALSE(Overlap(placed[i].second, placed[j].second)) << a->name() << " and " << b->name();
+        }
+}
+
+TEST_F(MainInterface, BoomShowsForTwoSeconds) {
+    ui->Boom_ac();
+    EXPECT_TRUE(Shown("Canvas/Boom"));
+    Run(1.9f);
+    EXPECT_TRUE(Shown("Canvas/Boom"));
+    Run(0.2f);
+    EXPECT_FALSE(Shown("Canvas/Boom"));
+}
+
 // ---- refresh
+
+TEST_F(MainInterface, LoadRefreshClosesPanelsAndSetsDoublers) {
+    ui->SOL_UI_KONTROL(4.0f);
+    ui->Ayrintili_UI_Kontrol(3.0f);
+    record->score_2x = 2.0f;
+    ui->Butun_Verileri_Tekrar_Guncelle();
+    EXPECT_EQ(ShownPattern(kSidePanels), "00000000");
+    EXPECT_FALSE(Shown("Canvas/Details/KillCoins"));
+    EXPECT_FALSE(Shown("Canvas/Diamonds/Score2x/Buy"));
+    EXPECT_TRUE(Shown("Canvas/Diamonds/Score2x/Bought"));
+}
 
 TEST_F(MainInterface, NewPlayerRefreshTexts) {
     ui->UIGuncelle();
