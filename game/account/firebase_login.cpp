@@ -13,11 +13,18 @@ namespace game {
 
 namespace {
 
-// "<prefix><the failure's full text>"; the prefix alone when no failure object came with it.
-std::string FailureText(std::string_view prefix, const std::optional<platform::Error>& error) {
-    std::string text(prefix);
-    if (error) text += error->FullText();
-    return text;
+// Logs a cancelled or failed sign-in step as "<step> was canceled." or "<step> encountered an
+// error: <full text>" (the prefix alone when no failure object came with it); true when it failed.
+bool ReportFailure(std::string_view step, const platform::AuthResult& result) {
+    if (result.cancelled) {
+        engine::Log::Error(std::string(step) + " was canceled.");
+        return true;
+    }
+    if (result.error) {
+        engine::Log::Error(std::string(step) + " encountered an error: " + result.error->FullText());
+        return true;
+    }
+    return false;
 }
 
 // "<prefix><display name> (<identifier>)"
@@ -147,14 +154,7 @@ void FirebaseLogin::SignInAnonymouslyAsync() {
     auth->SignInAnonymously([self](platform::AuthResult result) {
         FirebaseLogin* login = self.Get();
         if (login == nullptr) return;
-        if (result.cancelled) {
-            engine::Log::Error("SignInAnonymouslyAsync was canceled.");
-            return;
-        }
-        if (result.error) {
-            engine::Log::Error(FailureText("SignInAnonymouslyAsync encountered an error: ", result.error));
-            return;
-        }
+        if (ReportFailure("SignInAnonymouslyAsync", result)) return;
         engine::Log::Info(UserText("User signed in successfully: ", result.user));
         login->user_id_cek = result.user.uid;
         RequestLoad();
@@ -174,16 +174,8 @@ void FirebaseLogin::SignInWithPlayGames() {
 }
 
 void FirebaseLogin::ProcessAuthentication(platform::SignInStatus status) {
-    if (status != platform::SignInStatus::Success) {
-        engine::Log::Error("Play Games Authentication failed.");
-        return;
-    }
-    const platform::Services* services = Services();
-    if (services == nullptr || services->gamesPlatform == nullptr) return;
-    engine::Ref<FirebaseLogin> self(this);
-    services->gamesPlatform->RequestServerSideAccess(false, [self](std::string code) {
-        if (FirebaseLogin* login = self.Get()) login->SignInWithFirebasePlayGames(std::move(code));
-    });
+    if (status == platform::SignInStatus::Success) RequestServerCode(&FirebaseLogin::SignInWithFirebasePlayGames);
+    else engine::Log::Error("Play Games Authentication failed.");
 }
 
 void FirebaseLogin::SignInWithFirebasePlayGames(std::string authCode) {
@@ -192,14 +184,7 @@ void FirebaseLogin::SignInWithFirebasePlayGames(std::string authCode) {
     auth->SignInWithCredential(platform::PlayGamesCredential(std::move(authCode)), [self](platform::AuthResult result) {
         FirebaseLogin* login = self.Get();
         if (login == nullptr) return;
-        if (result.cancelled) {
-            engine::Log::Error("SignInWithCredentialAsync was canceled.");
-            return;
-        }
-        if (result.error) {
-            engine::Log::Error(FailureText("SignInWithCredentialAsync encountered an error: ", result.error));
-            return;
-        }
+        if (ReportFailure("SignInWithCredentialAsync", result)) return;
         // The load follows from the state-change notification.
         login->user = result.user;
         engine::Log::Info(UserText("User signed in successfully: ", result.user));
@@ -219,15 +204,17 @@ void FirebaseLogin::LinkAccountWithPlayGames() {
 }
 
 void FirebaseLogin::ProcessAuthentication2(platform::SignInStatus status) {
-    if (status != platform::SignInStatus::Success) {
-        engine::Log::Error("Play Games Authentication failed.");
-        return;
-    }
+    if (status == platform::SignInStatus::Success) RequestServerCode(&FirebaseLogin::LinkAccountToGooglePlay);
+    else engine::Log::Error("Play Games Authentication failed.");
+}
+
+void FirebaseLogin::RequestServerCode(void (FirebaseLogin::*next)(std::string)) {
     const platform::Services* services = Services();
     if (services == nullptr || services->gamesPlatform == nullptr) return;
     engine::Ref<FirebaseLogin> self(this);
-    services->gamesPlatform->RequestServerSideAccess(false, [self](std::string code) {
-        if (FirebaseLogin* login = self.Get()) login->LinkAccountToGooglePlay(std::move(code));
+    // No forced token refresh.
+    services->gamesPlatform->RequestServerSideAccess(false, [self, next](std::string code) {
+        if (FirebaseLogin* login = self.Get()) (login->*next)(std::move(code));
     });
 }
 
@@ -235,14 +222,7 @@ void FirebaseLogin::LinkAccountToGooglePlay(std::string authCode) {
     if (auth == nullptr || !auth->CurrentUser()) return;
     // Linking keeps the user's identifier, so user_id_cek and the cloud document stay.
     auth->LinkWithCredential(platform::PlayGamesCredential(std::move(authCode)), [](platform::AuthResult result) {
-        if (result.cancelled) {
-            engine::Log::Error("LinkWithCredentialAsync was canceled.");
-            return;
-        }
-        if (result.error) {
-            engine::Log::Error(FailureText("LinkWithCredentialAsync encountered an error: ", result.error));
-            return;
-        }
+        if (ReportFailure("LinkWithCredentialAsync", result)) return;
         engine::Log::Info(UserText("Credentials successfully linked to Firebase user to Google Play account: ",
                                    result.user));
     });

@@ -63,6 +63,8 @@ public:
 private:
     const platform::Services* Services() const;
     void SetPanelShown(bool shown);
+    // Asks the games platform for a server code and hands it to `next`.
+    void RequestServerCode(void (FirebaseLogin::*next)(std::string));
 
     std::optional<platform::SubscriptionId> subscription_;
 };
