@@ -70,7 +70,9 @@ void FirebaseLogin::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-const platform::Services* FirebaseLogin::Services() const { return scene().GetService<platform::Services>(); }
+const platform::Services* FirebaseLogin::Services() const {
+    return scene().GetService<platform::Services>();
+}
 
 void FirebaseLogin::SetPanelShown(bool shown) {
     if (engine::GameObject* panel = girisyeri.Get()) panel->SetActive(shown);
@@ -174,22 +176,25 @@ void FirebaseLogin::SignInWithPlayGames() {
 }
 
 void FirebaseLogin::ProcessAuthentication(platform::SignInStatus status) {
-    if (status == platform::SignInStatus::Success) RequestServerCode(&FirebaseLogin::SignInWithFirebasePlayGames);
-    else engine::Log::Error("Play Games Authentication failed.");
+    if (status == platform::SignInStatus::Success)
+        RequestServerCode(&FirebaseLogin::SignInWithFirebasePlayGames);
+    else
+        engine::Log::Error("Play Games Authentication failed.");
 }
 
 void FirebaseLogin::SignInWithFirebasePlayGames(std::string authCode) {
     if (auth == nullptr) return;
     engine::Ref<FirebaseLogin> self(this);
-    auth->SignInWithCredential(platform::PlayGamesCredential(std::move(authCode)), [self](platform::AuthResult result) {
-        FirebaseLogin* login = self.Get();
-        if (login == nullptr) return;
-        if (ReportFailure("SignInWithCredentialAsync", result)) return;
-        // The load follows from the state-change notification.
-        login->user = result.user;
-        engine::Log::Info(UserText("User signed in successfully: ", result.user));
-        login->user_id_cek = result.user.uid;
-    });
+    auth->SignInWithCredential(platform::PlayGamesCredential(std::move(authCode)),
+                               [self](platform::AuthResult result) {
+                                   FirebaseLogin* login = self.Get();
+                                   if (login == nullptr) return;
+                                   if (ReportFailure("SignInWithCredentialAsync", result)) return;
+                                   // The load follows from the state-change notification.
+                                   login->user = result.user;
+                                   engine::Log::Info(UserText("User signed in successfully: ", result.user));
+                                   login->user_id_cek = result.user.uid;
+                               });
 }
 
 // ---- link to the games platform
@@ -204,8 +209,10 @@ void FirebaseLogin::LinkAccountWithPlayGames() {
 }
 
 void FirebaseLogin::ProcessAuthentication2(platform::SignInStatus status) {
-    if (status == platform::SignInStatus::Success) RequestServerCode(&FirebaseLogin::LinkAccountToGooglePlay);
-    else engine::Log::Error("Play Games Authentication failed.");
+    if (status == platform::SignInStatus::Success)
+        RequestServerCode(&FirebaseLogin::LinkAccountToGooglePlay);
+    else
+        engine::Log::Error("Play Games Authentication failed.");
 }
 
 void FirebaseLogin::RequestServerCode(void (FirebaseLogin::*next)(std::string)) {
@@ -221,11 +228,12 @@ void FirebaseLogin::RequestServerCode(void (FirebaseLogin::*next)(std::string)) 
 void FirebaseLogin::LinkAccountToGooglePlay(std::string authCode) {
     if (auth == nullptr || !auth->CurrentUser()) return;
     // Linking keeps the user's identifier, so user_id_cek and the cloud document stay.
-    auth->LinkWithCredential(platform::PlayGamesCredential(std::move(authCode)), [](platform::AuthResult result) {
-        if (ReportFailure("LinkWithCredentialAsync", result)) return;
-        engine::Log::Info(UserText("Credentials successfully linked to Firebase user to Google Play account: ",
-                                   result.user));
-    });
+    auth->LinkWithCredential(
+        platform::PlayGamesCredential(std::move(authCode)), [](platform::AuthResult result) {
+            if (ReportFailure("LinkWithCredentialAsync", result)) return;
+            engine::Log::Info(UserText(
+                "Credentials successfully linked to Firebase user to Google Play account: ", result.user));
+        });
 }
 
 // ---- sign-out
