@@ -541,8 +541,8 @@ void UIManager::Damage2x_satin_al() {
 void UIManager::DiamondItemThenRefresh(DiamondItem diamondItem) {
     SaveData* record = Record();
     if (record == nullptr || !CanBuyDiamondItem(*record, diamondItem)) return;
-    // The bonus information text of the zombie items belongs to the random specials, which
-    // are not in the scene yet; the zombies still come.
+    // The bonus information text of the zombie items is shown by RandomSpecials, which is
+    // not in the game yet; the zombies still come.
     if (ZombieManager* spawner = ZombieManager::instance) {
         if (diamondItem == DiamondItem::TenZombies) spawner->EkstraZombie(10);
         if (diamondItem == DiamondItem::FiveBosses) spawner->EkstraZombie_Boss(5);
