@@ -39,9 +39,12 @@ std::string_view TrimWhiteSpace(std::string_view text) {
 std::size_t CharacterLength(std::string_view text, std::size_t at) {
     const auto lead = static_cast<unsigned char>(text[at]);
     std::size_t length = 1;
-    if (lead >= 0xF0) length = 4;
-    else if (lead >= 0xE0) length = 3;
-    else if (lead >= 0xC0) length = 2;
+    if (lead >= 0xF0)
+        length = 4;
+    else if (lead >= 0xE0)
+        length = 3;
+    else if (lead >= 0xC0)
+        length = 2;
     while (length > 1 && at + length > text.size()) --length;
     return length;
 }
@@ -60,14 +63,16 @@ struct StepReveal {
 constexpr StepReveal kStepReveals[] = {{2, 4, 1}, {3, 5, 2}, {4, 6, 3}, {5, 7, 4}, {6, 8, 5}, {7, 9, 6}};
 constexpr int kNameStep = 1;
 constexpr int kFirstUpgradeStep = 2;
-constexpr std::size_t kUpgradePanelPart = 0;      // revealed with the first upgrade step
+constexpr std::size_t kUpgradePanelPart = 0;       // revealed with the first upgrade step
 constexpr std::size_t kUpgradePanelHighlight = 0;  // shown from the first upgrade step on
 
 }  // namespace
 
 // ---- lifecycle
 
-void Rehber::Start() { SetAllShown(rehber_oncesi, false); }
+void Rehber::Start() {
+    SetAllShown(rehber_oncesi, false);
+}
 
 // ---- tour
 
@@ -137,8 +142,10 @@ void Rehber::Rehber_Guncelle() {
     if (rehbercurrent == kMeteorStep) {
         if (const engine::GameObject* original = meteor.Get()) {
             const engine::GameObject* place = meteor_Pos.Get();
-            const engine::Vec3 position = place != nullptr ? place->transform().position() : engine::Vec3(0.0f);
-            const engine::Quat rotation = place != nullptr ? place->transform().rotation() : engine::Quat(1, 0, 0, 0);
+            const engine::Vec3 position =
+                place != nullptr ? place->transform().position() : engine::Vec3(0.0f);
+            const engine::Quat rotation =
+                place != nullptr ? place->transform().rotation() : engine::Quat(1, 0, 0, 0);
             scene().Instantiate(*original, position, rotation).SetActive(true);
         }
         StartRoutine(MeteorDusme());
@@ -161,7 +168,9 @@ void Rehber::RegisterOperations(engine::OperationBinder<Rehber>& ops) {
 
 // ---- the tour meteor's pickup
 
-void RehberMeteor::Start() { scene().Destroy(gameObject(), lifetimeSeconds); }
+void RehberMeteor::Start() {
+    scene().Destroy(gameObject(), lifetimeSeconds);
+}
 
 void RehberMeteor::FixedUpdate() {
     engine::Transform& self = transform();
@@ -176,7 +185,8 @@ void RehberMeteor::FixedUpdate() {
 }
 
 void RehberMeteor::OnTap() {
-    if (ZombieManager::instance != nullptr) ZombieManager::instance->extra_coin_from_click = kTutorialCoinBonus;
+    if (ZombieManager::instance != nullptr)
+        ZombieManager::instance->extra_coin_from_click = kTutorialCoinBonus;
     scene().time().SetTimeScale(1.0f);
     scene().Destroy(gameObject());
 }

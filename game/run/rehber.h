@@ -25,9 +25,9 @@ public:
     static constexpr float kFinishedValue = 5.0f;      // the record's `rehber` once the tour is done
     static constexpr float kCheckDelaySeconds = 0.2f;  // Kontrol waits this long before it looks
     static constexpr int kMeteorStep = 8;
-    static constexpr float kMeteorLeadSeconds = 2.0f;   // before the slow motion starts
+    static constexpr float kMeteorLeadSeconds = 2.0f;  // before the slow motion starts
     static constexpr float kSlowMotionScale = 0.2f;
-    static constexpr float kSlowMotionSeconds = 5.0f;   // game time: 25 s of real time
+    static constexpr float kSlowMotionSeconds = 5.0f;  // game time: 25 s of real time
 
     static inline Rehber* instance = nullptr;
 
@@ -77,8 +77,8 @@ public:
     static constexpr std::string_view kTypeName = "RehberMeteor";
     static constexpr int kTutorialCoinBonus = 50;
 
-    float groundHeight = 0.0f;     // world height of the road surface it lands on
-    float lifetimeSeconds = 10.0f; // game seconds until it removes itself if not tapped
+    float groundHeight = 0.0f;      // world height of the road surface it lands on
+    float lifetimeSeconds = 10.0f;  // game seconds until it removes itself if not tapped
 
     void Start() override;
     void FixedUpdate() override;

@@ -32,7 +32,8 @@ constexpr float kMeteorRadius = 2.0f;
 std::string ReadTexts(const toml::table& table, std::string_view key, const std::string& path,
                       std::vector<std::string>& out) {
     const toml::array* list = table[key].as_array();
-    if (list == nullptr || list->empty()) return path + ": '" + std::string(key) + "' must be a non-empty list of texts";
+    if (list == nullptr || list->empty())
+        return path + ": '" + std::string(key) + "' must be a non-empty list of texts";
     for (const toml::node& item : *list) {
         if (!item.is_string()) return path + ": '" + std::string(key) + "' must hold texts";
         out.push_back(*item.value<std::string>());
@@ -44,15 +45,15 @@ std::string ReadTexts(const toml::table& table, std::string_view key, const std:
 
 void BuildPanel(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber) {
     engine::GameObject& panel =
-        ui_parts::Panel(scene, canvas, "Tutorial", {{0.0f, -300.0f}, {1000.0f, 480.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}},
-                        kPanelColor)
+        ui_parts::Panel(scene, canvas, "Tutorial",
+                        {{0.0f, -300.0f}, {1000.0f, 480.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}}, kPanelColor)
             .gameObject();
     rehber.rehber_text = &ui_parts::Label(scene, panel, "Text", "",
                                           {{40.0f, 30.0f}, {920.0f, 300.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}, 40,
                                           engine::TextAnchor::UpperLeft);
-    engine::Button& next =
-        ui_parts::Button(scene, panel, "Next", "Next", {{-30.0f, -30.0f}, {280.0f, 110.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}},
-                         kNextColor, &rehber, "RehberArttirma");
+    engine::Button& next = ui_parts::Button(scene, panel, "Next", "Next",
+                                            {{-30.0f, -30.0f}, {280.0f, 110.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}},
+                                            kNextColor, &rehber, "RehberArttirma");
     rehber.nextbutton = &next.gameObject();
     rehber.rehberobjeler = {&panel};
 }
@@ -61,9 +62,9 @@ void BuildPanel(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber
 engine::GameObject& BuildHighlight(engine::Scene& scene, engine::GameObject& host, std::size_t index) {
     const engine::Widget* hostWidget = host.GetComponent<engine::Widget>();
     const engine::Vec2 size = hostWidget != nullptr ? hostWidget->rect.size : kFallbackHighlightSize;
-    engine::GameObject& highlight =
-        ui_parts::Panel(scene, host, "TutorialHighlight" + std::to_string(index), {{0.0f, 0.0f}, size}, kHighlightColor)
-            .gameObject();
+    engine::GameObject& highlight = ui_parts::Panel(scene, host, "TutorialHighlight" + std::to_string(index),
+                                                    {{0.0f, 0.0f}, size}, kHighlightColor)
+                                        .gameObject();
     auto& edge = highlight.AddComponent<engine::Outline>();
     edge.effectColor = kHighlightEdge;
     edge.effectDistance = {8.0f, -8.0f};
@@ -131,7 +132,9 @@ TutorialContentResult LoadTutorialContent(const std::string& path) {
     return result;
 }
 
-std::string DefaultTutorialContentPath() { return std::string(ZEDROAD_CONTENT_DIR) + "/tutorial.toml"; }
+std::string DefaultTutorialContentPath() {
+    return std::string(ZEDROAD_CONTENT_DIR) + "/tutorial.toml";
+}
 
 TutorialParts FindTutorialParts(const engine::Scene& scene) {
     TutorialParts parts;
@@ -141,8 +144,8 @@ TutorialParts FindTutorialParts(const engine::Scene& scene) {
     return parts;
 }
 
-void BuildTutorialInterface(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber, Hint_Manager& hints,
-                            const TutorialContent& content, const TutorialParts& parts) {
+void BuildTutorialInterface(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber,
+                            Hint_Manager& hints, const TutorialContent& content, const TutorialParts& parts) {
     rehber.fullText = content.steps;
     rehber.rehbermax = static_cast<int>(content.steps.size());
     rehber.rehber_oncesi.clear();

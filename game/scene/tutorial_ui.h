@@ -78,7 +78,7 @@ TutorialParts FindTutorialParts(const engine::Scene& scene);
 // Call before scene.BeginPlay(), after the main interface (the panel and the hint box draw above
 // it). Objects: "Canvas/Tutorial" (panel) with "Text" and "Next", "Canvas/Hint" with "Text", the
 // highlights "TutorialHighlight<i>", the template "Meteor" and the point "MeteorPos".
-void BuildTutorialInterface(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber, Hint_Manager& hints,
-                            const TutorialContent& content, const TutorialParts& parts);
+void BuildTutorialInterface(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber,
+                            Hint_Manager& hints, const TutorialContent& content, const TutorialParts& parts);
 
 }  // namespace game

@@ -22,7 +22,8 @@ constexpr float kSliderCaptionHeight = 60.0f;
 
 }  // namespace
 
-engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name, const Place& place) {
+engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          const Place& place) {
     engine::GameObject& object = scene.CreateGameObject(std::move(name), &parent);
     AddPlaced<engine::RectTransform>(object, place);
     return object;
@@ -47,8 +48,9 @@ engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::strin
     return label;
 }
 
-engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string caption,
-                       const Place& place, engine::Color color, engine::Component* target, std::string operation) {
+engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                       std::string caption, const Place& place, engine::Color color,
+                       engine::Component* target, std::string operation) {
     engine::Image& background = Panel(scene, parent, std::move(name), place, color);
     engine::GameObject& object = background.gameObject();
     engine::Button& button = AddPlaced<engine::Button>(object, place);
@@ -57,14 +59,15 @@ engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::st
     return button;
 }
 
-engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string caption,
-                       const Place& place, float minValue, float maxValue) {
+engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                       std::string caption, const Place& place, float minValue, float maxValue) {
     engine::GameObject& object = scene.CreateGameObject(std::move(name), &parent);
     engine::Slider& slider = AddPlaced<engine::Slider>(object, place);
     slider.minValue = minValue;
     slider.maxValue = maxValue;
     Label(scene, object, "Caption", std::move(caption),
-          {{0.0f, -8.0f}, {place.size.x, kSliderCaptionHeight}, {0.5f, 0.0f}, {0.5f, 1.0f}}, kSliderCaptionFontSize);
+          {{0.0f, -8.0f}, {place.size.x, kSliderCaptionHeight}, {0.5f, 0.0f}, {0.5f, 1.0f}},
+          kSliderCaptionFontSize);
     return slider;
 }
 

@@ -23,18 +23,21 @@ struct Place {
 inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
 // A layout rectangle with nothing drawn.
-engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name, const Place& place);
+engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          const Place& place);
 // A rectangle drawn in one colour.
 engine::Image& Panel(engine::Scene& scene, engine::GameObject& parent, std::string name, const Place& place,
                      engine::Color color);
 engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
-                    const Place& place, int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                    const Place& place, int fontSize,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                     engine::Color color = kWhite);
 // A coloured button with a centred caption, bound to an operation of `target` (skipped if null).
-engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string caption,
-                       const Place& place, engine::Color color, engine::Component* target, std::string operation);
+engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                       std::string caption, const Place& place, engine::Color color,
+                       engine::Component* target, std::string operation);
 // A slider with its range, a caption above it.
-engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string caption,
-                       const Place& place, float minValue, float maxValue);
+engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                       std::string caption, const Place& place, float minValue, float maxValue);
 
 }  // namespace game::ui_parts

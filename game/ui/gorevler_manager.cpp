@@ -28,8 +28,9 @@ struct MissionFields {
 namespace {
 
 using FloatMission = MissionFields<float>;
-constexpr FloatMission kDefeat{&SaveData::mission_defeat_enemies_current, &SaveData::mission_defeat_enemies_max,
-                               &SaveData::mission_defeat_enemies_odul, 200, 499};
+constexpr FloatMission kDefeat{&SaveData::mission_defeat_enemies_current,
+                               &SaveData::mission_defeat_enemies_max, &SaveData::mission_defeat_enemies_odul,
+                               200, 499};
 constexpr FloatMission kKm{&SaveData::mission_km_pass, &SaveData::mission_km_pass_max,
                            &SaveData::mission_km_pass_odul, 5000, 9999};
 constexpr FloatMission kBattle{&SaveData::mission_battle_win, &SaveData::mission_battle_win_max,
@@ -102,12 +103,24 @@ void gorevler_manager::Claim(const MissionFields<Number>& mission) {
     CallInterface("Gorevler_UI_Duzenle", {});
 }
 
-void gorevler_manager::Gorev_Defeat_Bitir() { Claim(kDefeat); }
-void gorevler_manager::Gorev_Km_Bitir() { Claim(kKm); }
-void gorevler_manager::Gorev_Battle_Bitir() { Claim(kBattle); }
-void gorevler_manager::Gorev_Spend_Bitir() { Claim(kSpend); }
-void gorevler_manager::Gorev_Reach_Bitir() { Claim(kReach); }
-void gorevler_manager::Gorev_Play_Time_Bitir() { Claim(kPlayTime); }
+void gorevler_manager::Gorev_Defeat_Bitir() {
+    Claim(kDefeat);
+}
+void gorevler_manager::Gorev_Km_Bitir() {
+    Claim(kKm);
+}
+void gorevler_manager::Gorev_Battle_Bitir() {
+    Claim(kBattle);
+}
+void gorevler_manager::Gorev_Spend_Bitir() {
+    Claim(kSpend);
+}
+void gorevler_manager::Gorev_Reach_Bitir() {
+    Claim(kReach);
+}
+void gorevler_manager::Gorev_Play_Time_Bitir() {
+    Claim(kPlayTime);
+}
 
 engine::Routine gorevler_manager::GorevBittiAnim() {
     PlaySuccess();

@@ -22,10 +22,10 @@ struct MissionFields;  // where one mission's progress, target and reward live i
 class gorevler_manager : public engine::ComponentOf<gorevler_manager> {
 public:
     static constexpr std::string_view kTypeName = "gorevler_manager";
-    static constexpr float kQuietSeconds = 30.0f;         // at most one ready notice in this time
-    static constexpr float kReadyNoticeSeconds = 2.0f;    // markers shown by a ready notice
-    static constexpr float kClaimAnimSeconds = 2.5f;      // claim animation shown
-    static constexpr float kRewardCap = 2.0f;             // a reward at or below this grows by 1
+    static constexpr float kQuietSeconds = 30.0f;       // at most one ready notice in this time
+    static constexpr float kReadyNoticeSeconds = 2.0f;  // markers shown by a ready notice
+    static constexpr float kClaimAnimSeconds = 2.5f;    // claim animation shown
+    static constexpr float kRewardCap = 2.0f;           // a reward at or below this grows by 1
 
     static inline gorevler_manager* instance = nullptr;
 

@@ -57,7 +57,9 @@ protected:
     }
 
     engine::Slider& Slider(const char* path) { return *scene.Find(path)->GetComponent<engine::Slider>(); }
-    engine::Button& Button(const std::string& path) { return *scene.Find(path)->GetComponent<engine::Button>(); }
+    engine::Button& Button(const std::string& path) {
+        return *scene.Find(path)->GetComponent<engine::Button>();
+    }
     std::string Outlined() const {
         std::string marks;
         for (const auto& button : panel->camera_angle_buttons)

@@ -44,7 +44,7 @@ TEST_F(HintsTest, FirstAfterSixtySecondsThenEverySeventyShownForTen) {
         float at;
         bool shown;
     };
-    const Moment moments[] = {{59.5f, false}, {60.5f, true},  {69.5f, true},   {70.5f, false},
+    const Moment moments[] = {{59.5f, false},  {60.5f, true},  {69.5f, true},  {70.5f, false},
                               {129.5f, false}, {130.5f, true}, {139.5f, true}, {140.5f, false},
                               {199.5f, false}, {200.5f, true}};
     for (const Moment& m : moments) {

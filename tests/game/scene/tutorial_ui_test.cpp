@@ -83,7 +83,8 @@ TEST(TutorialBuilderTest, UsesTheInterfaceFoundByPathAndHighlightsInsideItsButto
     EXPECT_EQ(rehber.karakterozellikbutton[1].Get(), highlight);
     EXPECT_EQ(highlight->GetComponent<engine::Image>()->rect.size, engine::Vec2(840.0f, 160.0f));
     // Highlights without a button of their own wait on the tutorial panel.
-    EXPECT_EQ(rehber.karakterozellikbutton[3].Get(), scene.Find("Canvas/Tutorial/Highlights/TutorialHighlight3"));
+    EXPECT_EQ(rehber.karakterozellikbutton[3].Get(),
+              scene.Find("Canvas/Tutorial/Highlights/TutorialHighlight3"));
     EXPECT_EQ(rehber.rehber_text.Get(), scene.Find("Canvas/Tutorial/Text")->GetComponent<engine::Text>());
     EXPECT_EQ(rehber.nextbutton.Get(), scene.Find("Canvas/Tutorial/Next"));
     EXPECT_EQ(hints.hint_arka.Get(), scene.Find("Canvas/Hint"));

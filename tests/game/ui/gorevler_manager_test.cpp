@@ -52,7 +52,8 @@ protected:
             missions->gorevcheck_obj.emplace_back(&scene.CreateGameObject(name));
         animation = &scene.CreateGameObject("MissionReward");
         missions->gorev_odul_obj = animation;
-        missions->gorev_elmas_obj = &scene.CreateGameObject("Diamonds", animation).AddComponent<engine::Text>();
+        missions->gorev_elmas_obj =
+            &scene.CreateGameObject("Diamonds", animation).AddComponent<engine::Text>();
         scene.BeginPlay();
         scene.Frame(0.0f);
     }
@@ -101,24 +102,54 @@ struct MissionCase {
 
 std::vector<MissionCase> Missions() {
     return {
-        {"defeat", "Gorev_Defeat_Bitir", [](SaveData& r, float v) { r.mission_defeat_enemies_current = v; },
+        {"defeat",
+         "Gorev_Defeat_Bitir",
+         [](SaveData& r, float v) { r.mission_defeat_enemies_current = v; },
          [](const SaveData& r) { return r.mission_defeat_enemies_max; },
-         [](const SaveData& r) { return r.mission_defeat_enemies_odul; }, 200, 499, {1, 2, 3, 3}},
-        {"km", "Gorev_Km_Bitir", [](SaveData& r, float v) { r.mission_km_pass = v; },
+         [](const SaveData& r) { return r.mission_defeat_enemies_odul; },
+         200,
+         499,
+         {1, 2, 3, 3}},
+        {"km",
+         "Gorev_Km_Bitir",
+         [](SaveData& r, float v) { r.mission_km_pass = v; },
          [](const SaveData& r) { return r.mission_km_pass_max; },
-         [](const SaveData& r) { return r.mission_km_pass_odul; }, 5000, 9999, {1, 2, 3, 3}},
-        {"battle", "Gorev_Battle_Bitir", [](SaveData& r, float v) { r.mission_battle_win = v; },
+         [](const SaveData& r) { return r.mission_km_pass_odul; },
+         5000,
+         9999,
+         {1, 2, 3, 3}},
+        {"battle",
+         "Gorev_Battle_Bitir",
+         [](SaveData& r, float v) { r.mission_battle_win = v; },
          [](const SaveData& r) { return r.mission_battle_win_max; },
-         [](const SaveData& r) { return r.mission_battle_win_odul; }, 6, 19, {1, 2, 3, 3}},
-        {"spend", "Gorev_Spend_Bitir", [](SaveData& r, float v) { r.mission_spend_diamond = v; },
+         [](const SaveData& r) { return r.mission_battle_win_odul; },
+         6,
+         19,
+         {1, 2, 3, 3}},
+        {"spend",
+         "Gorev_Spend_Bitir",
+         [](SaveData& r, float v) { r.mission_spend_diamond = v; },
          [](const SaveData& r) { return r.mission_spend_diamond_max; },
-         [](const SaveData& r) { return r.mission_spend_diamond_odul; }, 150, 249, {5, 5, 5, 5}},
-        {"rank", "Gorev_Reach_Bitir", [](SaveData& r, float v) { r.mission_reach_rank = v; },
+         [](const SaveData& r) { return r.mission_spend_diamond_odul; },
+         150,
+         249,
+         {5, 5, 5, 5}},
+        {"rank",
+         "Gorev_Reach_Bitir",
+         [](SaveData& r, float v) { r.mission_reach_rank = v; },
          [](const SaveData& r) { return r.mission_reach_rank_max; },
-         [](const SaveData& r) { return r.mission_reach_rank_odul; }, 20000, 44999, {1, 2, 3, 3}},
-        {"playtime", "Gorev_Play_Time_Bitir", [](SaveData& r, float v) { r.mission_playtime = v; },
+         [](const SaveData& r) { return r.mission_reach_rank_odul; },
+         20000,
+         44999,
+         {1, 2, 3, 3}},
+        {"playtime",
+         "Gorev_Play_Time_Bitir",
+         [](SaveData& r, float v) { r.mission_playtime = v; },
          [](const SaveData& r) { return static_cast<float>(r.mission_playtime_max); },
-         [](const SaveData& r) { return static_cast<float>(r.mission_playtime_odul); }, 10, 19, {1, 2, 3, 3}},
+         [](const SaveData& r) { return static_cast<float>(r.mission_playtime_odul); },
+         10,
+         19,
+         {1, 2, 3, 3}},
     };
 }
 
@@ -129,9 +160,9 @@ TEST_F(MissionsTest, ClaimWritesTextAndAnimatesBeforePayingThenRaisesTargetAndRe
     bool sampled = false;
     audio.onOneShot = [&] {
         sampled = true;
-        EXPECT_EQ(ClaimText(), "+1");            // the text comes first
-        EXPECT_FALSE(animation->activeSelf());   // the sound, then the animation shows
-        EXPECT_EQ(record().diamond, 0.0f);       // paid only after the animation started
+        EXPECT_EQ(ClaimText(), "+1");           // the text comes first
+        EXPECT_FALSE(animation->activeSelf());  // the sound, then the animation shows
+        EXPECT_EQ(record().diamond, 0.0f);      // paid only after the animation started
         EXPECT_EQ(record().mission_defeat_enemies_odul, 1.0f);
     };
     Claim("Gorev_Defeat_Bitir");
