@@ -38,9 +38,9 @@ void RestorePositions(const std::vector<engine::Ref<engine::GameObject>>& list,
 
 // ---- lifecycle
 
-void RoadManager::Awake() { instance = this; }
-
-void RoadManager::Start() {
+// The starting positions are taken at wake, before any physics step can raise a marker contact.
+void RoadManager::Awake() {
+    instance = this;
     initialBuildingPositions = PositionsOf(Buildings);
     initialRoadPositions = PositionsOf(Roads);
     if (engine::GameObject* first = Live(Buildings, 0)) lastbuildingpos = first->transform().position();

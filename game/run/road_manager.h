@@ -41,7 +41,6 @@ public:
     void BuildingGuncelle(int whichbuilding);
 
     void Awake() override;
-    void Start() override;
     void OnTriggerEnter(engine::Collider& other) override;
     void OnDestroy() override;
 
