@@ -56,12 +56,6 @@ SaveData* Record() {
     return data != nullptr ? data->playerData.get() : nullptr;
 }
 
-// The main interface's panel switch and mission list, reached by operation name.
-void CallInterface(std::string_view operation, const std::vector<std::string>& args) {
-    if (UIManager::instance == nullptr) return;
-    engine::OperationRegistry::Instance().Call(*UIManager::instance, operation, args);
-}
-
 void PlaySuccess() {
     if (audioManager::instance != nullptr) audioManager::instance->SuccessCalistir();
 }
@@ -100,7 +94,7 @@ void gorevler_manager::Claim(const MissionFields<Number>& mission) {
     target += static_cast<Number>(mission.increaseLow +
                                   Random::Range(mission.increaseHigh - mission.increaseLow + 1));
     if (static_cast<float>(reward) <= kRewardCap) reward += 1;
-    CallInterface("Gorevler_UI_Duzenle", {});
+    if (UIManager::instance != nullptr) UIManager::instance->Gorevler_UI_Duzenle();
 }
 
 void gorevler_manager::Gorev_Defeat_Bitir() {
@@ -124,7 +118,7 @@ void gorevler_manager::Gorev_Play_Time_Bitir() {
 
 engine::Routine gorevler_manager::GorevBittiAnim() {
     PlaySuccess();
-    CallInterface("SOL_UI_KONTROL", {GeneralForm(kCloseEverySidePanel)});
+    if (UIManager::instance != nullptr) UIManager::instance->SOL_UI_KONTROL(kCloseEverySidePanel);
     if (engine::GameObject* anim = gorev_odul_obj.Get()) anim->SetActive(true);
     co_await engine::WaitSeconds{kClaimAnimSeconds};
     if (engine::GameObject* anim = gorev_odul_obj.Get()) anim->SetActive(false);

@@ -17,6 +17,7 @@
 #include "game/data/save_data.h"
 #include "game/run/audio_manager.h"
 #include "game/run/random.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 namespace {
@@ -54,8 +55,19 @@ protected:
         missions->gorev_odul_obj = animation;
         missions->gorev_elmas_obj =
             &scene.CreateGameObject("Diamonds", animation).AddComponent<engine::Text>();
+
+        // The main interface with an open side panel and the first mission row.
+        auto& canvas = scene.CreateGameObject("Canvas");
+        auto& ui = canvas.AddComponent<UIManager>();
+        sidePanel = &scene.CreateGameObject("Missions", &canvas);
+        ui.sol_ui = {sidePanel};
+        auto& row = scene.CreateGameObject("Gorev1", &canvas);
+        ui.Gorev1 = &row;
+        amountText = &scene.CreateGameObject("gorev1_amount", &row).AddComponent<engine::Text>();
+        rewardText = &scene.CreateGameObject("gorev1_odul", &row).AddComponent<engine::Text>();
         scene.BeginPlay();
         scene.Frame(0.0f);
+        sidePanel->SetActive(true);
     }
     ~MissionsTest() override {
         if (DataManager::instance == &data) DataManager::instance = nullptr;
@@ -85,6 +97,9 @@ protected:
     engine::Scene scene;
     gorevler_manager* missions = nullptr;
     engine::GameObject* animation = nullptr;
+    engine::GameObject* sidePanel = nullptr;
+    engine::Text* amountText = nullptr;
+    engine::Text* rewardText = nullptr;
 };
 
 // ---- the six missions, seen from the record
@@ -155,7 +170,7 @@ std::vector<MissionCase> Missions() {
 
 // ---- claims
 
-TEST_F(MissionsTest, ClaimWritesTextAndAnimatesBeforePayingThenRaisesTargetAndReward) {
+TEST_F(MissionsTest, ClaimWritesTextAnimatesPaysRaisesThenRefreshesTheList) {
     record().mission_defeat_enemies_current = 50;
     bool sampled = false;
     audio.onOneShot = [&] {
@@ -173,6 +188,11 @@ TEST_F(MissionsTest, ClaimWritesTextAndAnimatesBeforePayingThenRaisesTargetAndRe
     EXPECT_LE(record().mission_defeat_enemies_max, 549.0f);
     EXPECT_EQ(record().mission_defeat_enemies_odul, 2.0f);
     EXPECT_EQ(record().mission_defeat_enemies_current, 50.0f);  // progress is never reset
+    EXPECT_FALSE(sidePanel->activeSelf());
+    // The list is refreshed last: it shows the raised target and the grown reward.
+    EXPECT_EQ(amountText->text,
+              "50/" + std::to_string(static_cast<int>(record().mission_defeat_enemies_max)));
+    EXPECT_EQ(rewardText->text, "2");
 
     Run(2.25f);
     EXPECT_TRUE(animation->activeSelf());
