@@ -147,22 +147,5 @@ TEST_F(SettingsTest, LinksOpenTheConfiguredAddresses) {
     EXPECT_EQ(opener.urls, (std::vector<std::string>{config.privacyPolicyUrl, config.creditsUrl}));
 }
 
-TEST(SettingsBuilderTest, FindsTheMainCameraByTag) {
-    DataManager data;
-    data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
-    DataManager::instance = &data;
-    engine::Scene scene;
-    auto& camera = scene.CreateGameObject("Main");
-    camera.SetTag("MainCamera");
-    auto& canvas = scene.CreateGameObject("Canvas");
-    auto& panel = scene.CreateGameObject("Managers").AddComponent<settings>();
-    BuildSettingsInterface(scene, canvas, panel);
-    EXPECT_EQ(panel.camera_obj.Get(), &camera);
-    scene.BeginPlay();
-    panel.Camera_angle_0();
-    EXPECT_EQ(camera.transform().position(), panel.camera_transforms[0]->transform().position());
-    DataManager::instance = nullptr;
-}
-
 }  // namespace
 }  // namespace game

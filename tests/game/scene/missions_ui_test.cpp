@@ -10,6 +10,8 @@
 #include "engine/widgets.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
+#include "game/scene/main_ui.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 namespace {
@@ -57,6 +59,17 @@ TEST(MissionsInterfaceTest, ClaimShowsTheAnimationWithTheDiamondsPaid) {
     EXPECT_TRUE(animation->activeSelf());
     EXPECT_EQ(built.scene.Find("Canvas/MissionReward/Diamonds")->GetComponent<engine::Text>()->text, "+5");
     DataManager::instance = nullptr;
+}
+
+TEST(MissionsInterfaceTest, BadgeSitsOnTheMainInterfacesMissionListButton) {
+    engine::Scene scene;
+    auto& canvas = scene.CreateGameObject("Canvas");
+    BuildMainInterface(scene, canvas, canvas.AddComponent<UIManager>());
+    auto& missions = scene.CreateGameObject("Managers").AddComponent<gorevler_manager>();
+    BuildMissionsInterface(scene, canvas, missions);
+    ASSERT_EQ(missions.gorevcheck_obj.size(), 2u);
+    EXPECT_EQ(missions.gorevcheck_obj[1]->transform().parent(),
+              &scene.Find(kMissionListButtonPath)->transform());
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include "engine/scene.h"
 #include "engine/widgets.h"
+#include "game/scene/main_ui.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 namespace {
@@ -94,6 +96,18 @@ TEST(TutorialBuilderTest, UsesTheInterfaceFoundByPathAndHighlightsInsideItsButto
     scene.BeginPlay();
     scene.Find("Canvas/Tutorial/Next")->GetComponent<engine::Button>()->Click();
     EXPECT_EQ(rehber.rehbercurrent, 1);
+}
+
+TEST(TutorialBuilderTest, FindsEveryPartOnTheMainInterface) {
+    engine::Scene scene;
+    auto& canvas = scene.CreateGameObject("Canvas");
+    BuildMainInterface(scene, canvas, canvas.AddComponent<UIManager>());
+    const TutorialParts parts = FindTutorialParts(scene);
+    for (std::size_t i = 0; i < parts.revealed.size(); ++i)
+        EXPECT_NE(parts.revealed[i], nullptr) << kTutorialRevealedPaths[i];
+    for (std::size_t i = 0; i < parts.highlighted.size(); ++i)
+        EXPECT_NE(parts.highlighted[i], nullptr) << kTutorialHighlightedPaths[i];
+    EXPECT_NE(parts.nameEntry, nullptr);
 }
 
 }  // namespace
