@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/operations.h"
+#include "engine/ref.h"
 #include "game/data/save_data.h"
 
 namespace game {
@@ -21,8 +22,8 @@ public:
 
     static inline DataManager* instance = nullptr;
 
-    engine::Ref<SaveSystem> dataManager;         // found at scene start; saves go through SaveSystem::instance
-    std::unique_ptr<SaveData> playerData;        // absent until the cloud save puts a record in place
+    engine::Ref<SaveSystem> dataManager;   // found at scene start; saves go through SaveSystem::instance
+    std::unique_ptr<SaveData> playerData;  // absent until the cloud save puts a record in place
     float verikayitKisit = kPeriodicSaveSeconds;   // time left until the next periodic save
     float verikayitKisit2 = kSaveThrottleSeconds;  // time left during which save requests are refused
 
@@ -41,6 +42,11 @@ public:
     void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<DataManager>& ops);
+
+private:
+    // Stores the record and starts the score upload; false (nothing done) without a cloud
+    // save component or a record.
+    bool StoreRecord();
 };
 
 }  // namespace game
