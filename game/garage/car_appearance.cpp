@@ -21,7 +21,8 @@ engine::GameObject* FindTopPosition(const ModelList& models) {
         engine::GameObject* object = model.Get();
         if (object == nullptr || !object->activeSelf()) continue;
         for (engine::Transform* child : object->transform().children())
-            if (child->gameObject().alive() && child->gameObject().CompareTag(Car_Appearance::kTopPositionTag))
+            if (child->gameObject().alive() &&
+                child->gameObject().CompareTag(Car_Appearance::kTopPositionTag))
                 return &child->gameObject();
     }
     return nullptr;
@@ -36,9 +37,13 @@ bool PlaceOnTopPosition(engine::GameObject& hat, const ModelList& models) {
 
 // ---- component
 
-void Car_Appearance::Start() { UploadApperance(); }
+void Car_Appearance::Start() {
+    UploadApperance();
+}
 
-void Car_Appearance::UploadApperance() { ShowOnly(car_appearances, which_car); }
+void Car_Appearance::UploadApperance() {
+    ShowOnly(car_appearances, which_car);
+}
 
 void Car_Appearance::UploadApperanceHat() {
     ShowOnly(hat_appearances, which_hat);

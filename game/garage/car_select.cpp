@@ -22,8 +22,8 @@ struct Car_Select::ItemKind {
 };
 
 const Car_Select::ItemKind Car_Select::kCars{
-    {&SaveData::car1_save, &SaveData::car2_save, &SaveData::car3_save, &SaveData::car4_save, &SaveData::car5_save,
-     &SaveData::car6_save},
+    {&SaveData::car1_save, &SaveData::car2_save, &SaveData::car3_save, &SaveData::car4_save,
+     &SaveData::car5_save, &SaveData::car6_save},
     &SaveData::car_number,
     {nullptr, &Car_Select::tank_para, &Car_Select::traktor_para, &Car_Select::ucak_para,
      &Car_Select::motorcycle_para, &Car_Select::air_balloon_para},
@@ -32,8 +32,8 @@ const Car_Select::ItemKind Car_Select::kCars{
 };
 
 const Car_Select::ItemKind Car_Select::kHats{
-    {&SaveData::hat1_save, &SaveData::hat2_save, &SaveData::hat3_save, &SaveData::hat4_save, &SaveData::hat5_save,
-     &SaveData::hat6_save},
+    {&SaveData::hat1_save, &SaveData::hat2_save, &SaveData::hat3_save, &SaveData::hat4_save,
+     &SaveData::hat5_save, &SaveData::hat6_save},
     &SaveData::hat_number,
     {nullptr, &Car_Select::hat2para, &Car_Select::hat3para, &Car_Select::hat4para, &Car_Select::hat5para,
      &Car_Select::hat6para},
@@ -43,7 +43,9 @@ const Car_Select::ItemKind Car_Select::kHats{
 
 namespace {
 
-bool IsItemNumber(int number) { return number >= 1 && number <= Car_Select::kItemCount; }
+bool IsItemNumber(int number) {
+    return number >= 1 && number <= Car_Select::kItemCount;
+}
 
 void SetShown(const engine::Ref<engine::GameObject>& ref, bool shown) {
     if (engine::GameObject* object = ref.Get()) object->SetActive(shown);
@@ -143,7 +145,8 @@ void Car_Select::Hats_Guncelle(int index) {
 
 void Car_Select::Take_Top_Position_Of_Car() {
     for (const auto& ref : hats)
-        if (engine::GameObject* hat = ref.Get(); hat != nullptr && hat->activeSelf()) PlaceOnTopPosition(*hat, cars);
+        if (engine::GameObject* hat = ref.Get(); hat != nullptr && hat->activeSelf())
+            PlaceOnTopPosition(*hat, cars);
 }
 
 // ---- browsing and tabs
@@ -187,15 +190,21 @@ void Car_Select::Layer_Which(int layer) {
     if (degistirmeler.size() > 1) SetShown(degistirmeler[1], hatTab);
     SetShown(Car_UI, !hatTab);
     SetShown(Hat_UI, hatTab);
-    if (hatTab) Hat_UI_Guncelle();
-    else Car_UI_Guncelle();
+    if (hatTab)
+        Hat_UI_Guncelle();
+    else
+        Car_UI_Guncelle();
 }
 
 // ---- widget groups
 
-void Car_Select::Car_UI_Guncelle() { RefreshGroups(kCars); }
+void Car_Select::Car_UI_Guncelle() {
+    RefreshGroups(kCars);
+}
 
-void Car_Select::Hat_UI_Guncelle() { RefreshGroups(kHats); }
+void Car_Select::Hat_UI_Guncelle() {
+    RefreshGroups(kHats);
+}
 
 void Car_Select::RefreshGroups(const ItemKind& kind) {
     const SaveData* record = Record();
@@ -204,21 +213,30 @@ void Car_Select::RefreshGroups(const ItemKind& kind) {
         const float state = record->*kind.states[static_cast<std::size_t>(i)];
         const Group& group = this->*kind.groups[static_cast<std::size_t>(i)];
         if (i == 0) {  // the first item is always owned: owned mark, equip control, equipped mark
-            if (state == kOwned) SetGroup(group, {true, true, false});
-            else if (state == kEquipped) SetGroup(group, {true, false, true});
+            if (state == kOwned)
+                SetGroup(group, {true, true, false});
+            else if (state == kEquipped)
+                SetGroup(group, {true, false, true});
             continue;
         }
-        if (state == kNotOwned) SetGroup(group, {true, false, false, false});
-        else if (state == kOwned) SetGroup(group, {false, true, true, false});
-        else if (state == kEquipped) SetGroup(group, {false, true, false, true});
+        if (state == kNotOwned)
+            SetGroup(group, {true, false, false, false});
+        else if (state == kOwned)
+            SetGroup(group, {false, true, true, false});
+        else if (state == kEquipped)
+            SetGroup(group, {false, true, false, true});
     }
 }
 
 // ---- buying and equipping
 
-void Car_Select::BuyCar(int number) { Buy(kCars, number); }
+void Car_Select::BuyCar(int number) {
+    Buy(kCars, number);
+}
 
-void Car_Select::BuyHat(int number) { Buy(kHats, number); }
+void Car_Select::BuyHat(int number) {
+    Buy(kHats, number);
+}
 
 void Car_Select::Buy(const ItemKind& kind, int number) {
     SaveData* record = Record();

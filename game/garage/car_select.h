@@ -55,8 +55,8 @@ public:
     ModelList cars;                                // car models in the garage view
     Group cars_uı;                                 // one information panel per car
     Group car1_ui_button, car2_ui_button, car3_ui_button, car4_ui_button, car5_ui_button, car6_ui_button;
-    int which_cars = 0;  // the car being browsed
-    bool which = true;   // the garage is closed
+    int which_cars = 0;   // the car being browsed
+    bool which = true;    // the garage is closed
     int which_layer = 0;  // tab: 0 cars, 1 hats
     engine::Ref<engine::GameObject> Car_UI;
     engine::Ref<engine::GameObject> Hat_UI;

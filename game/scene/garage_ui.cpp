@@ -1,10 +1,11 @@
 // garage_ui: see the header.
 #include "game/scene/garage_ui.h"
 
+#include <toml++/toml.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <toml++/toml.h>
 #include <utility>
 #include <vector>
 
@@ -21,18 +22,21 @@ namespace {
 
 constexpr std::int64_t kMaxPrice = 16777216;  // balances are 32-bit floats, exact up to here
 
-constexpr std::array<std::string_view, 5> kCarPriceKeys{"tank_para", "traktor_para", "ucak_para", "motorcycle_para",
-                                                        "air_balloon_para"};
-constexpr std::array<std::string_view, 5> kHatPriceKeys{"hat2para", "hat3para", "hat4para", "hat5para", "hat6para"};
-constexpr std::array<int Car_Select::*, 5> kCarPriceFields{&Car_Select::tank_para, &Car_Select::traktor_para,
-                                                           &Car_Select::ucak_para, &Car_Select::motorcycle_para,
-                                                           &Car_Select::air_balloon_para};
+constexpr std::array<std::string_view, 5> kCarPriceKeys{"tank_para", "traktor_para", "ucak_para",
+                                                        "motorcycle_para", "air_balloon_para"};
+constexpr std::array<std::string_view, 5> kHatPriceKeys{"hat2para", "hat3para", "hat4para", "hat5para",
+                                                        "hat6para"};
+constexpr std::array<int Car_Select::*, 5> kCarPriceFields{
+    &Car_Select::tank_para, &Car_Select::traktor_para, &Car_Select::ucak_para, &Car_Select::motorcycle_para,
+    &Car_Select::air_balloon_para};
 constexpr std::array<int Car_Select::*, 5> kHatPriceFields{&Car_Select::hat2para, &Car_Select::hat3para,
                                                            &Car_Select::hat4para, &Car_Select::hat5para,
                                                            &Car_Select::hat6para};
 
-std::string KeyError(std::string_view source, std::string_view table, std::string_view key, std::string_view what) {
-    return std::string(source) + ": " + std::string(table) + "." + std::string(key) + ": " + std::string(what);
+std::string KeyError(std::string_view source, std::string_view table, std::string_view key,
+                     std::string_view what) {
+    return std::string(source) + ": " + std::string(table) + "." + std::string(key) + ": " +
+           std::string(what);
 }
 
 // Reads one [table]: its prices and its six names. Returns an error text, empty when fine.
@@ -65,7 +69,8 @@ GarageContentResult FromTable(const toml::table& root, std::string_view source) 
     GarageContentResult result;
     GarageContent& c = result.content;
     result.error = ReadItems(root, source, "cars", kCarPriceKeys, c.carPrices, c.carNames);
-    if (result.error.empty()) result.error = ReadItems(root, source, "hats", kHatPriceKeys, c.hatPrices, c.hatNames);
+    if (result.error.empty())
+        result.error = ReadItems(root, source, "hats", kHatPriceKeys, c.hatPrices, c.hatNames);
     result.ok = result.error.empty();
     return result;
 }
@@ -94,7 +99,9 @@ GarageContentResult LoadGarageContent(const std::string& path) {
     }
 }
 
-std::string DefaultGarageContentPath() { return std::string(ZEDROAD_CONTENT_DIR) + "/garage.toml"; }
+std::string DefaultGarageContentPath() {
+    return std::string(ZEDROAD_CONTENT_DIR) + "/garage.toml";
+}
 
 // ---- widgets
 
@@ -121,14 +128,16 @@ W& AddWidget(engine::GameObject& object, Place place) {
     return widget;
 }
 
-engine::GameObject& AddGroup(engine::Scene& scene, engine::GameObject& parent, std::string name, Place place) {
+engine::GameObject& AddGroup(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                             Place place) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     AddWidget<engine::RectTransform>(object, place);
     return object;
 }
 
-engine::GameObject& AddLabel(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
-                             Place place, int fontSize, engine::Color colour = kTextColour) {
+engine::GameObject& AddLabel(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                             std::string text, Place place, int fontSize,
+                             engine::Color colour = kTextColour) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     auto& label = AddWidget<engine::Text>(object, place);
     label.text = std::move(text);
@@ -149,8 +158,10 @@ engine::GameObject& AddButton(engine::Scene& scene, engine::GameObject& parent, 
                               std::string caption, Place place, Car_Select& target, std::string operation,
                               std::vector<std::string> args = {}) {
     auto& object = AddImage(scene, parent, std::move(name), place, kButtonColour);
-    AddWidget<engine::Button>(object, place).onClick.AddBinding({&target, std::move(operation), std::move(args)});
-    AddLabel(scene, object, "Text", std::move(caption), {{0.5f, 0.5f}, place.size}, 36, {0.1f, 0.1f, 0.1f, 1.0f});
+    AddWidget<engine::Button>(object, place)
+        .onClick.AddBinding({&target, std::move(operation), std::move(args)});
+    AddLabel(scene, object, "Text", std::move(caption), {{0.5f, 0.5f}, place.size}, 36,
+             {0.1f, 0.1f, 0.1f, 1.0f});
     return object;
 }
 
@@ -167,7 +178,8 @@ ModelList ExistingRow(engine::GameObject& car, std::string_view name) {
     ModelList row;
     engine::GameObject* group = DirectChild(car, name);
     if (group == nullptr || group->transform().childCount() < Car_Select::kItemCount) return row;
-    for (int i = 0; i < Car_Select::kItemCount; ++i) row.emplace_back(&group->transform().GetChild(i)->gameObject());
+    for (int i = 0; i < Car_Select::kItemCount; ++i)
+        row.emplace_back(&group->transform().GetChild(i)->gameObject());
     return row;
 }
 
@@ -228,11 +240,12 @@ engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab
                                    std::string extra, Car_Select::Group& group) {
     auto& panel = AddImage(scene, tab, std::string(kind) + std::to_string(number), kItemPanel, kPanelColour);
     AddLabel(scene, panel, "Name", name, {{0.5f, 0.1f}, {700.0f, 80.0f}}, 52);
-    if (!extra.empty()) AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.24f}, {720.0f, 60.0f}}, 26);
+    if (!extra.empty())
+        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.24f}, {720.0f, 60.0f}}, 26);
     const std::string suffix = std::to_string(number);
     if (number > 1)
-        group.emplace_back(&AddButton(scene, panel, "Buy", GroupedIntegerForm(static_cast<float>(price)), kBuyPlace,
-                                      select, std::string(kind) + suffix + "Buy"));
+        group.emplace_back(&AddButton(scene, panel, "Buy", GroupedIntegerForm(static_cast<float>(price)),
+                                      kBuyPlace, select, std::string(kind) + suffix + "Buy"));
     group.emplace_back(&AddLabel(scene, panel, "Owned", "Owned", kOwnedPlace, 34, kMarkColour));
     group.emplace_back(&AddButton(scene, panel, "Equip", "Equip", kEquipPlace, select,
                                   std::string(kind) + suffix + "_Kusan"));
@@ -248,23 +261,33 @@ struct TabSpec {
     std::array<Car_Select::Group Car_Select::*, Car_Select::kItemCount> groups;
 };
 
-const TabSpec kCarTab{"Car", "Arttir", "Azalt", &Car_Select::cars_uı,
-                      {&Car_Select::car1_ui_button, &Car_Select::car2_ui_button, &Car_Select::car3_ui_button,
-                       &Car_Select::car4_ui_button, &Car_Select::car5_ui_button, &Car_Select::car6_ui_button}};
-const TabSpec kHatTab{"Hat", "Hat_Arttir", "Hat_Azalt", &Car_Select::hats_uı,
-                      {&Car_Select::hat1_ui_button, &Car_Select::hat2_ui_button, &Car_Select::hat3_ui_button,
-                       &Car_Select::hat4_ui_button, &Car_Select::hat5_ui_button, &Car_Select::hat6_ui_button}};
+const TabSpec kCarTab{
+    "Car",
+    "Arttir",
+    "Azalt",
+    &Car_Select::cars_uı,
+    {&Car_Select::car1_ui_button, &Car_Select::car2_ui_button, &Car_Select::car3_ui_button,
+     &Car_Select::car4_ui_button, &Car_Select::car5_ui_button, &Car_Select::car6_ui_button}};
+const TabSpec kHatTab{
+    "Hat",
+    "Hat_Arttir",
+    "Hat_Azalt",
+    &Car_Select::hats_uı,
+    {&Car_Select::hat1_ui_button, &Car_Select::hat2_ui_button, &Car_Select::hat3_ui_button,
+     &Car_Select::hat4_ui_button, &Car_Select::hat5_ui_button, &Car_Select::hat6_ui_button}};
 
 engine::GameObject& BuildTab(engine::Scene& scene, engine::GameObject& garage, Car_Select& select,
                              const TabSpec& spec, std::string name, const std::array<std::string, 6>& names,
                              const std::array<int, 5>& prices, bool withBonus) {
     auto& tab = AddGroup(scene, garage, std::move(name), {{0.5f, 0.78f}, {1080.0f, 700.0f}});
-    AddButton(scene, tab, "Previous", "<", {{0.07f, 0.5f}, {110.0f, 160.0f}}, select, std::string(spec.previous));
+    AddButton(scene, tab, "Previous", "<", {{0.07f, 0.5f}, {110.0f, 160.0f}}, select,
+              std::string(spec.previous));
     AddButton(scene, tab, "Next", ">", {{0.93f, 0.5f}, {110.0f, 160.0f}}, select, std::string(spec.next));
     for (int i = 0; i < Car_Select::kItemCount; ++i) {
         const int price = i == 0 ? 0 : prices[static_cast<std::size_t>(i - 1)];
-        auto& panel = BuildItemPanel(scene, tab, select, spec.kind, i + 1, names[static_cast<std::size_t>(i)], price,
-                                     withBonus ? BonusText(i) : std::string(), select.*spec.groups[static_cast<std::size_t>(i)]);
+        auto& panel = BuildItemPanel(scene, tab, select, spec.kind, i + 1, names[static_cast<std::size_t>(i)],
+                                     price, withBonus ? BonusText(i) : std::string(),
+                                     select.*spec.groups[static_cast<std::size_t>(i)]);
         (select.*spec.panels).emplace_back(&panel);
     }
     return tab;
@@ -273,8 +296,8 @@ engine::GameObject& BuildTab(engine::Scene& scene, engine::GameObject& garage, C
 void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Select& select,
                         const GarageContent& content) {
     // Outside the garage: the open button and its caption.
-    select.garaj_ui.emplace_back(&AddButton(scene, canvas, "GarageOpen", "Garage", {{0.1f, 0.9f}, {180.0f, 120.0f}},
-                                            select, "Car_select_tik"));
+    select.garaj_ui.emplace_back(&AddButton(scene, canvas, "GarageOpen", "Garage",
+                                            {{0.1f, 0.9f}, {180.0f, 120.0f}}, select, "Car_select_tik"));
     select.garaj_ui.emplace_back(
         &AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats", {{0.1f, 0.95f}, {220.0f, 40.0f}}, 24));
 
@@ -282,19 +305,24 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
     auto& garage = AddGroup(scene, canvas, "Garage", {{0.5f, 0.5f}, {1080.0f, 1920.0f}});
     select.garaj_ui.emplace_back(&garage);
     AddLabel(scene, garage, "Title", "GARAGE", {{0.5f, 0.05f}, {600.0f, 100.0f}}, 72);
-    select.garaj_ui.emplace_back(
-        &AddButton(scene, garage, "Close", "Back", {{0.9f, 0.05f}, {160.0f, 100.0f}}, select, "Car_select_tik"));
+    select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back", {{0.9f, 0.05f}, {160.0f, 100.0f}},
+                                            select, "Car_select_tik"));
 
     auto& tabs = AddGroup(scene, garage, "Tabs", {{0.5f, 0.55f}, {1080.0f, 110.0f}});
     const std::pair<std::string, std::string> tabNames[] = {{"Cars", "0"}, {"Hats", "1"}};
     for (const auto& [tabName, layer] : tabNames) {
-        auto& button = AddButton(scene, tabs, tabName, tabName, {{layer == "0" ? 0.3f : 0.7f, 0.5f}, {360.0f, 100.0f}},
-                                 select, "Layer_Which", {layer});
-        select.degistirmeler.emplace_back(&AddImage(scene, button, "Marker", {{0.5f, 1.0f}, {300.0f, 10.0f}}, kMarkColour));
+        auto& button =
+            AddButton(scene, tabs, tabName, tabName, {{layer == "0" ? 0.3f : 0.7f, 0.5f}, {360.0f, 100.0f}},
+                      select, "Layer_Which", {layer});
+        select.degistirmeler.emplace_back(
+            &AddImage(scene, button, "Marker", {{0.5f, 1.0f}, {300.0f, 10.0f}}, kMarkColour));
     }
-    select.Car_UI = &BuildTab(scene, garage, select, kCarTab, "Cars", content.carNames, content.carPrices, true);
-    auto& hatTab = BuildTab(scene, garage, select, kHatTab, "Hats", content.hatNames, content.hatPrices, false);
-    AddButton(scene, hatTab, "Current", "Current", {{0.5f, 1.02f}, {300.0f, 90.0f}}, select, "See_Current_Hat");
+    select.Car_UI =
+        &BuildTab(scene, garage, select, kCarTab, "Cars", content.carNames, content.carPrices, true);
+    auto& hatTab =
+        BuildTab(scene, garage, select, kHatTab, "Hats", content.hatNames, content.hatPrices, false);
+    AddButton(scene, hatTab, "Current", "Current", {{0.5f, 1.02f}, {300.0f, 90.0f}}, select,
+              "See_Current_Hat");
     select.Hat_UI = &hatTab;
     hatTab.SetActive(false);
     select.degistirmeler[1]->SetActive(false);
@@ -316,11 +344,16 @@ void BuildGarage(engine::Scene& scene, engine::GameObject& canvas, engine::GameO
     if (carSelect.game_cars.empty()) carSelect.game_cars = NewRow(scene, playerCar, "Models", true);
     carSelect.game_hats = ExistingRow(playerCar, "Hats");
     if (carSelect.game_hats.empty()) carSelect.game_hats = NewRow(scene, playerCar, "Hats", false);
+    // Until the record says otherwise the car shows the starting model and hat.
+    ShowOnly(carSelect.game_cars, 0);
+    ShowOnly(carSelect.game_hats, 0);
+    PlaceOnTopPosition(*carSelect.game_hats[0], carSelect.game_cars);
     carSelect.camera = scene.FindWithTag(engine::Camera::kMainCameraTag);
     BuildShowroom(scene, carSelect);
 
     BuildGarageWidgets(scene, canvas, carSelect, content);
-    auto& cover = AddImage(scene, canvas, "GarageCover", {{0.5f, 0.5f}, {1080.0f, 1920.0f}}, {0.05f, 0.05f, 0.08f, 1.0f});
+    auto& cover = AddImage(scene, canvas, "GarageCover", {{0.5f, 0.5f}, {1080.0f, 1920.0f}},
+                           {0.05f, 0.05f, 0.08f, 1.0f});
     AddLabel(scene, cover, "Text", "ZEDROAD", {{0.5f, 0.5f}, {900.0f, 160.0f}}, 96);
     cover.SetActive(false);
     carSelect.acilisekrani = &cover;

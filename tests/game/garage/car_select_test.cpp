@@ -206,7 +206,8 @@ TEST_F(GarageTest, EquippingCarFourWhileCarTwoIsEquipped) {
 
 TEST_F(GarageTest, EquippingMovesTheMarkTheModelAndTheBonuses) {
     garage->Butun_Verileri_Tekrar_Guncelle();
-    const char* equip[] = {"Car1_Kusan", "Car2_Kusan", "Car3_Kusan", "Car4_Kusan", "Car5_Kusan", "Car6_Kusan"};
+    const char* equip[] = {"Car1_Kusan", "Car2_Kusan", "Car3_Kusan",
+                           "Car4_Kusan", "Car5_Kusan", "Car6_Kusan"};
     float SaveData::*states[] = {&SaveData::car1_save, &SaveData::car2_save, &SaveData::car3_save,
                                  &SaveData::car4_save, &SaveData::car5_save, &SaveData::car6_save};
     for (float SaveData::*state : states) record->*state = 1;

@@ -11,7 +11,9 @@
 namespace gametest {
 
 // The hat anchor of car model i sits this high above the model.
-inline float TopHeight(int i) { return 1.0f + 0.5f * static_cast<float>(i); }
+inline float TopHeight(int i) {
+    return 1.0f + 0.5f * static_cast<float>(i);
+}
 
 // Six objects named prefix1..prefix6 under the parent; car models get their anchor.
 inline game::ModelList MakeModels(engine::Scene& scene, engine::GameObject& parent, const std::string& prefix,

@@ -49,7 +49,8 @@ TEST(GarageContent, ShippedFileLoadsWithTheFirstCarInReachWithinMinutes) {
     ASSERT_TRUE(loaded.ok) << loaded.error;
     constexpr float kStartIncome = 11.0f;  // coins per second of a new player
     int cheapest = loaded.content.carPrices[0], dearest = cheapest;
-    for (int price : loaded.content.carPrices) cheapest = std::min(cheapest, price), dearest = std::max(dearest, price);
+    for (int price : loaded.content.carPrices)
+        cheapest = std::min(cheapest, price), dearest = std::max(dearest, price);
     EXPECT_LT(cheapest / kStartIncome, 15 * 60.0f);
     EXPECT_GT(dearest / kStartIncome, 10 * 3600.0f);  // far beyond the start: it takes a grown income
 }
@@ -143,7 +144,8 @@ TEST_F(BuiltGarage, EveryControlCallsAGarageOperation) {
         ASSERT_EQ(button->onClick.bindings().size(), 1u);
         const engine::Binding& binding = button->onClick.bindings()[0];
         EXPECT_EQ(binding.target.Get(), garage);
-        EXPECT_TRUE(engine::OperationRegistry::Instance().Has("Car_Select", binding.operation)) << binding.operation;
+        EXPECT_TRUE(engine::OperationRegistry::Instance().Has("Car_Select", binding.operation))
+            << binding.operation;
         ++buttons;
     }
     // open, close, 2 tabs, 4 arrows, see-current, 6 + 6 equip, 5 + 5 buy
@@ -210,7 +212,8 @@ TEST_F(BuiltGarage, APlayerOpensBuysEquipsAndClosesThroughTheWidgets) {
     EXPECT_TRUE(Shown("Canvas/Garage/Cars/Car5/Equipped"));
     EXPECT_TRUE(garage->game_cars[4]->activeSelf());
     ModelList equipped{garage->game_cars[4]};
-    EXPECT_EQ(garage->game_hats[0]->transform().position(), FindTopPosition(equipped)->transform().position());
+    EXPECT_EQ(garage->game_hats[0]->transform().position(),
+              FindTopPosition(equipped)->transform().position());
 
     Click("Canvas/Garage/Tabs/Hats");
     EXPECT_TRUE(Shown("Canvas/Garage/Hats/Hat1/Equipped"));
