@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "game/data/number_forms.h"
+#include "game/scene/ui_parts.h"
 
 namespace game {
 
@@ -110,59 +111,46 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr engine::Color kButtonColour{0.95f, 0.75f, 0.2f, 1.0f};
+constexpr engine::Color kButtonColour{0.2f, 0.45f, 0.8f, 1.0f};
 constexpr engine::Color kPanelColour{0.1f, 0.12f, 0.16f, 0.85f};
 constexpr engine::Color kMarkColour{0.3f, 0.8f, 0.4f, 1.0f};
-constexpr engine::Color kTextColour{1.0f, 1.0f, 1.0f, 1.0f};
 
+// A widget's place in its parent: the parent's point `anchor` (0..1) holds the widget's centre.
 struct Place {
     Vec2 anchor;
     Vec2 size;
 };
 
-template <class W>
-W& AddWidget(engine::GameObject& object, Place place) {
-    auto& widget = object.AddComponent<W>();
-    widget.rect.anchor = place.anchor;
-    widget.rect.size = place.size;
-    return widget;
+ui_parts::Place Parts(Place place) {
+    return {{0.0f, 0.0f}, place.size, place.anchor};
 }
 
 engine::GameObject& AddGroup(engine::Scene& scene, engine::GameObject& parent, std::string name,
                              Place place) {
-    auto& object = scene.CreateGameObject(std::move(name), &parent);
-    AddWidget<engine::RectTransform>(object, place);
-    return object;
+    return ui_parts::Group(scene, parent, std::move(name), Parts(place));
 }
 
 engine::GameObject& AddLabel(engine::Scene& scene, engine::GameObject& parent, std::string name,
                              std::string text, Place place, int fontSize,
-                             engine::Color colour = kTextColour) {
-    auto& object = scene.CreateGameObject(std::move(name), &parent);
-    auto& label = AddWidget<engine::Text>(object, place);
-    label.text = std::move(text);
-    label.fontSize = fontSize;
-    label.color = colour;
-    return object;
+                             engine::Color colour = ui_parts::kWhite) {
+    return ui_parts::Label(scene, parent, std::move(name), std::move(text), Parts(place), fontSize,
+                           engine::TextAnchor::MiddleCenter, colour)
+        .gameObject();
 }
 
 engine::GameObject& AddImage(engine::Scene& scene, engine::GameObject& parent, std::string name, Place place,
                              engine::Color colour) {
-    auto& object = scene.CreateGameObject(std::move(name), &parent);
-    AddWidget<engine::Image>(object, place).color = colour;
-    return object;
+    return ui_parts::Panel(scene, parent, std::move(name), Parts(place), colour).gameObject();
 }
 
-// A button with a caption whose press calls the garage operation.
+// A button with a caption whose press calls the garage operation with the arguments.
 engine::GameObject& AddButton(engine::Scene& scene, engine::GameObject& parent, std::string name,
                               std::string caption, Place place, Car_Select& target, std::string operation,
                               std::vector<std::string> args = {}) {
-    auto& object = AddImage(scene, parent, std::move(name), place, kButtonColour);
-    AddWidget<engine::Button>(object, place)
-        .onClick.AddBinding({&target, std::move(operation), std::move(args)});
-    AddLabel(scene, object, "Text", std::move(caption), {{0.5f, 0.5f}, place.size}, 36,
-             {0.1f, 0.1f, 0.1f, 1.0f});
-    return object;
+    engine::Button& button = ui_parts::Button(scene, parent, std::move(name), std::move(caption),
+                                              Parts(place), kButtonColour, nullptr, {});
+    button.onClick.AddBinding({&target, std::move(operation), std::move(args)});
+    return button.gameObject();
 }
 
 // ---- models
