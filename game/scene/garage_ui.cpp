@@ -297,11 +297,14 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
                                             select, "Car_select_tik"));
 
     auto& tabs = AddGroup(scene, garage, "Tabs", {{0.5f, 0.55f}, {1080.0f, 110.0f}});
-    const std::pair<std::string, std::string> tabNames[] = {{"Cars", "0"}, {"Hats", "1"}};
-    for (const auto& [tabName, layer] : tabNames) {
-        auto& button =
-            AddButton(scene, tabs, tabName, tabName, {{layer == "0" ? 0.3f : 0.7f, 0.5f}, {360.0f, 100.0f}},
-                      select, "Layer_Which", {layer});
+    struct TabButton {
+        const char* name;
+        const char* layer;  // the argument of Layer_Which
+        float x;
+    };
+    for (const TabButton& tab : {TabButton{"Cars", "0", 0.3f}, TabButton{"Hats", "1", 0.7f}}) {
+        auto& button = AddButton(scene, tabs, tab.name, tab.name, {{tab.x, 0.5f}, {360.0f, 100.0f}}, select,
+                                 "Layer_Which", {tab.layer});
         select.degistirmeler.emplace_back(
             &AddImage(scene, button, "Marker", {{0.5f, 1.0f}, {300.0f, 10.0f}}, kMarkColour));
     }
