@@ -242,21 +242,21 @@ engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab
     return panel;
 }
 
-struct TabSpec {
-    std::string_view kind;  // "Car" or "Hat": panel names and operation prefixes
+struct TabKind {
+    std::string_view prefix;  // "Car" or "Hat": panel names and operation prefixes
     std::string_view next, previous;
     ModelList Car_Select::*panels;
     std::array<Car_Select::Group Car_Select::*, Car_Select::kItemCount> groups;
 };
 
-const TabSpec kCarTab{
+const TabKind kCarTab{
     "Car",
     "Arttir",
     "Azalt",
     &Car_Select::cars_uı,
     {&Car_Select::car1_ui_button, &Car_Select::car2_ui_button, &Car_Select::car3_ui_button,
      &Car_Select::car4_ui_button, &Car_Select::car5_ui_button, &Car_Select::car6_ui_button}};
-const TabSpec kHatTab{
+const TabKind kHatTab{
     "Hat",
     "Hat_Arttir",
     "Hat_Azalt",
@@ -265,18 +265,18 @@ const TabSpec kHatTab{
      &Car_Select::hat4_ui_button, &Car_Select::hat5_ui_button, &Car_Select::hat6_ui_button}};
 
 engine::GameObject& BuildTab(engine::Scene& scene, engine::GameObject& garage, Car_Select& select,
-                             const TabSpec& spec, std::string name, const std::array<std::string, 6>& names,
+                             const TabKind& kind, std::string name, const std::array<std::string, 6>& names,
                              const std::array<int, 5>& prices, bool withBonus) {
     auto& tab = AddGroup(scene, garage, std::move(name), {{0.5f, 0.78f}, {1080.0f, 700.0f}});
     AddButton(scene, tab, "Previous", "<", {{0.07f, 0.5f}, {110.0f, 160.0f}}, select,
-              std::string(spec.previous));
-    AddButton(scene, tab, "Next", ">", {{0.93f, 0.5f}, {110.0f, 160.0f}}, select, std::string(spec.next));
+              std::string(kind.previous));
+    AddButton(scene, tab, "Next", ">", {{0.93f, 0.5f}, {110.0f, 160.0f}}, select, std::string(kind.next));
     for (int i = 0; i < Car_Select::kItemCount; ++i) {
         const int price = i == 0 ? 0 : prices[static_cast<std::size_t>(i - 1)];
-        auto& panel = BuildItemPanel(scene, tab, select, spec.kind, i + 1, names[static_cast<std::size_t>(i)],
-                                     price, withBonus ? BonusText(i) : std::string(),
-                                     select.*spec.groups[static_cast<std::size_t>(i)]);
-        (select.*spec.panels).emplace_back(&panel);
+        auto& panel = BuildItemPanel(
+            scene, tab, select, kind.prefix, i + 1, names[static_cast<std::size_t>(i)], price,
+            withBonus ? BonusText(i) : std::string(), select.*kind.groups[static_cast<std::size_t>(i)]);
+        (select.*kind.panels).emplace_back(&panel);
     }
     return tab;
 }
