@@ -10,6 +10,7 @@
 
 #include "engine/camera.h"
 #include "engine/scene.h"
+#include "game/config/config.h"
 #include "game/account/firebase_login.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
@@ -51,6 +52,8 @@ public:
 
         auto& canvas = scene.CreateGameObject("Canvas");
         ui = &canvas.AddComponent<UIManager>();
+        config.adUnitId = "unit-under-test";
+        scene.SetService<Config>(&config);
         scene.SetService<platform::RewardedAds>(&ads);
         parts = BuildSpecials(scene, canvas);
         specials = parts.randomSpecials;
@@ -103,6 +106,7 @@ public:
 
     engine::Scene scene;
     platform::FakeRewardedAds ads;
+    Config config;
     DataManager data;
     FirebaseLogin login;
     AutomaticAttack* weapon = nullptr;
