@@ -35,7 +35,7 @@ TEST(ZombieFeaturesTest, TapShowsThePanelOnceWithHealthAndRewards) {
     EXPECT_EQ(features.zombieFeatures_Take.Get(), &zombie);
     engine::GameObject* texts = features.TextsParent.Get();
     ASSERT_NE(texts, nullptr);
-    EXPECT_EQ(texts->transform().parent()->gameObject().transform().position(), at + engine::Vec3(0.0f, 3.5f, 0.0f));
+    EXPECT_EQ(texts->transform().parent()->position(), at + engine::Vec3(0.0f, 3.5f, 0.0f));
     auto textOf = [&](std::size_t i) { return texts->transform().GetChild(i)->gameObject().GetComponent<engine::Text>()->text; };
     EXPECT_EQ(textOf(0), "1,234");
     EXPECT_EQ(textOf(1), "3,000");
