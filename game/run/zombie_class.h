@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/routine.h"
@@ -49,7 +50,28 @@ public:
     void Destroy_Automatically();
     engine::Routine ShrinkOverTime(float duration);
 
+    // Wake: the first step of appearing (flags, first health, hidden label, health bar).
+    void Awake() override;
+    void OnDestroy() override;
+
     static void RegisterOperations(engine::OperationBinder<ZombieClass>& ops);
+
+protected:
+    static constexpr std::string_view kTagAppearing = "will_be_Enemy";
+    static constexpr std::string_view kTagEnemy = "Enemy";
+    static constexpr std::string_view kTagDead = "dead";
+
+    // Shows `car_name` in `name_text` when it is longer than 3 characters.
+    void ShowCarName();
+
+private:
+    void Die();
+    void RemoveWithoutReward();
+    // The end shared by death and removal without reward: overlays hidden, body made a
+    // shrinking trigger, removal scheduled.
+    void EndBody();
+    // A copy of an effect template at the zombie's position + offset, removed after `lifetime`.
+    void PlaceEffect(const engine::Ref<engine::GameObject>& effect, engine::Vec3 offset, float lifetime);
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 
 #include "engine/collider.h"
 #include "engine/object.h"
+#include "engine/routine.h"
 #include "game/run/zombie_class.h"
 
 namespace game {
@@ -20,7 +21,19 @@ public:
     engine::Ref<engine::GameObject> Car_Mesh;
     engine::Ref<engine::GameObject> Hat_Mesh;
 
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
     static void RegisterOperations(engine::OperationBinder<ZombieFollow>& ops);
+
+private:
+    // Zombie mode: the body shows and the zombie becomes a target 1 s after waking.
+    engine::Routine OpenMesh();
+    // Car mode: the car and hat show and the car becomes a target 1 s after waking.
+    engine::Routine OpenMesh2();
+    void SetOverlayShown(bool shown);
 };
 
 }  // namespace game

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 
@@ -35,9 +36,23 @@ public:
     void ZombieSpawnManager();
     void ZombieBossSpawnManager();
 
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
     static void RegisterOperations(engine::OperationBinder<ZombieManager>& ops);
 
 private:
+    // Boss template index for a zombie level; the current choice above the last bracket.
+    int BossIndexForLevel(float level) const;
+    // A point whose x, y and z come from three independent draws over the spawn points.
+    engine::Vec3 DrawSpawnPosition() const;
+    // One copy of the template at a drawn position, with this spawner's bonus values.
+    void SpawnOne(const engine::Ref<engine::GameObject>& zombieTemplate);
+    void SpawnRegular(int count);
+    void SpawnBosses(int count);
+
     float Zombie_Spawn_Timer = 0.0f;
     float Zombie_Boss_Spawn_Timer = kBossSpawnSeconds;
 };
