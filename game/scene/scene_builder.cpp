@@ -15,6 +15,7 @@
 #include "game/run/audio_manager.h"
 #include "game/run/rehber.h"
 #include "game/run/zombie_manager.h"
+#include "game/scene/run_scene.h"
 #include "game/ui/gorevler_manager.h"
 #include "game/ui/ui_manager.h"
 
@@ -57,7 +58,7 @@ engine::Button& AddButton(engine::Scene& scene, engine::GameObject& parent, std:
 
 // ---- parts of the scene
 
-void BuildManagers(engine::Scene& scene) {
+engine::GameObject& BuildManagers(engine::Scene& scene) {
     auto& managers = scene.CreateGameObject("Managers");
     managers.AddComponent<DataManager>();
     managers.AddComponent<SaveSystem>();
@@ -69,6 +70,7 @@ void BuildManagers(engine::Scene& scene) {
     managers.AddComponent<gorevler_manager>();
     managers.AddComponent<BattleArea>();
     managers.AddComponent<audioManager>();
+    return managers;
 }
 
 // The sign-in panel `girisyeri` with its buttons, and the Connect caption of the settings.
@@ -96,12 +98,20 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
 
 }  // namespace
 
-void BuildScene(engine::Scene& scene, const Config& config) {
-    BuildManagers(scene);
+BuildResult BuildScene(engine::Scene& scene, const Config& config) {
+    ContentResult content = LoadContent(DefaultContentPath());
+    if (!content.ok) return {false, content.error};
+    BuildScene(scene, config, content.content);
+    return {true, {}};
+}
+
+void BuildScene(engine::Scene& scene, const Config& config, const Content& content) {
+    engine::GameObject& managers = BuildManagers(scene);
     auto& canvasObject = scene.CreateGameObject("Canvas");
     AddWidget<engine::Canvas>(canvasObject, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
     canvasObject.AddComponent<UIManager>();
     BuildSignIn(scene, canvasObject);
+    BuildRunScene(scene, managers, content);
 }
 
 }  // namespace game
