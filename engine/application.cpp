@@ -30,20 +30,27 @@ struct LanguageName {
     std::string_view name;
 };
 constexpr std::array kLanguages{
-    LanguageName{"af", "Afrikaans"},  LanguageName{"ar", "Arabic"},     LanguageName{"eu", "Basque"},
-    LanguageName{"be", "Belarusian"}, LanguageName{"bg", "Bulgarian"},  LanguageName{"ca", "Catalan"},
-    LanguageName{"cs", "Czech"},      LanguageName{"da", "Danish"},     LanguageName{"nl", "Dutch"},
-    LanguageName{"en", "English"},    LanguageName{"et", "Estonian"},   LanguageName{"fo", "Faroese"},
-    LanguageName{"fi", "Finnish"},    LanguageName{"fr", "French"},     LanguageName{"de", "German"},
-    LanguageName{"el", "Greek"},      LanguageName{"he", "Hebrew"},     LanguageName{"hu", "Hungarian"},
-    LanguageName{"is", "Icelandic"},  LanguageName{"id", "Indonesian"}, LanguageName{"it", "Italian"},
-    LanguageName{"ja", "Japanese"},   LanguageName{"ko", "Korean"},     LanguageName{"lv", "Latvian"},
-    LanguageName{"lt", "Lithuanian"}, LanguageName{"nb", "Norwegian"},  LanguageName{"nn", "Norwegian"},
-    LanguageName{"no", "Norwegian"},  LanguageName{"pl", "Polish"},     LanguageName{"pt", "Portuguese"},
-    LanguageName{"ro", "Romanian"},   LanguageName{"ru", "Russian"},    LanguageName{"sh", "SerboCroatian"},
-    LanguageName{"hr", "SerboCroatian"}, LanguageName{"sr", "SerboCroatian"}, LanguageName{"sk", "Slovak"},
-    LanguageName{"sl", "Slovenian"},  LanguageName{"es", "Spanish"},    LanguageName{"sv", "Swedish"},
-    LanguageName{"th", "Thai"},       LanguageName{"tr", "Turkish"},    LanguageName{"uk", "Ukrainian"},
+    LanguageName{"af", "Afrikaans"},     LanguageName{"ar", "Arabic"},
+    LanguageName{"eu", "Basque"},        LanguageName{"be", "Belarusian"},
+    LanguageName{"bg", "Bulgarian"},     LanguageName{"ca", "Catalan"},
+    LanguageName{"cs", "Czech"},         LanguageName{"da", "Danish"},
+    LanguageName{"nl", "Dutch"},         LanguageName{"en", "English"},
+    LanguageName{"et", "Estonian"},      LanguageName{"fo", "Faroese"},
+    LanguageName{"fi", "Finnish"},       LanguageName{"fr", "French"},
+    LanguageName{"de", "German"},        LanguageName{"el", "Greek"},
+    LanguageName{"he", "Hebrew"},        LanguageName{"hu", "Hungarian"},
+    LanguageName{"is", "Icelandic"},     LanguageName{"id", "Indonesian"},
+    LanguageName{"it", "Italian"},       LanguageName{"ja", "Japanese"},
+    LanguageName{"ko", "Korean"},        LanguageName{"lv", "Latvian"},
+    LanguageName{"lt", "Lithuanian"},    LanguageName{"nb", "Norwegian"},
+    LanguageName{"nn", "Norwegian"},     LanguageName{"no", "Norwegian"},
+    LanguageName{"pl", "Polish"},        LanguageName{"pt", "Portuguese"},
+    LanguageName{"ro", "Romanian"},      LanguageName{"ru", "Russian"},
+    LanguageName{"sh", "SerboCroatian"}, LanguageName{"hr", "SerboCroatian"},
+    LanguageName{"sr", "SerboCroatian"}, LanguageName{"sk", "Slovak"},
+    LanguageName{"sl", "Slovenian"},     LanguageName{"es", "Spanish"},
+    LanguageName{"sv", "Swedish"},       LanguageName{"th", "Thai"},
+    LanguageName{"tr", "Turkish"},       LanguageName{"uk", "Ukrainian"},
     LanguageName{"vi", "Vietnamese"},
 };
 }  // namespace
@@ -63,7 +70,7 @@ OpenUrlResult SystemUrlOpener::Open(const std::string& url) {
     return {true, {}};
 }
 
-OpenUrlResult Application::OpenURL(std::string url) {
+OpenUrlResult Application::OpenURL(const std::string& url) {
     if (!StartsWithNoCase(url, "http://") && !StartsWithNoCase(url, "https://"))
         return {false, "only http and https addresses are opened: " + url};
     static SystemUrlOpener systemOpener;
@@ -71,14 +78,17 @@ OpenUrlResult Application::OpenURL(std::string url) {
     return opener->Open(url);
 }
 
-void Application::SetUrlOpener(UrlOpener* opener) { gUrlOpener = opener; }
+void Application::SetUrlOpener(UrlOpener* opener) {
+    gUrlOpener = opener;
+}
 
 std::string Application::LanguageFromLocale(std::string_view locale) {
     std::string lower;
     for (char c : locale) lower.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
     std::size_t end = lower.find_first_of("_-.@");
     std::string_view code = std::string_view(lower).substr(0, end);
-    std::string_view rest = end == std::string::npos ? std::string_view{} : std::string_view(lower).substr(end);
+    std::string_view rest =
+        end == std::string::npos ? std::string_view{} : std::string_view(lower).substr(end);
     if (code == "zh") {
         bool traditional = rest.starts_with("_tw") || rest.starts_with("_hk") || rest.starts_with("_mo") ||
                            rest.find("hant") != std::string_view::npos;

@@ -38,7 +38,7 @@ public:
 class Application {
 public:
     // Opens an http:// or https:// address in the system browser; other addresses are refused.
-    static OpenUrlResult OpenURL(std::string url);
+    static OpenUrlResult OpenURL(const std::string& url);
     // nullptr restores the system opener. Not owned.
     static void SetUrlOpener(UrlOpener* opener);
 

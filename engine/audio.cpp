@@ -31,10 +31,16 @@ AudioSourceId AudioSource::NextId() {
 AudioSource::AudioSource() : id_(NextId()) {}
 
 AudioSource::AudioSource(const AudioSource& other)
-    : ComponentOf(other), clip(other.clip), loop(other.loop), playOnAwake(other.playOnAwake), id_(NextId()),
+    : ComponentOf(other),
+      clip(other.clip),
+      loop(other.loop),
+      playOnAwake(other.playOnAwake),
+      id_(NextId()),
       volume_(other.volume_) {}
 
-AudioBackend* AudioSource::backend() const { return scene().audioBackend(); }
+AudioBackend* AudioSource::backend() const {
+    return scene().audioBackend();
+}
 
 void AudioSource::SetVolume(float volume) {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
@@ -54,7 +60,8 @@ void AudioSource::Stop() {
 
 void AudioSource::PlayOneShot(const AudioClipPtr& oneShot, float volumeScale) {
     if (!oneShot) return;
-    if (AudioBackend* b = backend()) b->PlayOneShot(id_, oneShot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f));
+    if (AudioBackend* b = backend())
+        b->PlayOneShot(id_, oneShot, std::clamp(volume_ * volumeScale, 0.0f, 1.0f));
 }
 
 bool AudioSource::isPlaying() const {
@@ -74,6 +81,7 @@ void AudioSource::OnDestroy() {
 // ---- RecordingAudioBackend
 
 void RecordingAudioBackend::Play(AudioSourceId source, const AudioClipPtr& clip, float volume, bool loop) {
+    if (!clip) return;
     events_.push_back({EventKind::Play, source, clip->name(), volume, loop});
     std::erase_if(voices_, [&](const Voice& v) { return v.source == source && !v.oneShot; });
     voices_.push_back({source, clip, volume, loop, false, clock_});
@@ -85,6 +93,7 @@ void RecordingAudioBackend::Stop(AudioSourceId source) {
 }
 
 void RecordingAudioBackend::PlayOneShot(AudioSourceId source, const AudioClipPtr& clip, float volume) {
+    if (!clip) return;
     events_.push_back({EventKind::PlayOneShot, source, clip->name(), volume, false});
     voices_.push_back({source, clip, volume, false, true, clock_});
 }

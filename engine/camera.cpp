@@ -2,7 +2,6 @@
 #include "engine/camera.h"
 
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/object.h"
@@ -42,7 +41,8 @@ glm::mat4 Camera::projectionMatrix(float aspect) const {
 
 Camera* Camera::main(Scene& scene) {
     for (GameObject* object : scene.FindGameObjectsWithTag(kMainCameraTag))
-        if (Camera* camera = object->GetComponent<Camera>(); camera != nullptr && camera->isActiveAndEnabled())
+        if (Camera* camera = object->GetComponent<Camera>();
+            camera != nullptr && camera->isActiveAndEnabled())
             return camera;
     Camera* any = scene.FindObjectOfType<Camera>();
     return any != nullptr && any->isActiveAndEnabled() ? any : nullptr;

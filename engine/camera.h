@@ -4,9 +4,8 @@
 // first camera the scene finds. Screen pixels have their origin at the top left, y down.
 #pragma once
 
-#include <string_view>
-
 #include <glm/glm.hpp>
+#include <string_view>
 
 #include "engine/component.h"
 #include "engine/math.h"
@@ -33,7 +32,8 @@ public:
     // Ray from the camera through the pixel, for the scene's screen size.
     Ray ScreenPointToRay(Vec2 pixel) const;
 
-    // Matrices for the renderer (right-handed view looking along the camera's +z).
+    // Matrices for the renderer, in the engine's axes (+x right, +y up, looking along +z,
+    // left-handed); the projection maps depth to -1..1 as OpenGL expects.
     glm::mat4 viewMatrix() const;
     glm::mat4 projectionMatrix(float aspect) const;
 
@@ -41,7 +41,7 @@ public:
 };
 
 // The same ray as a plain function of the pose and the screen.
-Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth,
-                     float screenHeight, Vec2 pixel);
+Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth, float screenHeight,
+                     Vec2 pixel);
 
 }  // namespace engine

@@ -2,7 +2,11 @@
 //
 // A collider follows its object's transform: centre, rotation and scale come from it. It
 // joins the scene's physics when it wakes and leaves when it is removed; while disabled or
-// inactive in the hierarchy it takes part in nothing.
+// inactive in the hierarchy it takes part in nothing. isTrigger may change at any time (a dying
+// zombie turns its collider into a trigger); the next fixed step reads it.
+// It belongs to the nearest Rigidbody on its object or an ancestor, looked up when the collider
+// or a body wakes. OnTriggerEnter(other) reaches every live component of the collider's object,
+// enabled or not, as long as both sides are still live.
 #pragma once
 
 #include <cstdint>

@@ -9,8 +9,12 @@ namespace engine {
 
 Component::Component(const Component& other) : RefTarget(other), enabled_(other.enabled_) {}
 
-Transform& Component::transform() const { return gameObject_->transform(); }
-Scene& Component::scene() const { return gameObject_->scene(); }
+Transform& Component::transform() const {
+    return gameObject_->transform();
+}
+Scene& Component::scene() const {
+    return gameObject_->scene();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -41,8 +45,12 @@ void Component::Invoke(std::string_view operationName, float delaySeconds) {
     scene().routines().Invoke(*this, std::string(operationName), delaySeconds);
 }
 
-void Component::CancelInvoke() { ++invokeEpoch_; }
+void Component::CancelInvoke() {
+    ++invokeEpoch_;
+}
 
-bool Component::IsInvoking() const { return gameObject_ != nullptr && scene().routines().IsInvoking(*this); }
+bool Component::IsInvoking() const {
+    return gameObject_ != nullptr && scene().routines().IsInvoking(*this);
+}
 
 }  // namespace engine

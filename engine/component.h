@@ -70,6 +70,8 @@ public:
     bool alive() const { return !destroyed_; }
 
     // ---- routines and delayed calls (game time)
+    // Routines need the object active in the hierarchy (refused with a warning otherwise) and end
+    // when it goes inactive or is removed; delayed calls go on while inactive, not after removal.
     void StartRoutine(Routine routine);
     void StopAllRoutines();
     // Calls this component's operation `operationName` (see OperationRegistry) after the delay.
@@ -88,6 +90,8 @@ private:
 
     GameObject* gameObject_ = nullptr;
     std::uint32_t sceneIndex_ = 0;  // position in the scene's list of live components, +1 (0: none)
+    std::uint32_t stageSlot_[3] = {0, 0,
+                                   0};  // positions in the scene's Update/LateUpdate/FixedUpdate lists, +1
     std::uint32_t firstRoutine_ = 0;
     std::uint32_t invokeEpoch_ = 0;
     std::uint8_t skip_ = 0;

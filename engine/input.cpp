@@ -18,14 +18,17 @@ struct KeyNameEntry {
 };
 
 constexpr KeyNameEntry kKeyNames[] = {
-    {KeyCode::Escape, "Escape"},       {KeyCode::Return, "Return"},         {KeyCode::Backspace, "Backspace"},
-    {KeyCode::Tab, "Tab"},             {KeyCode::Space, "Space"},           {KeyCode::LeftArrow, "LeftArrow"},
-    {KeyCode::RightArrow, "RightArrow"}, {KeyCode::UpArrow, "UpArrow"},     {KeyCode::DownArrow, "DownArrow"},
+    {KeyCode::Escape, "Escape"},         {KeyCode::Return, "Return"},
+    {KeyCode::Backspace, "Backspace"},   {KeyCode::Tab, "Tab"},
+    {KeyCode::Space, "Space"},           {KeyCode::LeftArrow, "LeftArrow"},
+    {KeyCode::RightArrow, "RightArrow"}, {KeyCode::UpArrow, "UpArrow"},
+    {KeyCode::DownArrow, "DownArrow"},
 };
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 
@@ -48,12 +51,24 @@ std::string_view KeyName(KeyCode key) {
 
 // ---- feeding
 
-void Input::PointerDown(float x, float y) { queue_.push_back({EventKind::PointerDown, {x, y}, KeyCode::None, {}}); }
-void Input::PointerMove(float x, float y) { queue_.push_back({EventKind::PointerMove, {x, y}, KeyCode::None, {}}); }
-void Input::PointerUp(float x, float y) { queue_.push_back({EventKind::PointerUp, {x, y}, KeyCode::None, {}}); }
-void Input::KeyDown(KeyCode key) { queue_.push_back({EventKind::KeyDown, {}, key, {}}); }
-void Input::KeyUp(KeyCode key) { queue_.push_back({EventKind::KeyUp, {}, key, {}}); }
-void Input::TypeText(std::string text) { queue_.push_back({EventKind::Text, {}, KeyCode::None, std::move(text)}); }
+void Input::PointerDown(float x, float y) {
+    queue_.push_back({EventKind::PointerDown, {x, y}, KeyCode::None, {}});
+}
+void Input::PointerMove(float x, float y) {
+    queue_.push_back({EventKind::PointerMove, {x, y}, KeyCode::None, {}});
+}
+void Input::PointerUp(float x, float y) {
+    queue_.push_back({EventKind::PointerUp, {x, y}, KeyCode::None, {}});
+}
+void Input::KeyDown(KeyCode key) {
+    queue_.push_back({EventKind::KeyDown, {}, key, {}});
+}
+void Input::KeyUp(KeyCode key) {
+    queue_.push_back({EventKind::KeyUp, {}, key, {}});
+}
+void Input::TypeText(std::string text) {
+    queue_.push_back({EventKind::Text, {}, KeyCode::None, std::move(text)});
+}
 
 // ---- the frame's input stage
 
@@ -107,7 +122,9 @@ void Input::Apply(Scene& scene, const Event& event) {
             }
             break;
         }
-        case EventKind::Text: typed_ += event.text; break;
+        case EventKind::Text:
+            typed_ += event.text;
+            break;
     }
 }
 
@@ -125,9 +142,15 @@ std::size_t Input::Index(KeyCode key) {
 
 // ---- reading
 
-bool Input::GetMouseButton(int button) const { return button == 0 && held_; }
-bool Input::GetMouseButtonDown(int button) const { return button == 0 && down_; }
-bool Input::GetMouseButtonUp(int button) const { return button == 0 && up_; }
+bool Input::GetMouseButton(int button) const {
+    return button == 0 && held_;
+}
+bool Input::GetMouseButtonDown(int button) const {
+    return button == 0 && down_;
+}
+bool Input::GetMouseButtonUp(int button) const {
+    return button == 0 && up_;
+}
 
 float Input::GetAxis(std::string_view axisName) const {
     if (axisName == kMouseX) return delta_.x * kAxisPerPixel;
@@ -135,8 +158,14 @@ float Input::GetAxis(std::string_view axisName) const {
     return 0.0f;
 }
 
-bool Input::GetKey(KeyCode key) const { return key != KeyCode::None && keys_[Index(key)].held; }
-bool Input::GetKeyDown(KeyCode key) const { return key != KeyCode::None && keys_[Index(key)].down; }
-bool Input::GetKeyUp(KeyCode key) const { return key != KeyCode::None && keys_[Index(key)].up; }
+bool Input::GetKey(KeyCode key) const {
+    return key != KeyCode::None && keys_[Index(key)].held;
+}
+bool Input::GetKeyDown(KeyCode key) const {
+    return key != KeyCode::None && keys_[Index(key)].down;
+}
+bool Input::GetKeyUp(KeyCode key) const {
+    return key != KeyCode::None && keys_[Index(key)].up;
+}
 
 }  // namespace engine

@@ -25,9 +25,12 @@ void WriteLine(std::FILE* file, LogLevel level, std::string_view text) {
 
 std::string_view LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -52,7 +55,9 @@ void Log::RemoveSink(LogSink* sink) {
 
 // ---- StderrSink
 
-void StderrSink::Write(LogLevel level, std::string_view text) { WriteLine(stderr, level, text); }
+void StderrSink::Write(LogLevel level, std::string_view text) {
+    WriteLine(stderr, level, text);
+}
 
 // ---- FileSink
 
@@ -71,8 +76,12 @@ void FileSink::Write(LogLevel level, std::string_view text) {
 
 // ---- CaptureSink
 
-CaptureSink::CaptureSink() { Log::AddSink(this); }
-CaptureSink::~CaptureSink() { Log::RemoveSink(this); }
+CaptureSink::CaptureSink() {
+    Log::AddSink(this);
+}
+CaptureSink::~CaptureSink() {
+    Log::RemoveSink(this);
+}
 
 void CaptureSink::Write(LogLevel level, std::string_view text) {
     std::lock_guard lock(mutex_);

@@ -2,7 +2,6 @@
 #include "engine/math.h"
 
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 namespace engine {

@@ -6,14 +6,14 @@
 namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
-    : name_(std::move(name)), scene_(&scene), isTemplate_(isTemplate) {}
+    : isTemplate_(isTemplate), scene_(&scene), name_(std::move(name)) {}
 
 GameObject::GameObject(Scene& scene, const GameObject& original)
     : RefTarget(original),
-      name_(original.name_),
-      tag_(original.tag_),
+      activeSelf_(original.activeSelf_),
       scene_(&scene),
-      activeSelf_(original.activeSelf_) {
+      name_(original.name_),
+      tag_(original.tag_) {
     transform_.localPosition_ = original.transform_.localPosition_;
     transform_.localRotation_ = original.transform_.localRotation_;
     transform_.localScale_ = original.transform_.localScale_;

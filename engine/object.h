@@ -77,6 +77,13 @@ public:
             if (T* t = child->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
         return nullptr;
     }
+    // This object's and its descendants' (depth first). Inactive ones only if includeInactive.
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren(found, includeInactive);
+        return found;
+    }
     // The live components, in the order they were added.
     std::vector<Component*> components() const;
     std::size_t componentCount() const { return components_.size(); }
@@ -92,20 +99,30 @@ private:
     GameObject(Scene& scene, const GameObject& original);
 
     void Attach(std::unique_ptr<Component> component);
+    template <class T>
+    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+        if (destroyed_ || (!includeInactive && !activeInHierarchy_)) return;
+        for (const auto& c : components_)
+            if (!c->destroyed_)
+                if (auto* t = dynamic_cast<T*>(c.get())) found.push_back(t);
+        for (const Transform* child : transform_.children())
+            child->gameObject().CollectInChildren(found, includeInactive);
+    }
     void UpdateActiveInHierarchy(bool parentActive);
 
-    std::string name_;
-    std::string tag_{kUntagged};
-    Transform transform_{*this};
-    Scene* scene_;
-    std::vector<std::unique_ptr<Component>> components_;
-    std::uint32_t sceneIndex_ = 0;     // position in the scene's object list
-    std::uint32_t tagIndexPos_ = 0;    // position in the tag index bucket, +1 (0: not indexed)
+    // Hot fields first (read every frame), names last.
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool isTemplate_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;
+    std::uint32_t sceneIndex_ = 0;   // position in the scene's object list
+    std::uint32_t tagIndexPos_ = 0;  // position in the tag index bucket, +1 (0: not indexed)
+    Scene* scene_;
+    Transform transform_{*this};
+    std::vector<std::unique_ptr<Component>> components_;
+    std::string name_;
+    std::string tag_{kUntagged};
 };
 
 }  // namespace engine

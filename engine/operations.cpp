@@ -138,6 +138,8 @@ bool OperationRegistry::IsA(std::string_view typeName, std::string_view baseType
     return false;
 }
 
-bool OperationRegistry::Known(std::string_view typeName) const { return types_.find(typeName) != types_.end(); }
+bool OperationRegistry::Known(std::string_view typeName) const {
+    return types_.find(typeName) != types_.end();
+}
 
 }  // namespace engine

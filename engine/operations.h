@@ -123,39 +123,39 @@ public:
     template <class C, class R, class... Args>
     void Add(std::string_view name, R (C::*fn)(Args...)) {
         static_assert(std::is_base_of_v<C, T>, "the operation must belong to the type or a base");
-        AddImpl<C, R, std::remove_cvref_t<Args>...>(name, [fn](C& c, std::remove_cvref_t<Args>&... a) {
-            return (c.*fn)(a...);
-        });
+        AddImpl<C, R, std::remove_cvref_t<Args>...>(
+            name, [fn](C& c, std::remove_cvref_t<Args>&... a) { return (c.*fn)(a...); });
     }
     template <class C, class R, class... Args>
     void Add(std::string_view name, R (C::*fn)(Args...) const) {
         static_assert(std::is_base_of_v<C, T>, "the operation must belong to the type or a base");
-        AddImpl<C, R, std::remove_cvref_t<Args>...>(name, [fn](C& c, std::remove_cvref_t<Args>&... a) {
-            return (c.*fn)(a...);
-        });
+        AddImpl<C, R, std::remove_cvref_t<Args>...>(
+            name, [fn](C& c, std::remove_cvref_t<Args>&... a) { return (c.*fn)(a...); });
     }
 
 private:
     template <class C, class R, class... Args, class F>
     void AddImpl(std::string_view name, F call) {
-        OperationInfo info{std::string(T::kTypeName), std::string(name),
-                           {std::string(detail::OperationArg<Args>::kName)...}, ReturnName<R>()};
+        OperationInfo info{std::string(T::kTypeName),
+                           std::string(name),
+                           {std::string(detail::OperationArg<Args>::kName)...},
+                           ReturnName<R>()};
         std::string op(name);
-        registry_.AddOperation(std::move(info), [call, op](Component& target,
-                                                           const std::vector<std::string>& args) {
-            CallResult result;
-            auto* self = dynamic_cast<T*>(&target);
-            if (self == nullptr) {
-                result.error = "not a " + std::string(T::kTypeName);
-                return result;
-            }
-            if (args.size() != sizeof...(Args)) {
-                result.error = detail::ArgumentCountError(op, sizeof...(Args), args.size());
-                return result;
-            }
-            return Apply<R, Args...>(call, static_cast<C&>(*self), args, op,
-                                     std::index_sequence_for<Args...>{});
-        });
+        registry_.AddOperation(
+            std::move(info), [call, op](Component& target, const std::vector<std::string>& args) {
+                CallResult result;
+                auto* self = dynamic_cast<T*>(&target);
+                if (self == nullptr) {
+                    result.error = "not a " + std::string(T::kTypeName);
+                    return result;
+                }
+                if (args.size() != sizeof...(Args)) {
+                    result.error = detail::ArgumentCountError(op, sizeof...(Args), args.size());
+                    return result;
+                }
+                return Apply<R, Args...>(call, static_cast<C&>(*self), args, op,
+                                         std::index_sequence_for<Args...>{});
+            });
     }
 
     template <class R, class... Args, class F, std::size_t... I>
@@ -170,7 +170,8 @@ private:
             call(self, std::get<I>(values)...);
             result.value = "ok";
         } else {
-            result.value = detail::OperationArg<std::remove_cvref_t<R>>::Format(call(self, std::get<I>(values)...));
+            result.value =
+                detail::OperationArg<std::remove_cvref_t<R>>::Format(call(self, std::get<I>(values)...));
         }
         result.ok = true;
         return result;
@@ -200,12 +201,15 @@ void OperationRegistry::EnsureRegistered() {
     static const bool registered = [this] {
         using Base = typename T::BaseComponent;
         std::string_view baseName;
-        if constexpr (requires { Base::kTypeName; typename Base::BaseComponent; }) {
+        if constexpr (requires {
+                          Base::kTypeName;
+                          typename Base::BaseComponent;
+                      }) {
             EnsureRegistered<Base>();
             baseName = Base::kTypeName;
         }
         AddType(T::kTypeName, baseName);
-        if constexpr (requires(OperationBinder<T>& ops) { T::RegisterOperations(ops); }) {
+        if constexpr (requires(OperationBinder<T> & ops) { T::RegisterOperations(ops); }) {
             OperationBinder<T> ops(*this);
             T::RegisterOperations(ops);
         }

@@ -48,8 +48,8 @@ void Physics::AddCollider(Collider& collider) {
     }
     Entry& entry = entries_[slot];
     entry.collider = Ref<Collider>(&collider);
-    entry.body = Ref<Rigidbody>(collider.gameObject().GetComponent<Rigidbody>());
     entry.identity = &collider;
+    BindBody(entry);
     entry.used = true;
     collider.physicsSlot_ = slot;
 }
@@ -60,16 +60,31 @@ void Physics::RemoveCollider(Collider& collider) {
     if (slot < entries_.size() && entries_[slot].used && entries_[slot].identity == &collider) FreeSlot(slot);
 }
 
+// A collider belongs to the nearest Rigidbody on its object or an ancestor (a compound body).
+void Physics::BindBody(Entry& entry) {
+    entry.body.Reset();
+    for (const Transform* t = &entry.identity->transform(); t != nullptr; t = t->parent())
+        if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>()) {
+            entry.body = Ref<Rigidbody>(body);
+            return;
+        }
+}
+
+void Physics::BindBodiesBelow(GameObject& object) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        auto* collider = dynamic_cast<Collider*>(&object.componentAt(i));
+        if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
+            entries_[collider->physicsSlot_].identity == collider)
+            BindBody(entries_[collider->physicsSlot_]);
+    }
+    for (Transform* child : object.transform().children()) BindBodiesBelow(child->gameObject());
+}
+
 void Physics::AddBody(Rigidbody& body) {
     if (body.registered_) return;
     body.registered_ = true;
     bodies_.emplace_back(&body);
-    for (std::size_t i = 0; i < body.gameObject().componentCount(); ++i) {
-        auto* collider = dynamic_cast<Collider*>(&body.gameObject().componentAt(i));
-        if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
-            entries_[collider->physicsSlot_].identity == collider)
-            entries_[collider->physicsSlot_].body = Ref<Rigidbody>(&body);
-    }
+    BindBodiesBelow(body.gameObject());
 }
 
 void Physics::RemoveBody(Rigidbody& body) {
@@ -83,8 +98,8 @@ void Physics::FreeSlot(std::uint32_t slot) {
 }
 
 std::size_t Physics::colliderCount() const {
-    return static_cast<std::size_t>(std::count_if(entries_.begin(), entries_.end(),
-                                                  [](const Entry& e) { return e.used && e.collider; }));
+    return static_cast<std::size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.used && e.collider; }));
 }
 
 // ---- step
@@ -102,8 +117,10 @@ void Physics::Step(Scene& scene, float fixedDt) {
 }
 
 void Physics::MoveBodies(float fixedDt) {
+    constexpr std::size_t kAhead = 8;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + kAhead < bodies_.size()) __builtin_prefetch(bodies_[i + kAhead].Get());
         Rigidbody* body = bodies_[i].Get();
         if (body == nullptr) continue;
         bodies_[kept++] = bodies_[i];
@@ -123,7 +140,16 @@ void Physics::MoveBodies(float fixedDt) {
 void Physics::GatherLive() {
     live_.clear();
     liveBounds_.clear();
-    for (std::uint32_t slot = 0; slot < entries_.size(); ++slot) {
+    triggers_.clear();
+    triggerBounds_.clear();
+    // Colliders and their objects live apart on the heap: ask for them a few entries early.
+    // A used entry's identity stays valid memory until its OnDestroy clears the entry.
+    constexpr std::uint32_t kColliderAhead = 16, kObjectAhead = 8;
+    const auto count = static_cast<std::uint32_t>(entries_.size());
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        if (slot + kColliderAhead < count) __builtin_prefetch(entries_[slot + kColliderAhead].identity);
+        if (slot + kObjectAhead < count && entries_[slot + kObjectAhead].used)
+            __builtin_prefetch(&entries_[slot + kObjectAhead].identity->gameObject().transform());
         Entry& entry = entries_[slot];
         if (!entry.used) continue;
         Collider* collider = entry.collider.Get();
@@ -132,30 +158,41 @@ void Physics::GatherLive() {
             freeing_.push_back(slot);
             continue;
         }
-        if (!collider->isActiveAndEnabled()) continue;
-        WorldShape shape = collider->worldShape();
-        live_.push_back({slot, &collider->gameObject(), shape, collider->isTrigger, entry.body.Get() != nullptr});
-        liveBounds_.push_back(BoundsOf(shape));
+        // isActiveAndEnabled, spelled with the inline accessors (this loop runs over every collider)
+        if (!collider->enabled() || !collider->alive() || !collider->gameObject().activeInHierarchy())
+            continue;
+        Live& live = live_.emplace_back();
+        live.slot = slot;
+        live.object = &collider->gameObject();
+        live.shape = collider->worldShape();
+        live.trigger = collider->isTrigger;
+        live.body = entry.body.Get();
+        const Aabb& bounds = liveBounds_.emplace_back(BoundsOf(live.shape));
+        if (live.trigger) {
+            triggers_.push_back(static_cast<std::uint32_t>(live_.size() - 1));
+            triggerBounds_.push_back(bounds);
+        }
     }
 }
 
 void Physics::FindContacts() {
-    grid_.Build(liveBounds_.data(), liveBounds_.size());
+    // Only triggers go into the grid: a pair needs one, and they are few (bullets, markers,
+    // shields) beside thousands of solid zombies, which only look the triggers up.
     current_.Clear();
-    seen_.assign(live_.size(), kNotSeen);
-    // Only triggers search: a pair needs one, and non-trigger pairs (zombie against zombie)
-    // never cost a test.
+    if (triggers_.empty()) return;
+    grid_.Build(triggerBounds_.data(), triggerBounds_.size());
+    seen_.assign(triggers_.size(), kNotSeen);
     for (std::uint32_t i = 0; i < live_.size(); ++i) {
         const Live& a = live_[i];
-        if (!a.trigger) continue;
         const Aabb& boundsA = liveBounds_[i];
-        grid_.Query(boundsA, [&](std::uint32_t j) {
-            if (j == i || seen_[j] == i) return;
-            seen_[j] = i;
+        grid_.Query(boundsA, [&](std::uint32_t k) {
+            if (seen_[k] == i) return;
+            seen_[k] = i;
+            std::uint32_t j = triggers_[k];
+            if (a.trigger && j <= i) return;  // a pair of triggers is taken from its first one
             const Live& b = live_[j];
-            if (b.trigger && j < i) return;  // found from j's own search
-            if (!(a.hasBody || b.hasBody) || a.object == b.object) return;
-            if (!AabbOverlap(boundsA, liveBounds_[j]) || !Overlap(a.shape, b.shape)) return;
+            if ((a.body == nullptr && b.body == nullptr) || a.object == b.object || a.body == b.body) return;
+            if (!AabbOverlap(boundsA, triggerBounds_[k]) || !Overlap(a.shape, b.shape)) return;
             current_.Insert(PairSet::Key(a.slot, b.slot));
         });
     }

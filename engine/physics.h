@@ -2,8 +2,9 @@
 //
 // Colliders and bodies register themselves when they wake. Each fixed step moves the
 // non-kinematic bodies by their velocity, then finds overlapping collider pairs on a uniform
-// grid and raises OnTriggerEnter on both objects once per overlap. A pair counts only when at
-// least one side is a trigger and at least one side has a Rigidbody on its own object.
+// grid and raises OnTriggerEnter on both colliders' objects once per overlap. A pair counts
+// only when at least one side is a trigger and at least one side belongs to a Rigidbody (on
+// the collider's object or an ancestor); colliders of one body never pair.
 #pragma once
 
 #include <cstdint>
@@ -71,11 +72,11 @@ private:
         bool used = false;
     };
     struct Live {  // one active collider in this step
-        std::uint32_t slot;
-        const GameObject* object;
         WorldShape shape;
-        bool trigger;
-        bool hasBody;
+        std::uint32_t slot = 0;
+        bool trigger = false;
+        const GameObject* object = nullptr;
+        const Rigidbody* body = nullptr;  // for comparison only
     };
 
     void MoveBodies(float fixedDt);
@@ -83,6 +84,8 @@ private:
     void FindContacts();
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
+    void BindBody(Entry& entry);
+    void BindBodiesBelow(GameObject& object);
 
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> freeSlots_;
@@ -92,11 +95,13 @@ private:
     std::vector<Ref<Rigidbody>> bodies_;
     std::vector<Live> live_;
     std::vector<Aabb> liveBounds_;
+    std::vector<std::uint32_t> triggers_;  // live indexes of the triggers, in grid order
+    std::vector<Aabb> triggerBounds_;
     SpatialGrid grid_;
-    PairSet contacts_;     // pairs overlapping after the last step
-    PairSet current_;      // pairs overlapping in this step
+    PairSet contacts_;  // pairs overlapping after the last step
+    PairSet current_;   // pairs overlapping in this step
     std::vector<std::uint64_t> entered_;
-    std::vector<std::uint32_t> seen_;  // per live index: last query that visited it
+    std::vector<std::uint32_t> seen_;  // per trigger: the last search that visited it
 };
 
 }  // namespace engine

@@ -10,14 +10,21 @@ namespace {
 constexpr int kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
 
 int CellOf(float coordinate, float inverseCell) {
-    float c = std::floor(coordinate * inverseCell);
-    return static_cast<int>(std::clamp(c, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit)));
+    float scaled = coordinate * inverseCell;
+    if (std::isnan(scaled)) return 0;  // a broken position overlaps nothing anyway
+    float c = std::clamp(scaled, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
+    int i = static_cast<int>(c);  // truncates towards zero
+    return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
 std::size_t HashCell(int x, int y, int z) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 73856093u ^ static_cast<std::uint32_t>(y) * 19349663u ^
-                      static_cast<std::uint32_t>(z) * 83492791u;
-    return h;
+    std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ULL ^
+                      static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4FULL ^
+                      static_cast<std::uint32_t>(z) * 0x165667B19E3779F9ULL;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 32;
+    return static_cast<std::size_t>(h);
 }
 
 std::size_t HashKey(std::uint64_t key) {
@@ -42,16 +49,20 @@ bool Finite(const Aabb& box) {
 
 // ---- SpatialGrid
 
-SpatialGrid::SpatialGrid(float cellSize) { SetCellSize(cellSize); }
+SpatialGrid::SpatialGrid(float cellSize) {
+    SetCellSize(cellSize);
+}
 
 void SpatialGrid::SetCellSize(float size) {
     cellSize_ = size > 0.0f ? size : 1.0f;
     inverseCell_ = 1.0f / cellSize_;
 }
 
+// Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
+// cost more than it saves.
 SpatialGrid::CellRange SpatialGrid::RangeOf(const Aabb& box) const {
-    return {CellOf(box.min.x, inverseCell_), CellOf(box.min.y, inverseCell_), CellOf(box.min.z, inverseCell_),
-            CellOf(box.max.x, inverseCell_), CellOf(box.max.y, inverseCell_), CellOf(box.max.z, inverseCell_)};
+    return {CellOf(box.min.x, inverseCell_), 0, CellOf(box.min.z, inverseCell_),
+            CellOf(box.max.x, inverseCell_), 0, CellOf(box.max.z, inverseCell_)};
 }
 
 std::size_t SpatialGrid::Find(int x, int y, int z) const {
@@ -64,62 +75,106 @@ std::size_t SpatialGrid::Find(int x, int y, int z) const {
 }
 
 std::size_t SpatialGrid::FindOrAdd(int x, int y, int z) {
+    if ((used_.size() + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = HashCell(x, y, z) & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (!s.used) {
             s = Slot{x, y, z, 0, 0, true};
+            used_.push_back(static_cast<std::uint32_t>(i));
             return i;
         }
         if (s.x == x && s.y == y && s.z == z) return i;
     }
 }
 
+void SpatialGrid::Rehash(std::size_t size) {
+    std::vector<Slot> old;
+    old.swap(slots_);
+    slots_.assign(PowerOfTwoAtLeast(size), Slot{});
+    used_.clear();
+    std::size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+        if (!s.used) continue;
+        std::size_t i = HashCell(s.x, s.y, s.z) & mask;
+        while (slots_[i].used) i = (i + 1) & mask;
+        slots_[i] = s;
+        used_.push_back(static_cast<std::uint32_t>(i));
+    }
+}
+
 void SpatialGrid::Build(const Aabb* bounds, std::size_t count) {
     oversized_.clear();
+    ranges_.resize(count);
     std::size_t covered = 0;
+    bool any = false;
+    CellRange block{0, 0, 0, -1, -1, -1};
     for (std::size_t i = 0; i < count; ++i) {
-        if (!Finite(bounds[i])) {
+        CellRange& r = ranges_[i];
+        if (Finite(bounds[i])) r = RangeOf(bounds[i]);
+        if (!Finite(bounds[i]) || r.Count() > kMaxCellsPerItem) {
             oversized_.push_back(static_cast<std::uint32_t>(i));
+            r = CellRange{1, 0, 0, 0, 0, 0};  // x0 > x1: in no cell
             continue;
         }
-        long long cells = RangeOf(bounds[i]).Count();
-        if (cells > kMaxCellsPerItem)
-            oversized_.push_back(static_cast<std::uint32_t>(i));
-        else
-            covered += static_cast<std::size_t>(cells);
-    }
-    std::size_t wanted = PowerOfTwoAtLeast(covered * 2);
-    if (slots_.size() < wanted) slots_.resize(wanted);
-    std::fill(slots_.begin(), slots_.end(), Slot{});
-    items_.resize(covered);
-
-    auto isOversized = [&](std::size_t i, std::size_t& next) {
-        if (next < oversized_.size() && oversized_[next] == i) {
-            ++next;
-            return true;
+        covered += static_cast<std::size_t>(r.Count());
+        if (!any) {
+            block = r;
+            any = true;
+        } else {
+            block = {std::min(block.x0, r.x0), std::min(block.y0, r.y0), std::min(block.z0, r.z0),
+                     std::max(block.x1, r.x1), std::max(block.y1, r.y1), std::max(block.z1, r.z1)};
         }
-        return false;
-    };
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isOversized(i, next)) continue;
-        ForEachCell(RangeOf(bounds[i]), [&](int x, int y, int z) { ++slots_[FindOrAdd(x, y, z)].count; });
     }
+    empty_ = !any;
+    items_.resize(covered);
+    if (!any) return;
+    block_ = block;
+    // Dense when the block has no more than a few cells per covered cell.
+    constexpr long long kMinDenseCells = 4096;
+    dense_ = block.Count() <= std::max(kMinDenseCells, static_cast<long long>(covered) * 4);
+    if (dense_)
+        BuildDense();
+    else
+        BuildHashed();
+}
+
+void SpatialGrid::BuildDense() {
+    std::size_t cells = static_cast<std::size_t>(block_.Count());
+    starts_.assign(cells + 1, 0);
+    for (const CellRange& r : ranges_)
+        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int y, int z) { ++starts_[DenseIndex(x, y, z) + 1]; });
+    for (std::size_t c = 1; c <= cells; ++c) starts_[c] += starts_[c - 1];
+    // Shifted by one cell, so the fill below leaves starts_[c] at the first item of cell c.
+    for (std::size_t c = cells; c > 0; --c) starts_[c] = starts_[c - 1];
+    starts_[0] = 0;
+    for (std::uint32_t i = 0; i < ranges_.size(); ++i) {
+        const CellRange& r = ranges_[i];
+        if (r.x0 <= r.x1)
+            ForEachCell(r, [&](int x, int y, int z) { items_[starts_[DenseIndex(x, y, z) + 1]++] = i; });
+    }
+}
+
+void SpatialGrid::BuildHashed() {
+    for (std::uint32_t i : used_) slots_[i] = Slot{};
+    used_.clear();
+    if (slots_.empty()) slots_.assign(PowerOfTwoAtLeast(64), Slot{});
+    for (const CellRange& r : ranges_)
+        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int y, int z) { ++slots_[FindOrAdd(x, y, z)].count; });
     std::uint32_t running = 0;
-    for (Slot& s : slots_) {
-        if (!s.used) continue;
+    for (std::uint32_t i : used_) {
+        Slot& s = slots_[i];
         s.begin = running;
         running += s.count;
         s.count = 0;
     }
-    next = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (isOversized(i, next)) continue;
-        ForEachCell(RangeOf(bounds[i]), [&](int x, int y, int z) {
-            Slot& s = slots_[Find(x, y, z)];
-            items_[s.begin + s.count++] = static_cast<std::uint32_t>(i);
-        });
+    for (std::uint32_t i = 0; i < ranges_.size(); ++i) {
+        const CellRange& r = ranges_[i];
+        if (r.x0 <= r.x1)
+            ForEachCell(r, [&](int x, int y, int z) {
+                Slot& s = slots_[Find(x, y, z)];
+                items_[s.begin + s.count++] = i;
+            });
     }
 }
 

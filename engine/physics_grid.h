@@ -1,8 +1,9 @@
-// physics_grid: the contact pass's broad phase (a uniform hash grid) and its pair set.
+// physics_grid: the contact pass's broad phase (a uniform grid) and its pair set.
 //
 // Both keep their storage between steps, so a steady scene allocates nothing per step.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -12,8 +13,11 @@
 
 namespace engine {
 
-// Buckets item indexes by the grid cells their bounds cover. Items that would cover more
-// than kMaxCellsPerItem cells (a ground plane, a huge marker) go to a list every query visits.
+// Buckets item indexes by the grid cells their bounds cover. When the occupied block of cells
+// is compact (the usual case: everything near the road) the cells are one dense array filled
+// by a counting sort; a sparse layout falls back to a hash table of cells. Items that would
+// cover more than kMaxCellsPerItem cells (a ground plane, a huge marker) go to a list every
+// query visits.
 class SpatialGrid {
 public:
     static constexpr int kMaxCellsPerItem = 64;
@@ -46,16 +50,32 @@ private:
     };
 
     CellRange RangeOf(const Aabb& box) const;
-    std::size_t Find(int x, int y, int z) const;          // slot index or npos
+    void BuildDense();
+    void BuildHashed();
+    std::size_t DenseIndex(int x, int y, int z) const {
+        return (static_cast<std::size_t>(x - block_.x0) *
+                    static_cast<std::size_t>(block_.y1 - block_.y0 + 1) +
+                static_cast<std::size_t>(y - block_.y0)) *
+                   static_cast<std::size_t>(block_.z1 - block_.z0 + 1) +
+               static_cast<std::size_t>(z - block_.z0);
+    }
+    std::size_t Find(int x, int y, int z) const;  // slot index or npos
     std::size_t FindOrAdd(int x, int y, int z);
+    void Rehash(std::size_t size);
     template <class F>
     static void ForEachCell(const CellRange& r, F&& f);
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     float cellSize_;
     float inverseCell_;
-    std::vector<Slot> slots_;             // open addressing, power-of-two size
-    std::vector<std::uint32_t> items_;    // item indexes grouped by cell
+    bool dense_ = true;
+    bool empty_ = true;
+    CellRange block_{0, 0, 0, 0, 0, 0};  // occupied cells, dense mode
+    std::vector<std::uint32_t> starts_;  // dense mode: first item of each cell, plus an end
+    std::vector<CellRange> ranges_;      // per item, this build; x0 > x1 marks oversized
+    std::vector<Slot> slots_;            // hash mode: open addressing, at most half full
+    std::vector<std::uint32_t> used_;    // hash mode: filled slots
+    std::vector<std::uint32_t> items_;   // item indexes grouped by cell
     std::vector<std::uint32_t> oversized_;
 };
 
@@ -105,13 +125,23 @@ void SpatialGrid::ForEachCell(const CellRange& r, F&& f) {
 template <class Visit>
 void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
     for (std::uint32_t i : oversized_) visit(i);
-    if (slots_.empty()) return;
+    if (empty_) return;
     CellRange r = RangeOf(box);
-    if (r.Count() > kMaxCellsPerItem * 8 || r.Count() <= 0) {
-        // A huge query box: walking every filled cell is cheaper than every covered cell.
-        for (const Slot& s : slots_) {
-            if (!s.used || s.x < r.x0 || s.x > r.x1 || s.y < r.y0 || s.y > r.y1 || s.z < r.z0 || s.z > r.z1)
-                continue;
+    if (dense_) {
+        r = {std::max(r.x0, block_.x0), std::max(r.y0, block_.y0), std::max(r.z0, block_.z0),
+             std::min(r.x1, block_.x1), std::min(r.y1, block_.y1), std::min(r.z1, block_.z1)};
+        if (r.x0 > r.x1 || r.y0 > r.y1 || r.z0 > r.z1) return;
+        ForEachCell(r, [&](int x, int y, int z) {
+            std::size_t cell = DenseIndex(x, y, z);
+            for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) visit(items_[k]);
+        });
+        return;
+    }
+    if (r.Count() > static_cast<long long>(used_.size())) {
+        // A query box wider than the filled cells: walking those is cheaper.
+        for (std::uint32_t at : used_) {
+            const Slot& s = slots_[at];
+            if (s.x < r.x0 || s.x > r.x1 || s.y < r.y0 || s.y > r.y1 || s.z < r.z0 || s.z > r.z1) continue;
             for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
         }
         return;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr float kParallelEpsilon = 1e-6f;
 
-float LengthSquared(Vec3 v) { return glm::dot(v, v); }
+float LengthSquared(Vec3 v) {
+    return glm::dot(v, v);
+}
 
 Vec3 ClosestOnSegment(Vec3 p, Vec3 a, Vec3 b) {
     Vec3 ab = b - a;
@@ -48,7 +50,9 @@ float SegmentSegmentDistanceSquared(Vec3 p1, Vec3 q1, Vec3 p2, Vec3 q2) {
     return LengthSquared((p1 + d1 * s) - (p2 + d2 * t));
 }
 
-Vec3 ToBoxLocal(const BoxShape& box, Vec3 p) { return glm::conjugate(box.rotation) * (p - box.center); }
+Vec3 ToBoxLocal(const BoxShape& box, Vec3 p) {
+    return glm::conjugate(box.rotation) * (p - box.center);
+}
 
 // Squared distance from a point given in the box's local frame to the box.
 float LocalPointBoxDistanceSquared(Vec3 local, Vec3 half) {
@@ -117,7 +121,9 @@ bool BoxBoxOverlap(const BoxShape& a, const BoxShape& b) {
     return true;
 }
 
-bool Within(float distanceSquared, float radius) { return distanceSquared <= radius * radius; }
+bool Within(float distanceSquared, float radius) {
+    return distanceSquared <= radius * radius;
+}
 
 // First t >= 0 where the ray meets the sphere; 0 when it starts inside.
 std::optional<float> RaySphere(const Ray& ray, Vec3 center, float radius) {
@@ -152,7 +158,8 @@ std::optional<float> RayBox(const Ray& ray, const BoxShape& box) {
 }
 
 std::optional<float> RayCapsule(const Ray& ray, const CapsuleShape& cap) {
-    if (Within(LengthSquared(ray.origin - ClosestOnSegment(ray.origin, cap.a, cap.b)), cap.radius)) return 0.0f;
+    if (Within(LengthSquared(ray.origin - ClosestOnSegment(ray.origin, cap.a, cap.b)), cap.radius))
+        return 0.0f;
     std::optional<float> best;
     auto consider = [&](std::optional<float> t) {
         if (t && (!best || *t < *best)) best = t;
@@ -204,7 +211,8 @@ WorldShape MakeShape(const CapsuleShape& c) {
 Aabb BoundsOf(const WorldShape& shape) {
     switch (shape.kind) {
         case WorldShape::Kind::Sphere:
-            return {shape.sphere.center - Vec3(shape.sphere.radius), shape.sphere.center + Vec3(shape.sphere.radius)};
+            return {shape.sphere.center - Vec3(shape.sphere.radius),
+                    shape.sphere.center + Vec3(shape.sphere.radius)};
         case WorldShape::Kind::Box: {
             glm::mat3 r = glm::mat3_cast(shape.box.rotation);
             Vec3 extent{0.0f};
@@ -213,7 +221,8 @@ Aabb BoundsOf(const WorldShape& shape) {
         }
         case WorldShape::Kind::Capsule: {
             Vec3 r(shape.capsule.radius);
-            return {glm::min(shape.capsule.a, shape.capsule.b) - r, glm::max(shape.capsule.a, shape.capsule.b) + r};
+            return {glm::min(shape.capsule.a, shape.capsule.b) - r,
+                    glm::max(shape.capsule.a, shape.capsule.b) + r};
         }
     }
     return {};
@@ -233,7 +242,8 @@ bool Overlap(const WorldShape& a, const WorldShape& b) {
             case K::Sphere:
                 return Within(LengthSquared(s.center - b.sphere.center), s.radius + b.sphere.radius);
             case K::Box:
-                return Within(LocalPointBoxDistanceSquared(ToBoxLocal(b.box, s.center), b.box.halfExtents), s.radius);
+                return Within(LocalPointBoxDistanceSquared(ToBoxLocal(b.box, s.center), b.box.halfExtents),
+                              s.radius);
             case K::Capsule:
                 return Within(LengthSquared(s.center - ClosestOnSegment(s.center, b.capsule.a, b.capsule.b)),
                               s.radius + b.capsule.radius);
@@ -249,9 +259,12 @@ bool Overlap(const WorldShape& a, const WorldShape& b) {
 
 std::optional<float> RayDistance(const Ray& ray, const WorldShape& shape) {
     switch (shape.kind) {
-        case WorldShape::Kind::Sphere: return RaySphere(ray, shape.sphere.center, shape.sphere.radius);
-        case WorldShape::Kind::Box: return RayBox(ray, shape.box);
-        case WorldShape::Kind::Capsule: return RayCapsule(ray, shape.capsule);
+        case WorldShape::Kind::Sphere:
+            return RaySphere(ray, shape.sphere.center, shape.sphere.radius);
+        case WorldShape::Kind::Box:
+            return RayBox(ray, shape.box);
+        case WorldShape::Kind::Capsule:
+            return RayCapsule(ray, shape.capsule);
     }
     return std::nullopt;
 }

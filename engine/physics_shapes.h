@@ -38,12 +38,17 @@ struct CapsuleShape {
     float radius = 0.5f;
 };
 
+// One of the three volumes (read the member that `kind` names). Kept small: the contact pass
+// stores one per live collider every step.
 struct WorldShape {
     enum class Kind { Sphere, Box, Capsule };
+    WorldShape() : sphere{} {}
     Kind kind = Kind::Sphere;
-    SphereShape sphere;
-    BoxShape box;
-    CapsuleShape capsule;
+    union {
+        SphereShape sphere;
+        BoxShape box;
+        CapsuleShape capsule;
+    };
 };
 
 WorldShape MakeShape(const SphereShape& s);

@@ -51,7 +51,9 @@ void ReleaseRefSlot(std::uint32_t index) {
     table.freeHead = index;
 }
 
-void BindRefSlot(std::uint32_t index, RefTarget* target) { gRefTable.slots[index].target = target; }
+void BindRefSlot(std::uint32_t index, RefTarget* target) {
+    gRefTable.slots[index].target = target;
+}
 
 void RemapRef(std::uint32_t& slot, std::uint32_t& generation) {
     const RefRemap& remap = *gActiveRemap;
@@ -86,7 +88,9 @@ RefTarget::RefTarget(const RefTarget& original) {
     refGeneration_ = detail::gRefTable.slots[refSlot_].generation;
 }
 
-RefTarget::~RefTarget() { ReleaseRef(); }
+RefTarget::~RefTarget() {
+    ReleaseRef();
+}
 
 void RefTarget::ReleaseRef() {
     if (refSlot_ == 0) return;

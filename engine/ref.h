@@ -99,8 +99,8 @@ public:
     }
     // A Ref to a derived type converts to a Ref to its base.
     template <class U>
-        requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>)
-    Ref(const Ref<U>& other) : Ref(other.Get()) {}
+    requires(std::is_convertible_v<U*, T*> && !std::is_same_v<U, T>) Ref(const Ref<U>& other)
+        : Ref(other.Get()) {}
 
     // The target, or nullptr once it was removed.
     T* Get() const {

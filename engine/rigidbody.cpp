@@ -7,21 +7,36 @@
 namespace engine {
 
 Rigidbody::Rigidbody(const Rigidbody& other)
-    : ComponentOf(other), velocity(other.velocity), isKinematic(other.isKinematic), useGravity(other.useGravity),
+    : ComponentOf(other),
+      velocity(other.velocity),
+      isKinematic(other.isKinematic),
+      useGravity(other.useGravity),
       mass(other.mass) {}
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     float inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
     switch (mode) {
-        case ForceMode::Force: pendingAcceleration_ += force * inverseMass; break;
-        case ForceMode::Acceleration: pendingAcceleration_ += force; break;
-        case ForceMode::Impulse: velocity += force * inverseMass; break;
-        case ForceMode::VelocityChange: velocity += force; break;
+        case ForceMode::Force:
+            pendingAcceleration_ += force * inverseMass;
+            break;
+        case ForceMode::Acceleration:
+            pendingAcceleration_ += force;
+            break;
+        case ForceMode::Impulse:
+            velocity += force * inverseMass;
+            break;
+        case ForceMode::VelocityChange:
+            velocity += force;
+            break;
     }
 }
 
-void Rigidbody::Awake() { scene().physics().AddBody(*this); }
+void Rigidbody::Awake() {
+    scene().physics().AddBody(*this);
+}
 
-void Rigidbody::OnDestroy() { scene().physics().RemoveBody(*this); }
+void Rigidbody::OnDestroy() {
+    scene().physics().RemoveBody(*this);
+}
 
 }  // namespace engine

@@ -61,10 +61,14 @@ Routine::~Routine() {
 // ---- scheduler: records
 
 namespace {
-bool Later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
+bool Later(const auto& a, const auto& b) {
+    return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+}
 }  // namespace
 
-RoutineScheduler::~RoutineScheduler() { DestroyAll(); }
+RoutineScheduler::~RoutineScheduler() {
+    DestroyAll();
+}
 
 std::uint32_t RoutineScheduler::NewRecord(Component& owner, Routine::Handle h) {
     std::uint32_t index;
@@ -213,7 +217,9 @@ void RoutineScheduler::Invoke(Component& owner, std::string op, float delaySecon
     PushTimed(gameHeap_, gameNow_ + delaySeconds, 0, slot);
 }
 
-void RoutineScheduler::CancelInvokes(Component& owner) { ++owner.invokeEpoch_; }
+void RoutineScheduler::CancelInvokes(Component& owner) {
+    ++owner.invokeEpoch_;
+}
 
 bool RoutineScheduler::IsInvoking(const Component& owner) const {
     return std::any_of(calls_.begin(), calls_.end(), [&](const DelayedCall& c) {
@@ -247,8 +253,9 @@ void RoutineScheduler::RunHeap(std::vector<Timed>& heap, double now) {
         Component* owner = call.owner.Get();
         if (owner == nullptr || call.epoch != owner->invokeEpoch_) continue;
         CallResult result = OperationRegistry::Instance().Call(*owner, call.op, {});
-        if (!result.ok) Log::Warning("delayed call " + std::string(owner->TypeName()) + "." + call.op +
-                                     " failed: " + result.error);
+        if (!result.ok)
+            Log::Warning("delayed call " + std::string(owner->TypeName()) + "." + call.op +
+                         " failed: " + result.error);
     }
 }
 

@@ -144,7 +144,7 @@ private:
         std::uint32_t generation = 1;
         std::uint32_t prevOwned = 0;
         std::uint32_t nextOwned = 0;
-        std::uint32_t parent = 0;      // record waiting on this one as its child
+        std::uint32_t parent = 0;  // record waiting on this one as its child
         std::uint32_t parentGen = 0;
         bool running = false;
         bool stopRequested = false;

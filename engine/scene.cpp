@@ -60,7 +60,9 @@ GameObject& Scene::CreateGameObject(std::string name, GameObject* parent) {
     return NewObject(std::move(name), parent, false);
 }
 
-GameObject& Scene::CreateTemplate(std::string name) { return NewObject(std::move(name), nullptr, true); }
+GameObject& Scene::CreateTemplate(std::string name) {
+    return NewObject(std::move(name), nullptr, true);
+}
 
 void Scene::AdoptComponent(Component& component) {
     components_.push_back(&component);
@@ -99,7 +101,8 @@ void Scene::OnParentChanged(GameObject& object, Transform* oldParent) {
     if (object.destroyed_) return;
     auto& list = object.isTemplate_ ? templates_ : roots_;
     const Transform* parent = object.transform_.parent_;
-    if (oldParent == nullptr && parent != nullptr) list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    if (oldParent == nullptr && parent != nullptr)
+        list.erase(std::remove(list.begin(), list.end(), &object), list.end());
     if (oldParent != nullptr && parent == nullptr) list.push_back(&object);
     object.UpdateActiveInHierarchy(parent == nullptr || parent->gameObject_->activeInHierarchy_);
     OnActiveChanged(object);
@@ -193,6 +196,19 @@ GameObject& Scene::Instantiate(const GameObject& original, GameObject* parent) {
     return copy;
 }
 
+std::size_t Scene::LiveComponentIndex(const Component& component) {
+    std::size_t index = 0;
+    for (const auto& c : component.gameObject_->components_) {
+        if (c.get() == &component) break;
+        if (!c->destroyed_) ++index;
+    }
+    return index;
+}
+
+Component& Scene::LiveComponentAt(GameObject& object, std::size_t index) {
+    return *object.components_[index];  // a fresh copy holds exactly the original's live components
+}
+
 namespace {
 // Preorder list of the live objects of a tree.
 void CollectTree(const GameObject& object, std::vector<const GameObject*>& out) {
@@ -232,7 +248,8 @@ GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent) {
         objects_.push_back(std::move(owned));
         if (o != &original) {  // link under the copy of the original's parent (already made: preorder)
             const GameObject& originalParent = o->transform_.parent_->gameObject();
-            const std::size_t at = std::find(originals.begin(), originals.end(), &originalParent) - originals.begin();
+            const std::size_t at =
+                std::find(originals.begin(), originals.end(), &originalParent) - originals.begin();
             copy->transform_.parent_ = &copies[at]->transform_;
             copies[at]->transform_.children_.push_back(&copy->transform_);
         }
@@ -275,9 +292,8 @@ void Scene::Destroy(GameObject& object, float delaySeconds) {
     if (delaySeconds > 0.0f) {
         delayedRemovals_.push_back(
             DelayedRemoval{time_.time_ + delaySeconds, removalSeq_++, Ref<GameObject>(&object), {}});
-        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(), [](const auto& a, const auto& b) {
-            return HeapLater(a.due, a.seq, b.due, b.seq);
-        });
+        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(),
+                       [](const auto& a, const auto& b) { return HeapLater(a.due, a.seq, b.due, b.seq); });
         return;
     }
     MarkObjectDestroyed(object);
@@ -289,9 +305,8 @@ void Scene::Destroy(Component& component, float delaySeconds) {
     if (delaySeconds > 0.0f) {
         delayedRemovals_.push_back(
             DelayedRemoval{time_.time_ + delaySeconds, removalSeq_++, {}, Ref<Component>(&component)});
-        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(), [](const auto& a, const auto& b) {
-            return HeapLater(a.due, a.seq, b.due, b.seq);
-        });
+        std::push_heap(delayedRemovals_.begin(), delayedRemovals_.end(),
+                       [](const auto& a, const auto& b) { return HeapLater(a.due, a.seq, b.due, b.seq); });
         return;
     }
     MarkComponentDestroyed(component);
@@ -316,6 +331,7 @@ void Scene::MarkObjectDestroyed(GameObject& object) {
 
 void Scene::FreeComponent(Component& component) {
     routines_.StopAll(component);
+    for (int stage = 0; stage < kStageCount; ++stage) LeaveStage(component, stage);
     if (component.sceneIndex_ != 0) {
         const std::size_t pos = component.sceneIndex_ - 1;
         Component* last = components_.back();
@@ -344,7 +360,9 @@ void Scene::FreeObjectTree(GameObject& object) {
 }
 
 void Scene::RunRemovals() {
-    auto later = [](const DelayedRemoval& a, const DelayedRemoval& b) { return HeapLater(a.due, a.seq, b.due, b.seq); };
+    auto later = [](const DelayedRemoval& a, const DelayedRemoval& b) {
+        return HeapLater(a.due, a.seq, b.due, b.seq);
+    };
     while (!delayedRemovals_.empty() && delayedRemovals_.front().due <= time_.time_) {
         std::pop_heap(delayedRemovals_.begin(), delayedRemovals_.end(), later);
         DelayedRemoval removal = std::move(delayedRemovals_.back());
@@ -353,7 +371,8 @@ void Scene::RunRemovals() {
         if (Component* c = removal.component.Get()) Destroy(*c);
     }
     // OnDestroy may destroy or create more; repeat until nothing is pending.
-    for (int round = 0; round < 16 && (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty()); ++round) {
+    for (int round = 0; round < 16 && (!pendingFreeObjects_.empty() || !pendingFreeComponents_.empty());
+         ++round) {
         std::vector<Component*>& components = freeingComponents_;
         std::vector<GameObject*>& objects = freeingObjects_;
         components.swap(pendingFreeComponents_);
@@ -426,8 +445,58 @@ void Scene::Frame(float realDeltaSeconds) {
     input_->BeginFrame(*this);
     RunStartsAndUpdates();
     routines_.RunDue();
-    RunLateUpdates();
+    RunStage(kLateUpdateStage);
     RunRemovals();
+}
+
+void Scene::EnterStages(Component& component) {
+    for (int stage = 0; stage < kStageCount; ++stage) {
+        if (component.stageSlot_[stage] != 0 || (component.skip_ & (1u << stage))) continue;
+        stages_[stage].push_back(&component);
+        component.stageSlot_[stage] = static_cast<std::uint32_t>(stages_[stage].size());
+    }
+}
+
+void Scene::LeaveStage(Component& component, int stage) {
+    if (component.stageSlot_[stage] == 0) return;
+    auto& list = stages_[stage];
+    const std::size_t pos = component.stageSlot_[stage] - 1;
+    Component* last = list.back();
+    list[pos] = last;
+    last->stageSlot_[stage] = static_cast<std::uint32_t>(pos + 1);
+    list.pop_back();
+    component.stageSlot_[stage] = 0;
+}
+
+void Scene::RunStage(int stage) {
+    static_assert(Component::kSkipUpdate == 1u << kUpdateStage &&
+                  Component::kSkipLateUpdate == 1u << kLateUpdateStage &&
+                  Component::kSkipFixedUpdate == 1u << kFixedUpdateStage);
+    auto& list = stages_[stage];
+    const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
+    // The lists only grow when components start, never during a stage; a component found not to
+    // need the callback leaves, and the one moved into its place runs next.
+    for (std::size_t i = 0; i < list.size();) {
+        Component* c = list[i];
+        if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) {
+            switch (stage) {
+                case kUpdateStage:
+                    c->Update();
+                    break;
+                case kLateUpdateStage:
+                    c->LateUpdate();
+                    break;
+                default:
+                    c->FixedUpdate();
+                    break;
+            }
+            if (c->skip_ & skipBit) {
+                LeaveStage(*c, stage);
+                continue;
+            }
+        }
+        ++i;
+    }
 }
 
 void Scene::RunFixedSteps() {
@@ -438,12 +507,7 @@ void Scene::RunFixedSteps() {
         time_.fixedAccumulator_ -= kStep;
         time_.fixedTime_ += kStep;
         time_.inFixedStep_ = true;
-        for (std::size_t i = 0; i < components_.size(); ++i) {
-            Component* c = components_[i];
-            if (c->started_ && !(c->skip_ & Component::kSkipFixedUpdate) && c->enabled_ && !c->destroyed_ &&
-                c->gameObject_->activeInHierarchy_)
-                c->FixedUpdate();
-        }
+        RunStage(kFixedUpdateStage);
         physics_->Step(*this, Time::kFixedDeltaTime);
         time_.inFixedStep_ = false;
     }
@@ -464,25 +528,10 @@ void Scene::RunStartsAndUpdates() {
         c->startQueued_ = false;
         c->started_ = true;
         c->Start();
+        if (!c->destroyed_) EnterStages(*c);
     }
     startQueueRunning_.clear();
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !(c->skip_ & Component::kSkipUpdate) && c->enabled_ && !c->destroyed_ &&
-            c->gameObject_->activeInHierarchy_)
-            c->Update();
-    }
-}
-
-void Scene::RunLateUpdates() {
-    const std::size_t count = components_.size();
-    for (std::size_t i = 0; i < count && i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c->started_ && !(c->skip_ & Component::kSkipLateUpdate) && c->enabled_ && !c->destroyed_ &&
-            c->gameObject_->activeInHierarchy_)
-            c->LateUpdate();
-    }
+    RunStage(kUpdateStage);
 }
 
 // ---- taps and application events

@@ -11,6 +11,7 @@
 // (game time) falls due.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,6 +54,14 @@ public:
                             GameObject* parent = nullptr);
     // Same, keeping the original's local position and rotation.
     GameObject& Instantiate(const GameObject& original, GameObject* parent = nullptr);
+    // Copies the component's object tree and answers the copy's matching component.
+    template <class T>
+    requires std::derived_from<T, Component> T& Instantiate(const T& component, Vec3 position, Quat rotation,
+                                                            GameObject* parent = nullptr) {
+        const std::size_t index = LiveComponentIndex(component);
+        GameObject& copy = Instantiate(component.gameObject(), position, rotation, parent);
+        return static_cast<T&>(LiveComponentAt(copy, index));
+    }
     void Destroy(GameObject& object, float delaySeconds = 0.0f);
     void Destroy(Component& component, float delaySeconds = 0.0f);
 
@@ -146,6 +155,8 @@ private:
         Ref<Component> component;
     };
 
+    static std::size_t LiveComponentIndex(const Component& component);
+    static Component& LiveComponentAt(GameObject& object, std::size_t index);
     GameObject& NewObject(std::string name, GameObject* parent, bool isTemplate);
     void AdoptComponent(Component& component);
     void WakeObject(GameObject& object);
@@ -157,9 +168,12 @@ private:
     void OnParentChanged(GameObject& object, Transform* oldParent);
     void IndexTag(GameObject& object);
     void UnindexTag(GameObject& object);
+    enum Stage { kUpdateStage, kLateUpdateStage, kFixedUpdateStage, kStageCount };
+    void EnterStages(Component& component);
+    void LeaveStage(Component& component, int stage);
+    void RunStage(int stage);
     void RunFixedSteps();
     void RunStartsAndUpdates();
-    void RunLateUpdates();
     void RunRemovals();
     void FreeObjectTree(GameObject& object);
     void TellDestroyed(Component& component);
@@ -182,6 +196,8 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     std::vector<Component*> components_;  // live and pending-free components outside templates
+    // Started components that (still) have the stage's callback: the frame walks only these.
+    std::vector<Component*> stages_[kStageCount];
     std::vector<Component*> startQueue_;
     std::vector<Component*> startQueueRunning_;
     std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
@@ -189,7 +205,7 @@ private:
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
     std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)
     std::vector<GameObject*> freeingObjects_;
-    std::vector<DelayedRemoval> delayedRemovals_;    // min-heap on (due, seq)
+    std::vector<DelayedRemoval> delayedRemovals_;  // min-heap on (due, seq)
     std::uint64_t removalSeq_ = 0;
     std::size_t liveObjects_ = 0;
     bool playing_ = false;

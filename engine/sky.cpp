@@ -3,6 +3,8 @@
 
 namespace engine {
 
-void Sky::RecomputeAmbient() { ambient_ = material_ != nullptr ? material_->ambient : kDefaultAmbient; }
+void Sky::RecomputeAmbient() {
+    ambient_ = material_ != nullptr ? material_->ambient : kDefaultAmbient;
+}
 
 }  // namespace engine

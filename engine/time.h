@@ -7,7 +7,7 @@ namespace engine {
 
 class Time {
 public:
-    static constexpr float kFixedDeltaTime = 0.02f;        // game seconds per physics step
+    static constexpr float kFixedDeltaTime = 0.02f;       // game seconds per physics step
     static constexpr float kMaxFixedTimePerFrame = 1.0f;  // game seconds of fixed steps per frame at most
 
     // Game seconds since the last frame (timeScale applied); inside FixedUpdate, fixedDeltaTime.

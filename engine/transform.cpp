@@ -28,7 +28,9 @@ Vec3 Transform::InverseTransformPoint(Vec3 worldPoint) const {
     return SafeDivide(glm::inverse(localRotation_) * (p - localPosition_), localScale_);
 }
 
-Vec3 Transform::TransformDirection(Vec3 localDirection) const { return rotation() * localDirection; }
+Vec3 Transform::TransformDirection(Vec3 localDirection) const {
+    return rotation() * localDirection;
+}
 
 Vec3 Transform::position() const {
     return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -80,6 +82,24 @@ Transform& Transform::root() {
     return *t;
 }
 
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        const Transform* next = nullptr;
+        for (const Transform* child : current->children_)
+            if (child->gameObject_->alive() && child->gameObject_->name() == name) {
+                next = child;
+                break;
+            }
+        if (next == nullptr) return nullptr;
+        current = next;
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
 bool Transform::IsChildOf(const Transform& ancestor) const {
     for (const Transform* t = this; t != nullptr; t = t->parent_)
         if (t == &ancestor) return true;
@@ -88,9 +108,15 @@ bool Transform::IsChildOf(const Transform& ancestor) const {
 
 // ---- directions and moves
 
-Vec3 Transform::forward() const { return rotation() * Vec3{0.0f, 0.0f, 1.0f}; }
-Vec3 Transform::right() const { return rotation() * Vec3{1.0f, 0.0f, 0.0f}; }
-Vec3 Transform::up() const { return rotation() * Vec3{0.0f, 1.0f, 0.0f}; }
+Vec3 Transform::forward() const {
+    return rotation() * Vec3{0.0f, 0.0f, 1.0f};
+}
+Vec3 Transform::right() const {
+    return rotation() * Vec3{1.0f, 0.0f, 0.0f};
+}
+Vec3 Transform::up() const {
+    return rotation() * Vec3{0.0f, 1.0f, 0.0f};
+}
 
 void Transform::Translate(Vec3 translation, Space relativeTo) {
     SetPosition(position() + (relativeTo == Space::Self ? rotation() * translation : translation));

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "engine/math.h"
@@ -47,8 +48,12 @@ public:
     void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return children_; }
     std::size_t childCount() const { return children_.size(); }
-    Transform* GetChild(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+    Transform* GetChild(std::size_t index) const {
+        return index < children_.size() ? children_[index] : nullptr;
+    }
     Transform& root();
+    // A live descendant by a path of names relative to this one ("Body/Mesh"), nullptr if none.
+    Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform& ancestor) const;
 
     // ---- directions and moves
@@ -74,10 +79,10 @@ private:
 
     GameObject* gameObject_;
     Transform* parent_ = nullptr;
-    std::vector<Transform*> children_;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    std::vector<Transform*> children_;
 };
 
 }  // namespace engine

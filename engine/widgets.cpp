@@ -11,10 +11,16 @@
 namespace engine {
 namespace {
 
-std::string ArgumentText(float value) { return detail::OperationArg<float>::Format(value); }
-std::string ArgumentText(const std::string& value) { return value; }
+std::string ArgumentText(float value) {
+    return detail::OperationArg<float>::Format(value);
+}
+std::string ArgumentText(const std::string& value) {
+    return value;
+}
 
-bool IsContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
 
 // Byte length of the first `limit` UTF-8 characters of the text.
 std::size_t PrefixBytes(const std::string& text, int limit) {
@@ -69,7 +75,9 @@ template class WidgetEvent<const std::string&>;
 
 // ---- selectables
 
-bool Selectable::IsInteractive() const { return interactable && isActiveAndEnabled(); }
+bool Selectable::IsInteractive() const {
+    return interactable && isActiveAndEnabled();
+}
 
 bool Button::Click() {
     if (!IsInteractive()) return false;
@@ -94,7 +102,9 @@ void Slider::SetValue(float value) {
     onValueChanged.Invoke(v);
 }
 
-void Slider::SetValueWithoutNotify(float value) { value_ = Constrain(value); }
+void Slider::SetValueWithoutNotify(float value) {
+    value_ = Constrain(value);
+}
 
 bool Slider::Slide(float value) {
     if (!IsInteractive()) return false;
@@ -114,7 +124,9 @@ void InputField::SetText(std::string text) {
     onValueChanged.Invoke(limited);
 }
 
-void InputField::SetTextWithoutNotify(std::string text) { text_ = Limit(std::move(text)); }
+void InputField::SetTextWithoutNotify(std::string text) {
+    text_ = Limit(std::move(text));
+}
 
 bool InputField::Type(std::string_view typed) {
     if (!IsInteractive()) return false;

@@ -23,10 +23,10 @@ namespace engine {
 
 // Where a widget sits inside its parent's rectangle (pixels, y down).
 struct RectLayout {
-    Vec2 anchor{0.5f, 0.5f};  // point of the parent rect, 0..1 on each axis
-    Vec2 pivot{0.5f, 0.5f};   // point of this rect placed at anchor + offset
-    Vec2 offset{0.0f, 0.0f};  // pixels
-    Vec2 size{100.0f, 30.0f}; // pixels
+    Vec2 anchor{0.5f, 0.5f};   // point of the parent rect, 0..1 on each axis
+    Vec2 pivot{0.5f, 0.5f};    // point of this rect placed at anchor + offset
+    Vec2 offset{0.0f, 0.0f};   // pixels
+    Vec2 size{100.0f, 30.0f};  // pixels
 };
 
 struct ScreenRect {
@@ -87,8 +87,17 @@ public:
     static constexpr std::string_view kTypeName = "RectTransform";
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight,
-                        LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class Text : public ComponentOf<Text, Widget> {
 public:

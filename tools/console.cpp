@@ -15,6 +15,7 @@
 #include "game/data/culture.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
+#include "game/run/random.h"
 
 namespace tools {
 
@@ -374,7 +375,8 @@ Lines Console::CultureCommand(const Args& args, std::string_view) {
 Lines Console::Seed(const Args& args, std::string_view) {
     long seed = 0;
     if (args.size() != 1 || !ParseLong(args[0], seed) || seed < 0 || seed > 0xFFFFFFFFL) return Error("usage: seed N");
-    return Error("randomness is not seedable yet");
+    game::Random::Seed(static_cast<std::uint32_t>(seed));
+    return One("ok");
 }
 
 Lines Console::TimeScale(const Args& args, std::string_view) {

@@ -3,6 +3,7 @@
 #include "game/run/zombie_follow.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/scene.h"
 
@@ -20,6 +21,34 @@ constexpr float kPortalSpeed = 1.0f;
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* o = object.Get()) o->SetActive(shown);
+}
+
+// The chased point's world position, computed once per frame for all zombies: it is usually a
+// child of the car, so composing it is the dearest part of a zombie's step.
+struct ChaseTargetCache {
+    std::int64_t frame = -1;
+    std::uint32_t slot = 0;
+    std::uint32_t generation = 0;
+    engine::Vec3 position{0.0f};
+};
+ChaseTargetCache chaseTargetCache;
+
+engine::Vec3 ChaseTargetPosition(const engine::GameObject& target, std::int64_t frame) {
+    ChaseTargetCache& cache = chaseTargetCache;
+    if (cache.frame != frame || cache.slot != target.refSlot() || cache.generation != target.refGeneration()) {
+        cache = {frame, target.refSlot(), target.refGeneration(), target.transform().position()};
+    }
+    return cache.position;
+}
+
+// Turns `self` so its forward is `direction` (unit length) with the world's up as up, as
+// Transform::LookAt does, without recomputing the direction.
+void FaceDirection(engine::Transform& self, engine::Vec3 direction) {
+    engine::Vec3 right = glm::cross(engine::Vec3{0.0f, 1.0f, 0.0f}, direction);
+    if (glm::dot(right, right) < 1e-12f) right = glm::cross(engine::Vec3{0.0f, 0.0f, 1.0f}, direction);
+    right = glm::normalize(right);
+    const engine::Vec3 up = glm::cross(direction, right);
+    self.SetRotation(glm::normalize(glm::quat_cast(glm::mat3(right, up, direction))));
 }
 
 void DestroyIfPresent(engine::Scene& scene, const engine::Ref<engine::GameObject>& object) {
@@ -82,19 +111,24 @@ void ZombieFollow::Update() {
     if (target != nullptr && !zombie_IsDead) {
         engine::Transform& self = transform();
         const engine::Vec3 from = self.position();
-        const engine::Vec3 to = target->transform().position();
+        const engine::Vec3 to = ChaseTargetPosition(*target, scene().time().frameCount());
         const engine::Vec3 offset = to - from;
         const float squaredDistance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
         if (squaredDistance > 0.0f) {
             const float distance = std::sqrt(squaredDistance);
-            const engine::Vec3 direction =
-                distance > kShortestDirection ? offset / distance : engine::Vec3{0.0f};
-            self.SetPosition(from + direction * (MoveSpeed * dt));
-            self.LookAt(to);
+            if (distance > kShortestDirection) {
+                const engine::Vec3 direction = offset / distance;
+                self.SetPosition(from + direction * (MoveSpeed * dt));
+                FaceDirection(self, direction);
+            } else {
+                self.LookAt(to);
+            }
         }
     }
     if (engine::GameObject* p = portal.Get())
         p->transform().Translate(engine::Vec3{0.0f, 0.0f, kPortalSpeed * dt}, engine::Space::World);
+    else
+        portal.Reset();  // gone for good: later frames skip the lookup
 }
 
 // ---- contact

@@ -1,9 +1,9 @@
 // Audio sources over the recording backend: music, overlapping one-shots, volumes.
 #include "engine/audio.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -23,8 +23,8 @@ protected:
     }
     int Sounding(const std::string& clip) const {
         auto playing = backend.Playing();
-        return static_cast<int>(std::count_if(playing.begin(), playing.end(),
-                                              [&](const auto& s) { return s.clip == clip; }));
+        return static_cast<int>(
+            std::count_if(playing.begin(), playing.end(), [&](const auto& s) { return s.clip == clip; }));
     }
 
     RecordingAudioBackend backend;  // outlives the scene

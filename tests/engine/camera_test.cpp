@@ -1,9 +1,9 @@
 // Screen rays and the choice of the main camera.
 #include "engine/camera.h"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "engine/object.h"
 #include "engine/scene.h"

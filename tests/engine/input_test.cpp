@@ -1,9 +1,9 @@
 // Pointer, key and text input: per-frame flags, drag axes and taps on objects.
 #include "engine/input.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "engine/camera.h"
 #include "engine/collider.h"
@@ -103,18 +103,38 @@ TEST_F(InputTest, DownAndUpFlagsLastExactlyOneFrame) {
     struct Reading {
         bool held, down, up;
     };
-    auto key = [&] { return Reading{input().GetKey(KeyCode::Escape), input().GetKeyDown(KeyCode::Escape), input().GetKeyUp(KeyCode::Escape)}; };
-    auto mouse = [&] { return Reading{input().GetMouseButton(0), input().GetMouseButtonDown(0), input().GetMouseButtonUp(0)}; };
+    auto key = [&] {
+        return Reading{input().GetKey(KeyCode::Escape), input().GetKeyDown(KeyCode::Escape),
+                       input().GetKeyUp(KeyCode::Escape)};
+    };
+    auto mouse = [&] {
+        return Reading{input().GetMouseButton(0), input().GetMouseButtonDown(0), input().GetMouseButtonUp(0)};
+    };
     struct Step {
         const char* name;
         std::function<void()> feed;
         Reading expectedKey, expectedMouse;
     };
     const Step steps[] = {
-        {"press", [&] { input().KeyDown(KeyCode::Escape); input().PointerDown(1, 1); }, {true, true, false}, {true, true, false}},
+        {"press",
+         [&] {
+             input().KeyDown(KeyCode::Escape);
+             input().PointerDown(1, 1);
+         },
+         {true, true, false},
+         {true, true, false}},
         {"hold", [] {}, {true, false, false}, {true, false, false}},
-        {"repeat while held", [&] { input().KeyDown(KeyCode::Escape); }, {true, false, false}, {true, false, false}},
-        {"release", [&] { input().KeyUp(KeyCode::Escape); input().PointerUp(1, 1); }, {false, false, true}, {false, false, true}},
+        {"repeat while held",
+         [&] { input().KeyDown(KeyCode::Escape); },
+         {true, false, false},
+         {true, false, false}},
+        {"release",
+         [&] {
+             input().KeyUp(KeyCode::Escape);
+             input().PointerUp(1, 1);
+         },
+         {false, false, true},
+         {false, false, true}},
         {"idle", [] {}, {false, false, false}, {false, false, false}},
     };
     for (const Step& s : steps) {

@@ -69,9 +69,12 @@ TEST_F(OperationsTest, CallsWithTextArgumentsAndGivesResultsAsText) {
         std::string value;
     };
     const Case cases[] = {
-        {"Buy", {"2", "12.5", "true"}, "ok"}, {"SetName", {"Kardeşler"}, "ok"},
-        {"Price", {"-4"}, "-12"},            {"Discount", {}, "0.100000001"},
-        {"IsOpen", {}, "true"},              {"Greeting", {"Ali Veli"}, "Merhaba Ali Veli"},
+        {"Buy", {"2", "12.5", "true"}, "ok"},
+        {"SetName", {"Kardeşler"}, "ok"},
+        {"Price", {"-4"}, "-12"},
+        {"Discount", {}, "0.100000001"},
+        {"IsOpen", {}, "true"},
+        {"Greeting", {"Ali Veli"}, "Merhaba Ali Veli"},
     };
     for (const Case& c : cases) {
         CallResult r = registry.Call(shop, c.op, c.args);
@@ -124,8 +127,9 @@ TEST_F(OperationsTest, BaseTypeOperationsWorkOnDerivedTypes) {
     EXPECT_FALSE(registry.IsA("Shop", "BigShop"));
     std::vector<std::string> names;
     for (const auto& info : registry.Operations("BigShop")) names.push_back(info.typeName + "." + info.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"BigShop.Expand", "BigShop.Discount", "Shop.Buy", "Shop.SetName",
-                                               "Shop.Price", "Shop.IsOpen", "Shop.Greeting"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"BigShop.Expand", "BigShop.Discount", "Shop.Buy", "Shop.SetName",
+                                        "Shop.Price", "Shop.IsOpen", "Shop.Greeting"}));
     const auto buy = registry.Operations("Shop")[0];
     EXPECT_EQ(buy.argumentTypes, (std::vector<std::string>{"int", "float", "bool"}));
     EXPECT_EQ(buy.returnType, "void");

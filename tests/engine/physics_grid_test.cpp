@@ -1,12 +1,13 @@
 // The broad phase finds exactly the pairs a brute-force pass finds; the pair set is a set.
 #include "engine/physics_grid.h"
 
+#include <gtest/gtest.h>
+
+#include <limits>
 #include <random>
 #include <set>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace engine {
 namespace {
@@ -15,10 +16,12 @@ WorldShape RandomShape(std::mt19937& rng, float spread) {
     std::uniform_real_distribution<float> pos(-spread, spread), size(0.1f, 2.0f), unit(-1.0f, 1.0f);
     Vec3 c{pos(rng), pos(rng) * 0.2f, pos(rng)};
     switch (rng() % 3) {
-        case 0: return MakeShape(SphereShape{c, size(rng)});
+        case 0:
+            return MakeShape(SphereShape{c, size(rng)});
         case 1: {
             Vec3 axis = glm::normalize(Vec3{unit(rng), unit(rng), unit(rng)} + Vec3(0.01f));
-            return MakeShape(BoxShape{c, glm::angleAxis(unit(rng) * 3.0f, axis), {size(rng), size(rng), size(rng)}});
+            return MakeShape(
+                BoxShape{c, glm::angleAxis(unit(rng) * 3.0f, axis), {size(rng), size(rng), size(rng)}});
         }
         default: {
             Vec3 half{unit(rng), unit(rng), unit(rng)};
@@ -45,7 +48,8 @@ Pairs ThroughGrid(const std::vector<WorldShape>& shapes, float cellSize) {
     Pairs out;
     for (std::uint32_t i = 0; i < shapes.size(); ++i)
         grid.Query(bounds[i], [&](std::uint32_t j) {
-            if (j > i && AabbOverlap(bounds[i], bounds[j]) && Overlap(shapes[i], shapes[j])) out.insert({i, j});
+            if (j > i && AabbOverlap(bounds[i], bounds[j]) && Overlap(shapes[i], shapes[j]))
+                out.insert({i, j});
         });
     return out;
 }
@@ -57,14 +61,16 @@ TEST(SpatialGrid, SameContactsAsBruteForceOnRandomLayouts) {
         float spread, cellSize;
     };
     const Layout layouts[] = {
-        {1, 200, 15, 4}, {2, 200, 15, 0.5f}, {3, 300, 40, 4}, {4, 120, 5, 4}, {5, 200, 20, 50},
+        {1, 200, 15, 4}, {2, 200, 15, 0.5f}, {3, 300, 40, 4},
+        {4, 120, 5, 4},  {5, 200, 20, 50},   {6, 300, 200, 0.5f},  // sparse: cells go to the hash table
     };
     for (const Layout& layout : layouts) {
         std::mt19937 rng(layout.seed);
         std::vector<WorldShape> shapes;
         for (int i = 0; i < layout.count; ++i) shapes.push_back(RandomShape(rng, layout.spread));
         // one huge volume that overflows the per-item cell limit
-        shapes.push_back(MakeShape(BoxShape{{0, 0, 0}, Quat(1, 0, 0, 0), {layout.spread, 0.3f, layout.spread}}));
+        shapes.push_back(
+            MakeShape(BoxShape{{0, 0, 0}, Quat(1, 0, 0, 0), {layout.spread, 0.3f, layout.spread}}));
         Pairs expected = BruteForce(shapes);
         EXPECT_FALSE(expected.empty()) << "seed " << layout.seed;
         EXPECT_EQ(ThroughGrid(shapes, layout.cellSize), expected) << "seed " << layout.seed;
@@ -80,6 +86,22 @@ TEST(SpatialGrid, RebuildForgetsOldItems) {
     std::vector<std::uint32_t> seen;
     grid.Query(first[0], [&](std::uint32_t i) { seen.push_back(i); });
     EXPECT_TRUE(seen.empty());
+}
+
+TEST(SpatialGrid, BrokenAndHugeBoundsAreHandled) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<Aabb> items{
+        {{0, 0, 0}, {1, 1, 1}}, {{-inf, 0, -inf}, {inf, 1, inf}}, {{nan, 0, nan}, {nan, 1, nan}}};
+    SpatialGrid grid(1.0f);
+    grid.Build(items.data(), items.size());
+    std::set<std::uint32_t> seen;
+    grid.Query({{0.5f, 0, 0.5f}, {0.6f, 1, 0.6f}}, [&](std::uint32_t i) { seen.insert(i); });
+    EXPECT_TRUE(seen.count(0));  // its cell
+    EXPECT_TRUE(seen.count(1));  // the infinite one reaches every query
+    seen.clear();
+    grid.Query(items[2], [&](std::uint32_t i) { seen.insert(i); });  // a NaN query must not break
+    EXPECT_TRUE(seen.count(1));
 }
 
 TEST(PairSet, BehavesAsASetOfUnorderedPairs) {

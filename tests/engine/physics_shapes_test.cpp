@@ -1,20 +1,30 @@
 // Overlap and ray tests of the world-space collision volumes.
 #include "engine/physics_shapes.h"
 
-#include <cmath>
-
-#include <glm/gtc/constants.hpp>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <glm/gtc/constants.hpp>
 
 namespace engine {
 namespace {
 
-Quat AroundY(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0)); }
-Quat AroundZ(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)); }
+Quat AroundY(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3(0, 1, 0));
+}
+Quat AroundZ(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1));
+}
 
-WorldShape Sphere(Vec3 c, float r) { return MakeShape(SphereShape{c, r}); }
-WorldShape Box(Vec3 c, Vec3 half, Quat q = Quat(1, 0, 0, 0)) { return MakeShape(BoxShape{c, q, half}); }
-WorldShape Capsule(Vec3 a, Vec3 b, float r) { return MakeShape(CapsuleShape{a, b, r}); }
+WorldShape Sphere(Vec3 c, float r) {
+    return MakeShape(SphereShape{c, r});
+}
+WorldShape Box(Vec3 c, Vec3 half, Quat q = Quat(1, 0, 0, 0)) {
+    return MakeShape(BoxShape{c, q, half});
+}
+WorldShape Capsule(Vec3 a, Vec3 b, float r) {
+    return MakeShape(CapsuleShape{a, b, r});
+}
 
 struct OverlapCase {
     const char* name;
@@ -39,17 +49,24 @@ TEST(ShapeOverlap, TableOfPairs) {
         // bounds overlap, but the rotated box's face separates them
         {"rotated box on diagonal", Box({0, 0, 0}, unit), Box({2.2f, 2.2f, 0}, unit, AroundZ(45)), false},
         {"boxes nested", Box({0, 0, 0}, Vec3(5)), Box({1, 1, 1}, Vec3(0.1f), AroundY(30)), true},
-        {"parallel capsules", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Capsule({0.9f, 0, 0}, {0.9f, 2, 0}, 0.5f), true},
-        {"parallel capsules apart", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Capsule({1.1f, 0, 0}, {1.1f, 2, 0}, 0.5f), false},
-        {"crossed capsules", Capsule({-2, 0, 0}, {2, 0, 0}, 0.5f), Capsule({0, 0.9f, -2}, {0, 0.9f, 2}, 0.5f), true},
-        {"crossed capsules apart", Capsule({-2, 0, 0}, {2, 0, 0}, 0.5f), Capsule({0, 1.1f, -2}, {0, 1.1f, 2}, 0.5f), false},
+        {"parallel capsules", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), Capsule({0.9f, 0, 0}, {0.9f, 2, 0}, 0.5f),
+         true},
+        {"parallel capsules apart", Capsule({0, 0, 0}, {0, 2, 0}, 0.5f),
+         Capsule({1.1f, 0, 0}, {1.1f, 2, 0}, 0.5f), false},
+        {"crossed capsules", Capsule({-2, 0, 0}, {2, 0, 0}, 0.5f), Capsule({0, 0.9f, -2}, {0, 0.9f, 2}, 0.5f),
+         true},
+        {"crossed capsules apart", Capsule({-2, 0, 0}, {2, 0, 0}, 0.5f),
+         Capsule({0, 1.1f, -2}, {0, 1.1f, 2}, 0.5f), false},
         {"sphere on capsule cap", Sphere({0, 2.8f, 0}, 0.4f), Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), true},
         {"sphere off capsule cap", Sphere({0.5f, 2.8f, 0}, 0.4f), Capsule({0, 0, 0}, {0, 2, 0}, 0.5f), false},
         {"capsule over box face", Capsule({-1, 1.5f, 0}, {1, 1.5f, 0}, 0.6f), Box({0, 0, 0}, unit), true},
         {"capsule above box face", Capsule({-1, 1.5f, 0}, {1, 1.5f, 0}, 0.4f), Box({0, 0, 0}, unit), false},
-        {"capsule by box edge", Capsule({1.5f, 1.5f, -1}, {1.5f, 1.5f, 1}, 0.75f), Box({0, 0, 0}, unit), true},
-        {"capsule off box edge", Capsule({1.5f, 1.5f, -1}, {1.5f, 1.5f, 1}, 0.6f), Box({0, 0, 0}, unit), false},
-        {"capsule through box", Capsule({-5, 0, 0}, {5, 0, 0}, 0.1f), Box({0, 0, 0}, unit, AroundY(30)), true},
+        {"capsule by box edge", Capsule({1.5f, 1.5f, -1}, {1.5f, 1.5f, 1}, 0.75f), Box({0, 0, 0}, unit),
+         true},
+        {"capsule off box edge", Capsule({1.5f, 1.5f, -1}, {1.5f, 1.5f, 1}, 0.6f), Box({0, 0, 0}, unit),
+         false},
+        {"capsule through box", Capsule({-5, 0, 0}, {5, 0, 0}, 0.1f), Box({0, 0, 0}, unit, AroundY(30)),
+         true},
         {"point capsule is a sphere", Capsule({3, 0, 0}, {3, 0, 0}, 1.0f), Sphere({1.5f, 0, 0}, 0.6f), true},
     };
     for (const OverlapCase& c : cases) {

@@ -1,13 +1,13 @@
 // Trigger contacts, body motion and ray picks of the scene's physics.
 #include "engine/physics.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/collider.h"
 #include "engine/object.h"
@@ -95,19 +95,39 @@ TEST_F(PhysicsTest, PairNeedsATriggerAndABody) {
     }
 }
 
+TEST_F(PhysicsTest, ABodyOnAParentCountsForTheCollidersBelowIt) {
+    GameObject& car = scene.CreateGameObject("car");
+    GameObject& shield = scene.CreateGameObject("shield", &car);
+    auto& trigger = shield.AddComponent<SphereCollider>();
+    trigger.isTrigger = true;
+    shield.AddComponent<ContactProbe>();
+    GameObject& hull = scene.CreateGameObject("hull", &car);
+    hull.AddComponent<BoxCollider>();  // overlaps the shield, but is the same body
+    GameObject& marker = Sphere("marker", {0.5f, 0, 0}, false, false);
+    Step();
+    EXPECT_TRUE(Probe(marker).entered.empty());  // no body anywhere yet
+    car.AddComponent<Rigidbody>().isKinematic = true;
+    Step();
+    EXPECT_EQ(Probe(marker).entered, (std::vector<std::string>{"shield"}));
+    EXPECT_EQ(Probe(shield).entered, std::vector<std::string>{"marker"});  // never "hull"
+}
+
 TEST_F(PhysicsTest, ContactEndsWhenASideStopsQualifying) {
     struct Case {
         const char* name;
-        std::function<void(Scene&, GameObject& bullet, GameObject& zombie)> end, restore;
+        std::function<void(Scene&, GameObject&bullet, GameObject&zombie)> end, restore;
     };
     const Case cases[] = {
         {"object deactivated", [](Scene&, GameObject&, GameObject& z) { z.SetActive(false); },
          [](Scene&, GameObject&, GameObject& z) { z.SetActive(true); }},
-        {"collider disabled", [](Scene&, GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetEnabled(false); },
+        {"collider disabled",
+         [](Scene&, GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetEnabled(false); },
          [](Scene&, GameObject&, GameObject& z) { z.GetComponent<Collider>()->SetEnabled(true); }},
-        {"trigger turned solid", [](Scene&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->isTrigger = false; },
+        {"trigger turned solid",
+         [](Scene&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->isTrigger = false; },
          [](Scene&, GameObject& b, GameObject&) { b.GetComponent<Collider>()->isTrigger = true; }},
-        {"body removed", [](Scene& s, GameObject& b, GameObject&) { s.Destroy(*b.GetComponent<Rigidbody>()); },
+        {"body removed",
+         [](Scene& s, GameObject& b, GameObject&) { s.Destroy(*b.GetComponent<Rigidbody>()); },
          [](Scene&, GameObject& b, GameObject&) { b.AddComponent<Rigidbody>(); }},
     };
     float x = 0;
@@ -148,7 +168,7 @@ TEST_F(PhysicsTest, DestroyingObjectsInsideCallbacksIsSafe) {
     Ref<GameObject> zombieRef(&zombie);
     Step();
     EXPECT_FALSE(zombieRef);
-    EXPECT_EQ(zombieProbe->entered.size(), 1u);  // gone after its first contact
+    EXPECT_EQ(zombieProbe->entered.size(), 1u);                            // gone after its first contact
     for (ContactProbe* p : bulletProbes) EXPECT_TRUE(p->entered.empty());  // the zombie was gone first
     Step();
     scene.Frame(0.0f);  // removal stage frees them
@@ -166,12 +186,17 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
         for (int i = 0; i < 250; ++i) {
             GameObject& o = s.CreateGameObject("o" + std::to_string(i));
             o.transform().SetPosition({pos(rng), pos(rng) * 0.2f, pos(rng)});
-            o.transform().SetRotation(glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f})));
+            o.transform().SetRotation(
+                glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f})));
             o.transform().SetLocalScale({size(rng), size(rng), size(rng)});
             Collider* c = nullptr;
             switch (rng() % 3) {
-                case 0: c = &o.AddComponent<SphereCollider>(); break;
-                case 1: c = &o.AddComponent<BoxCollider>(); break;
+                case 0:
+                    c = &o.AddComponent<SphereCollider>();
+                    break;
+                case 1:
+                    c = &o.AddComponent<BoxCollider>();
+                    break;
                 default: {
                     auto& cap = o.AddComponent<CapsuleCollider>();
                     cap.direction = static_cast<int>(rng() % 3);
@@ -192,9 +217,10 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
                 GameObject& b = *objects[j];
                 Collider& ca = *a.GetComponent<Collider>();
                 Collider& cb = *b.GetComponent<Collider>();
-                bool qualifies = (ca.isTrigger || cb.isTrigger) &&
-                                 (a.GetComponent<Rigidbody>() != nullptr || b.GetComponent<Rigidbody>() != nullptr);
-                if (qualifies && Overlap(ca.worldShape(), cb.worldShape())) expected.insert({a.name(), b.name()});
+                bool qualifies = (ca.isTrigger || cb.isTrigger) && (a.GetComponent<Rigidbody>() != nullptr ||
+                                                                    b.GetComponent<Rigidbody>() != nullptr);
+                if (qualifies && Overlap(ca.worldShape(), cb.worldShape()))
+                    expected.insert({a.name(), b.name()});
             }
         for (std::size_t i = 0; i < objects.size(); ++i)
             for (const std::string& other : Probe(*objects[i]).entered)

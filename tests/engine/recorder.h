@@ -15,10 +15,13 @@ namespace enginetest {
 class Recorder : public engine::ComponentOf<Recorder> {
 public:
     static constexpr std::string_view kTypeName = "Recorder";
-    static void RegisterOperations(engine::OperationBinder<Recorder>& ops) { ops.Add("Mark", &Recorder::Mark); }
+    static void RegisterOperations(engine::OperationBinder<Recorder>& ops) {
+        ops.Add("Mark", &Recorder::Mark);
+    }
 
     Recorder() = default;
-    Recorder(std::vector<std::string>* journal, std::string label) : journal(journal), label(std::move(label)) {}
+    Recorder(std::vector<std::string>* journal, std::string label)
+        : journal(journal), label(std::move(label)) {}
 
     void Awake() override { Note("Awake"); }
     void Start() override { Note("Start"); }

@@ -63,8 +63,18 @@ TEST_F(RoutineTest, GameTimeWaitsFollowTheTimeScaleAndRealTimeWaitsDoNot) {
         float expectedRealSeconds;
     };
     const Case cases[] = {
-        {"WaitSeconds", [](bool& done) -> Routine { co_await engine::WaitSeconds{1.0f}; done = true; }, 5.0f},
-        {"WaitRealSeconds", [](bool& done) -> Routine { co_await engine::WaitRealSeconds{1.0f}; done = true; }, 1.0f},
+        {"WaitSeconds",
+         [](bool& done) -> Routine {
+             co_await engine::WaitSeconds{1.0f};
+             done = true;
+         },
+         5.0f},
+        {"WaitRealSeconds",
+         [](bool& done) -> Routine {
+             co_await engine::WaitRealSeconds{1.0f};
+             done = true;
+         },
+         1.0f},
     };
     for (const Case& c : cases) {
         scene.time().SetTimeScale(0.2f);

@@ -76,8 +76,8 @@ TEST(SceneFrame, RunsTheStagesInOrder) {
     journal.clear();
     scene.completions().Post([&] { journal.push_back("completion"); });
     scene.Frame(0.02f);
-    EXPECT_EQ(journal, (std::vector<std::string>{"a.FixedUpdate", "completion", "a.Update", "a.Routine", "a.Mark",
-                                                 "a.LateUpdate", "a.OnDestroy"}));
+    EXPECT_EQ(journal, (std::vector<std::string>{"a.FixedUpdate", "completion", "a.Update", "a.Routine",
+                                                 "a.Mark", "a.LateUpdate", "a.OnDestroy"}));
 }
 
 TEST(SceneFrame, FixedStepsFollowGameTimeAndAreCapped) {
@@ -154,7 +154,8 @@ TEST(SceneRemoval, DestroyDuringAnotherUpdateStopsTheVictimAtOnce) {
                 Ref<GameObject> ref(victim);
                 self.scene().Destroy(*victim);
                 journal.push_back(ref ? "ref alive" : "ref gone");
-                journal.push_back("found " + std::to_string(self.scene().FindGameObjectsWithTag("Enemy").size()));
+                journal.push_back("found " +
+                                  std::to_string(self.scene().FindGameObjectsWithTag("Enemy").size()));
             };
         };
         if (killerFirst) {
@@ -286,9 +287,9 @@ public:
     int health = 0;
     int awakes = 0;
     int updates = 0;
-    Ref<GameObject> mesh;        // inside the tree
-    Ref<GameObject> target;      // outside the tree
-    Ref<Zombie> self;            // its own component
+    Ref<GameObject> mesh;    // inside the tree
+    Ref<GameObject> target;  // outside the tree
+    Ref<Zombie> self;        // its own component
     std::vector<Ref<GameObject>> parts;
 };
 
@@ -348,6 +349,21 @@ TEST(SceneInstantiate, CopiesMadeBeforePlayWakeWithTheScene) {
     EXPECT_EQ(&copy.transform().parent()->gameObject(), &parent);
     scene.BeginPlay();
     EXPECT_EQ(copy.GetComponent<Zombie>()->awakes, 1);
+}
+
+TEST(SceneInstantiate, FromAComponentAnswersTheCopysComponent) {
+    Scene scene;
+    GameObject& tmpl = scene.CreateTemplate("bullet");
+    tmpl.AddComponent<Recorder>();
+    auto& z = tmpl.AddComponent<Zombie>();
+    z.health = 9;
+    scene.CreateGameObject("tip", &tmpl).AddComponent<Zombie>();
+    Zombie& copy = scene.Instantiate(z, Vec3{1.0f, 2.0f, 3.0f}, Quat{1.0f, 0.0f, 0.0f, 0.0f});
+    EXPECT_NE(&copy, &z);
+    EXPECT_EQ(copy.health, 9);
+    EXPECT_FALSE(copy.gameObject().isTemplate());
+    EXPECT_EQ(copy.gameObject().GetComponentsInChildren<Zombie>().size(), 2u);
+    EXPECT_EQ(copy.transform().Find("tip")->gameObject().GetComponent<Zombie>()->health, 0);
 }
 
 // ---- services, application events, tear-down

@@ -14,11 +14,13 @@ using engine::Vec3;
 
 ::testing::AssertionResult Near(Vec3 a, Vec3 b) {
     if (glm::all(glm::epsilonEqual(a, b, 1e-4f))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x
+                                         << ", " << b.y << ", " << b.z << ")";
 }
 
-Quat Yaw(float degrees) { return glm::angleAxis(glm::radians(degrees), Vec3{0.0f, 1.0f, 0.0f}); }
+Quat Yaw(float degrees) {
+    return glm::angleAxis(glm::radians(degrees), Vec3{0.0f, 1.0f, 0.0f});
+}
 
 TEST(Transform, WorldValuesComposeThroughParents) {
     engine::Scene scene;
@@ -75,7 +77,8 @@ TEST(Transform, TranslateRotateAndLookAt) {
     struct Case {
         Vec3 target;
     };
-    for (Case c : {Case{{2.0f, 0.0f, 12.0f}}, Case{{-8.0f, 0.0f, 2.0f}}, Case{{2.0f, 5.0f, 7.0f}}, Case{{2.0f, 9.0f, 2.0f}}}) {
+    for (Case c : {Case{{2.0f, 0.0f, 12.0f}}, Case{{-8.0f, 0.0f, 2.0f}}, Case{{2.0f, 5.0f, 7.0f}},
+                   Case{{2.0f, 9.0f, 2.0f}}}) {
         t.LookAt(c.target);
         EXPECT_TRUE(Near(t.forward(), glm::normalize(c.target - t.position())));
     }

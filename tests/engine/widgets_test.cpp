@@ -1,10 +1,10 @@
 // Widgets: layout placement, buttons, sliders and input fields with their bindings.
 #include "engine/widgets.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -49,7 +49,9 @@ TEST(RectPlacement, AnchorPivotOffsetAndSize) {
     const Case cases[] = {
         {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}}, {{450, 975}, {550, 1025}}},
         {"top left corner", {{0, 0}, {0, 0}, {10, 20}, {100, 50}}, {{10, 20}, {110, 70}}},
-        {"bottom right, pivot at its own corner", {{1, 1}, {1, 1}, {0, 0}, {100, 50}}, {{900, 1950}, {1000, 2000}}},
+        {"bottom right, pivot at its own corner",
+         {{1, 1}, {1, 1}, {0, 0}, {100, 50}},
+         {{900, 1950}, {1000, 2000}}},
     };
     for (const Case& c : cases) {
         ScreenRect r = PlaceRect(c.layout, parent);
@@ -121,9 +123,9 @@ TEST_F(WidgetsTest, SliderClampsAndNotifiesOnChange) {
         bool notified;
     };
     const Case cases[] = {
-        {4.5f, false, 4.5f, true},  {4.5f, false, 4.5f, false},  // same value: no event
-        {25, false, 10, true},      {-3, false, 0, true},
-        {6.6f, true, 7, true},      {7.2f, true, 7, false},      // rounds to the same whole number
+        {4.5f, false, 4.5f, true}, {4.5f, false, 4.5f, false},  // same value: no event
+        {25, false, 10, true},     {-3, false, 0, true},
+        {6.6f, true, 7, true},     {7.2f, true, 7, false},  // rounds to the same whole number
     };
     for (const Case& c : cases) {
         slider.wholeNumbers = c.whole;

@@ -95,6 +95,7 @@ TEST_F(ConsoleTest, ReadsTheSceneAndDrivesWidgets) {
     EXPECT_EQ(One("pointer up"), "ok");
     EXPECT_EQ(One("app pause"), "ok");
     EXPECT_EQ(One("app focus false"), "ok");
+    EXPECT_EQ(One("seed 7"), "ok");
     EXPECT_EQ(One("culture tr-TR"), "ok");
     EXPECT_EQ(game::Culture::Current().name(), "tr-TR");
 }
