@@ -1,19 +1,70 @@
 // audioManager: see the header.
 #include "game/run/audio_manager.h"
 
-namespace game {
+#include "game/data/data_manager.h"
 
-void audioManager::SesAyarla() {}
-void audioManager::backgroundmusic_Calistir() {}
-void audioManager::Battlearea_Calistir() {}
-void audioManager::PatlamaCalistir() {}
-void audioManager::CountDownCalistir() {}
-void audioManager::MermiCalistir() {}
-void audioManager::SuccessCalistir() {}
-void audioManager::Battle_Fail_Calistir() {}
-void audioManager::Battle_Success_Calistir() {}
-void audioManager::Click_Calistir() {}
+namespace game {
+namespace {
+
+void PlayOnce(const engine::Ref<engine::AudioSource>& player, const engine::AudioClipPtr& clip) {
+    if (engine::AudioSource* source = player.Get()) source->PlayOneShot(clip);
+}
+
+// Stops one music player, then starts the other from its beginning.
+void SwitchMusic(const engine::Ref<engine::AudioSource>& from, const engine::Ref<engine::AudioSource>& to) {
+    if (engine::AudioSource* source = from.Get()) source->Stop();
+    if (engine::AudioSource* source = to.Get()) source->Play();
+}
+
+void SetVolume(const engine::Ref<engine::AudioSource>& player, float volume) {
+    if (engine::AudioSource* source = player.Get()) source->SetVolume(volume);
+}
+
+}  // namespace
+
+// ---- lifecycle
+
+void audioManager::Awake() { instance = this; }
+
+void audioManager::Start() { backgroundmusic_Calistir(); }
+
+void audioManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+// ---- volumes and music
+
+void audioManager::SesAyarla() {
+    if (DataManager::instance == nullptr || !DataManager::instance->playerData) return;
+    const SaveData& record = *DataManager::instance->playerData;
+    SetVolume(anases, record.sound_volume);
+    SetVolume(backgroundmusic, record.music_volume);
+    SetVolume(backgroundmusic_battle, record.music_volume);
+}
+
+void audioManager::backgroundmusic_Calistir() { SwitchMusic(backgroundmusic_battle, backgroundmusic); }
+void audioManager::Battlearea_Calistir() { SwitchMusic(backgroundmusic, backgroundmusic_battle); }
+
+// ---- one-shots
+
+void audioManager::PatlamaCalistir() { PlayOnce(anases, patlamases); }
+void audioManager::CountDownCalistir() { PlayOnce(anases, countdown); }
+void audioManager::MermiCalistir() { PlayOnce(anases, mermi); }
+void audioManager::SuccessCalistir() { PlayOnce(anases, success); }
+void audioManager::Battle_Fail_Calistir() { PlayOnce(anases, battle_fail); }
+void audioManager::Battle_Success_Calistir() { PlayOnce(anases, battle_success); }
+void audioManager::Click_Calistir() { PlayOnce(anases, click_sound); }
+
 void audioManager::RegisterOperations(engine::OperationBinder<audioManager>& ops) {
+    ops.Add("SesAyarla", &audioManager::SesAyarla);
+    ops.Add("backgroundmusic_Calistir", &audioManager::backgroundmusic_Calistir);
+    ops.Add("Battlearea_Calistir", &audioManager::Battlearea_Calistir);
+    ops.Add("PatlamaCalistir", &audioManager::PatlamaCalistir);
+    ops.Add("CountDownCalistir", &audioManager::CountDownCalistir);
+    ops.Add("MermiCalistir", &audioManager::MermiCalistir);
+    ops.Add("SuccessCalistir", &audioManager::SuccessCalistir);
+    ops.Add("Battle_Fail_Calistir", &audioManager::Battle_Fail_Calistir);
+    ops.Add("Battle_Success_Calistir", &audioManager::Battle_Success_Calistir);
     ops.Add("Click_Calistir", &audioManager::Click_Calistir);
 }
 

@@ -1,5 +1,6 @@
 // audioManager: the effects player and the two music players (idle and battle); named one-shots
-// and the volumes stored in the record.
+// and the volumes stored in the record. Exactly one music plays after each switch; one-shots
+// overlap on the effects player and never cut each other or the music.
 #pragma once
 
 #include <memory>
@@ -37,6 +38,10 @@ public:
     void Battle_Fail_Calistir();
     void Battle_Success_Calistir();
     void Click_Calistir();
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<audioManager>& ops);
 };

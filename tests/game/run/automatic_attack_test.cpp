@@ -134,6 +134,19 @@ TEST_F(AutomaticAttackTest, BulletsCarryDamageAndTargetAndEndAfterTwoSeconds) {
     EXPECT_TRUE(world.Bullets().empty());
 }
 
+TEST_F(AutomaticAttackTest, VolleyFliesToTheZombieAndEveryBulletHitsOnce) {
+    world.record->Damage = 10;
+    world.record->Bullet_Multiple = 3;
+    world.bulletTemplate->GetComponent<Bullet>()->MoveSpeed = 40;
+    world.bulletTemplate->GetComponent<Bullet>()->Distance = 0;
+    world.attack->DelayTime = 0;
+    world.scene.BeginPlay();
+    auto& zombie = world.AddZombie({0, 1, 12});
+    world.Run(1.0f);
+    EXPECT_TRUE(world.Bullets().empty());
+    EXPECT_FLOAT_EQ(zombie.Health, 1000.0f - 3 * 10.0f);
+}
+
 TEST_F(AutomaticAttackTest, StoppedWeaponNeitherCountsDownNorFires) {
     world.attack->DelayTime = 0.5f;
     world.scene.BeginPlay();
