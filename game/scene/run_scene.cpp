@@ -5,7 +5,6 @@
 // group k carries building marker k; the groups start at the car and run ahead.
 #include "game/scene/run_scene.h"
 
-#include <array>
 #include <string>
 
 #include "engine/audio.h"
@@ -15,9 +14,14 @@
 #include "engine/widgets.h"
 #include "game/run/audio_manager.h"
 #include "game/run/automatic_attack.h"
+#include "game/run/building_manager.h"
+#include "game/run/camera_follow.h"
+#include "game/run/camera_rotation.h"
 #include "game/run/car_features.h"
 #include "game/run/car_health.h"
 #include "game/run/kalkan.h"
+#include "game/run/road_manager.h"
+#include "game/run/sound_clips.h"
 #include "game/run/zombie_manager.h"
 
 namespace game {
@@ -27,10 +31,8 @@ namespace {
 constexpr std::string_view kTagCar = "araba";
 constexpr std::string_view kTagChased = "zombitakip";
 constexpr std::string_view kTagHatAnchor = "top_pos";
-constexpr std::array<std::string_view, 4> kRoadTags{"road", "road1", "road2", "road3"};
-constexpr std::array<std::string_view, 3> kBuildingTags{"b1", "b2", "b3"};
-constexpr float kRoadJump = 209.0f;      // how far the road manager moves a segment
-constexpr float kBuildingJump = 330.0f;  // how far ahead of the last group a group is placed
+constexpr auto kRoadTags = RoadManager::kRoadTags;
+constexpr auto kBuildingTags = RoadManager::kBuildingTags;
 constexpr float kMarkerDepth = 1.0f;     // markers are thin walls across the road
 constexpr engine::Vec2 kCarBarSize{160.0f, 18.0f};
 constexpr float kCarBarHeight = 2.5f;
@@ -175,6 +177,7 @@ void BuildBuildingGroup(engine::Scene& scene, engine::GameObject& group, const B
 void BuildBuildings(engine::Scene& scene, const Content& content, RunScene& run) {
     const float length = BuildingGroupLength();
     engine::GameObject& parent = scene.CreateGameObject("Buildings");
+    parent.AddComponent<BuildingManager>();
     for (std::size_t k = 0; k < kBuildingTags.size(); ++k) {
         engine::GameObject& group = scene.CreateGameObject("Group" + std::to_string(k), &parent);
         group.transform().SetPosition(content.car.startPosition +
@@ -201,11 +204,19 @@ void BuildCameras(engine::Scene& scene, const Content& content, RunScene& run) {
     const engine::Vec3 car = content.car.startPosition;
     run.chaseCamera = &BuildCamera(scene, "ChaseCamera", car + c.chaseOffset, car, c.fieldOfView);
     run.chaseCamera->SetTag(engine::Camera::kMainCameraTag);
+    auto& follow = run.chaseCamera->AddComponent<CameraFollow>();
+    follow.carTransform = run.car;
+    follow.followSpeed = c.followSpeed;
+    follow.lookSpeed = c.lookSpeed;
 
     engine::GameObject& target = Child(scene, *run.car, "OrbitTarget", c.orbitTarget);
     engine::GameObject& rest = Child(scene, *run.car, "OrbitRest", c.orbitRest);
     rest.transform().LookAt(target.transform().position());
     run.orbitCamera = &BuildCamera(scene, "OrbitCamera", car + c.orbitRest, car + c.orbitTarget, c.fieldOfView);
+    auto& orbit = run.orbitCamera->AddComponent<CameraRotation>();
+    orbit.target = &target;
+    orbit.firstcamera_pos = &rest;
+    orbit.distance = c.orbitDistance;
 }
 
 // ---- sound
@@ -222,12 +233,24 @@ void BuildSound(engine::Scene& scene, engine::GameObject& managers) {
     sound->anases = &player("Effects", false);
     sound->backgroundmusic = &player("Music", true);
     sound->backgroundmusic_battle = &player("BattleMusic", true);
+
+    // Synthesised once per process; clips are immutable and shared by every scene.
+    static const SoundClips clips = SynthesizeSoundClips();
+    sound->patlamases = clips.patlamases;
+    sound->countdown = clips.countdown;
+    sound->mermi = clips.mermi;
+    sound->success = clips.success;
+    sound->battle_fail = clips.battle_fail;
+    sound->battle_success = clips.battle_success;
+    sound->click_sound = clips.click_sound;
+    sound->backgroundmusic->clip = clips.backgroundmusic;
+    sound->backgroundmusic_battle->clip = clips.backgroundmusic_battle;
 }
 
 }  // namespace
 
-float RoadSegmentLength() { return kRoadJump / static_cast<float>(kRoadTags.size()); }
-float BuildingGroupLength() { return kBuildingJump / static_cast<float>(kBuildingTags.size()); }
+float RoadSegmentLength() { return RoadManager::kRoadJump / static_cast<float>(RoadManager::kRoadCount); }
+float BuildingGroupLength() { return RoadManager::kBuildingJump / static_cast<float>(RoadManager::kBuildingCount); }
 
 RunScene BuildRunScene(engine::Scene& scene, engine::GameObject& managers, const Content& content) {
     RunScene run;
@@ -236,6 +259,9 @@ RunScene BuildRunScene(engine::Scene& scene, engine::GameObject& managers, const
     BuildSpawnPoints(scene, car, content.spawn, run);
     BuildRoad(scene, content, run);
     BuildBuildings(scene, content, run);
+    auto& roads = car.AddComponent<RoadManager>();
+    for (engine::GameObject* segment : run.roads) roads.Roads.emplace_back(segment);
+    for (engine::GameObject* group : run.buildings) roads.Buildings.emplace_back(group);
     BuildCameras(scene, content, run);
     BuildSound(scene, managers);
 

@@ -5,11 +5,14 @@
 
 #include "engine/object.h"
 #include "engine/widgets.h"
+#include "game/account/data_base_manager.h"
 #include "game/account/firebase_login.h"
 #include "game/account/save_system.h"
 #include "game/account/settings.h"
 #include "game/battle/battle_area.h"
+#include "game/data/coin_manager.h"
 #include "game/data/data_manager.h"
+#include "game/data/format_number.h"
 #include "game/garage/car_select.h"
 #include "game/online/siralama.h"
 #include "game/run/audio_manager.h"
@@ -61,6 +64,8 @@ engine::Button& AddButton(engine::Scene& scene, engine::GameObject& parent, std:
 engine::GameObject& BuildManagers(engine::Scene& scene) {
     auto& managers = scene.CreateGameObject("Managers");
     managers.AddComponent<DataManager>();
+    managers.AddComponent<CoinManager>();
+    managers.AddComponent<FormatNumber>();
     managers.AddComponent<SaveSystem>();
     managers.AddComponent<Sıralama>();
     managers.AddComponent<Car_Select>();
@@ -70,6 +75,7 @@ engine::GameObject& BuildManagers(engine::Scene& scene) {
     managers.AddComponent<gorevler_manager>();
     managers.AddComponent<BattleArea>();
     managers.AddComponent<audioManager>();
+    managers.AddComponent<DataBaseManager>();
     return managers;
 }
 

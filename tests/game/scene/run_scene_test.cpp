@@ -15,6 +15,9 @@
 #include "game/run/audio_manager.h"
 #include "game/run/automatic_attack.h"
 #include "game/run/bullet.h"
+#include "game/run/camera_follow.h"
+#include "game/run/camera_rotation.h"
+#include "game/run/road_manager.h"
 #include "game/run/car_features.h"
 #include "game/run/car_health.h"
 #include "game/run/kalkan.h"
@@ -173,6 +176,13 @@ TEST_F(RunSceneTest, RoadSegmentsLieEndToEndWithTheirMarkers) {
     for (std::size_t i = 1; i < z.size(); ++i) EXPECT_NEAR(z[i] - z[i - 1], 209.0f / 4.0f, 1e-3f);
     // Segment 3 is behind the car: the first marker (0, where the car starts) sends it ahead.
     EXPECT_LT(run.roads[3]->transform().position().z, run.car->transform().position().z);
+    game::RoadManager* roads = game::RoadManager::instance;
+    ASSERT_NE(roads, nullptr);
+    EXPECT_EQ(&roads->gameObject(), run.car);
+    ASSERT_EQ(roads->Roads.size(), 4u);
+    for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(roads->Roads[k].Get(), run.roads[k]);
+    ASSERT_EQ(roads->Buildings.size(), 3u);
+    for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(roads->Buildings[k].Get(), run.buildings[k]);
     const char* tags[] = {"road", "road1", "road2", "road3"};
     for (std::size_t k = 0; k < 4; ++k) {
         const auto& marked = scene.FindGameObjectsWithTag(tags[k]);
@@ -202,8 +212,20 @@ TEST_F(RunSceneTest, ChaseCameraIsMainAndLooksAtTheCar) {
     EXPECT_EQ(&main->gameObject(), run.chaseCamera);
     const engine::Vec3 toCar = run.car->transform().position() - run.chaseCamera->transform().position();
     EXPECT_GT(glm::dot(run.chaseCamera->transform().forward(), glm::normalize(toCar)), 0.99f);
+    auto* follow = run.chaseCamera->GetComponent<game::CameraFollow>();
+    ASSERT_NE(follow, nullptr);
+    EXPECT_EQ(follow->carTransform.Get(), run.car);
+
     ASSERT_NE(run.orbitCamera, nullptr);
     EXPECT_NE(run.orbitCamera->GetComponent<engine::Camera>(), nullptr);
+    game::CameraRotation* orbit = game::CameraRotation::instance;
+    ASSERT_NE(orbit, nullptr);
+    EXPECT_EQ(&orbit->gameObject(), run.orbitCamera);
+    ASSERT_NE(orbit->target.Get(), nullptr);
+    ASSERT_NE(orbit->firstcamera_pos.Get(), nullptr);
+    // Both move with the car.
+    EXPECT_EQ(orbit->target->transform().parent(), &run.car->transform());
+    EXPECT_EQ(orbit->firstcamera_pos->transform().parent(), &run.car->transform());
 }
 
 TEST_F(RunSceneTest, AudioManagerHasItsThreePlayers) {
@@ -215,6 +237,11 @@ TEST_F(RunSceneTest, AudioManagerHasItsThreePlayers) {
     EXPECT_TRUE(sound->backgroundmusic->loop);
     EXPECT_TRUE(sound->backgroundmusic_battle->loop);
     EXPECT_NE(sound->anases.Get(), sound->backgroundmusic.Get());
+    for (const auto* clip : {&sound->patlamases, &sound->countdown, &sound->mermi, &sound->success,
+                             &sound->battle_fail, &sound->battle_success, &sound->click_sound})
+        EXPECT_NE(clip->get(), nullptr);
+    EXPECT_NE(sound->backgroundmusic->clip, nullptr);
+    EXPECT_NE(sound->backgroundmusic_battle->clip, nullptr);
 }
 
 }  // namespace
