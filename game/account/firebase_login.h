@@ -2,6 +2,7 @@
 // owns the sign-in state and the start gate `onaylandi` that the idle run waits for.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,6 +10,13 @@
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/widgets.h"
+#include "platform/auth_service.h"
+#include "platform/cloud_check.h"
+#include "platform/games_platform.h"
+
+namespace platform {
+struct Services;
+}
 
 namespace game {
 
@@ -17,6 +25,9 @@ public:
     static constexpr std::string_view kTypeName = "FirebaseLogin";
     static inline FirebaseLogin* instance = nullptr;
 
+    platform::AuthService* auth = nullptr;     // set once the dependency check has passed
+    std::optional<platform::User> user;        // the user last seen as current
+    const platform::Services* app = nullptr;   // the platform's services, kept once the check passed
     std::string user_id_cek;                  // identifier of the signed-in user
     engine::Ref<engine::GameObject> girisyeri;  // the sign-in panel
     engine::Ref<engine::Text> connect_text;
@@ -24,13 +35,36 @@ public:
     bool onaylandi = false;   // the start gate
     bool isLoggedIn = false;
 
+    FirebaseLogin() = default;
+    FirebaseLogin(const FirebaseLogin& other);  // a copy holds no subscription
+
     // Bound to the sign-in panel's buttons.
     void SignInAnonymouslyAsync();
     void SignInWithPlayGames();
     void LinkAccountWithPlayGames();
     void SignOut();
 
+    // The steps of the sign-in, in the order they run.
+    void CheckDependencies();
+    void InitializeFirebase();
+    void AuthStateChanged();
+    void CheckIfLoggedIn();
+    void ProcessAuthentication(platform::SignInStatus status);
+    void SignInWithFirebasePlayGames(std::string authCode);
+    void ProcessAuthentication2(platform::SignInStatus status);
+    void LinkAccountToGooglePlay(std::string authCode);
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
     static void RegisterOperations(engine::OperationBinder<FirebaseLogin>& ops);
+
+private:
+    const platform::Services* Services() const;
+    void SetPanelShown(bool shown);
+
+    std::optional<platform::SubscriptionId> subscription_;
 };
 
 }  // namespace game

@@ -11,7 +11,8 @@
 
 namespace platform {
 class DocumentStore;
-}
+struct ReadResult;
+}  // namespace platform
 
 namespace game {
 
@@ -23,13 +24,26 @@ public:
 
     platform::DocumentStore* db = nullptr;  // the scene's document store, taken at scene start
 
+    // Reads the signed-in player's document; refused (logged) before sign-in.
     void LoadGame();
+    // Writes the record's values as they are at the call; the caller does not wait.
     void SaveGame(SaveData data);
+    // Builds, stores and puts in place the new-player record.
     void LoadDefaultData();
     void ApplyData(const SaveData& data);
+    // Opens the start gate, then refreshes the garage, spawner, display, tutorial and settings.
     void ButunUILeriGuncelle();
 
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
     static void RegisterOperations(engine::OperationBinder<SaveSystem>& ops);
+
+private:
+    void OnDocumentRead(platform::ReadResult result);
+    // The document store: `db`, or the scene's when this is asked before scene start.
+    platform::DocumentStore* Store();
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 
 #include "engine/component.h"
 #include "engine/operations.h"
+#include "engine/ref.h"
 #include "game/data/save_data.h"
 
 namespace game {
@@ -41,6 +42,11 @@ public:
     void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<DataManager>& ops);
+
+private:
+    // Stores the record and starts the score upload; false (nothing done) without a cloud
+    // save component or a record.
+    bool StoreRecord();
 };
 
 }  // namespace game
