@@ -20,14 +20,18 @@ void FakeRewardedAds::Load(const std::string& unitId, AdLoadCallback callback) {
         result.ad = RewardedAd{nextId_++, unitId};
         unshown_.insert(result.ad->id);
     }
-    queue_.Post([callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); });
+    queue_.Post([callback = std::move(callback), result = std::move(result)]() mutable {
+        callback(std::move(result));
+    });
 }
 
 void FakeRewardedAds::Show(const RewardedAd& ad, AdEarnedCallback onEarned, AdClosedCallback onClosed) {
     ++showCount_;
     if (showFails_ || unshown_.erase(ad.id) == 0) {
-        const char* why = showFails_ ? "The ad could not be shown." : "The ad was already shown or never loaded.";
-        queue_.Post([onClosed = std::move(onClosed), error = Error{"FakeAdShowError", why, {}}] { onClosed(error); });
+        const char* why =
+            showFails_ ? "The ad could not be shown." : "The ad was already shown or never loaded.";
+        queue_.Post(
+            [onClosed = std::move(onClosed), error = Error{"FakeAdShowError", why, {}}] { onClosed(error); });
         return;
     }
     if (!closedEarly_) {

@@ -15,7 +15,9 @@ void LocalRewardedAds::RegisterOperations(engine::OperationBinder<LocalRewardedA
     ops.Add("Close", &LocalRewardedAds::Close);
 }
 
-void LocalRewardedAds::Awake() { ShowOverlay(false); }
+void LocalRewardedAds::Awake() {
+    ShowOverlay(false);
+}
 
 void LocalRewardedAds::Initialize(AdInitCallback callback) {
     scene().completions().Post([callback = std::move(callback)] {
@@ -31,13 +33,15 @@ void LocalRewardedAds::Load(const std::string& unitId, AdLoadCallback callback) 
         result.ad = RewardedAd{nextId_++, unitId};
         unshown_.insert(result.ad->id);
     }
-    scene().completions().Post(
-        [callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); });
+    scene().completions().Post([callback = std::move(callback), result = std::move(result)]() mutable {
+        callback(std::move(result));
+    });
 }
 
 void LocalRewardedAds::Show(const RewardedAd& ad, AdEarnedCallback onEarned, AdClosedCallback onClosed) {
     if (playing_) return FailShow(std::move(onClosed), "Another ad is showing.");
-    if (unshown_.erase(ad.id) == 0) return FailShow(std::move(onClosed), "The ad was already shown or never loaded.");
+    if (unshown_.erase(ad.id) == 0)
+        return FailShow(std::move(onClosed), "The ad was already shown or never loaded.");
     playing_ = true;
     secondsLeft_ = adSeconds;
     onEarned_ = std::move(onEarned);
@@ -66,16 +70,18 @@ void LocalRewardedAds::Finish(bool earned) {
     playing_ = false;
     ShowOverlay(false);
     auto& queue = scene().completions();
-    if (earned && onEarned_) queue.Post([onEarned = std::move(onEarned_), reward = reward] { onEarned(reward); });
+    if (earned && onEarned_)
+        queue.Post([onEarned = std::move(onEarned_), reward = reward] { onEarned(reward); });
     if (onClosed_) queue.Post([onClosed = std::move(onClosed_)] { onClosed(std::nullopt); });
     onEarned_ = nullptr;
     onClosed_ = nullptr;
 }
 
 void LocalRewardedAds::FailShow(AdClosedCallback onClosed, std::string message) {
-    scene().completions().Post([onClosed = std::move(onClosed), error = Error{std::string(kErrorType), std::move(message), {}}] {
-        if (onClosed) onClosed(error);
-    });
+    scene().completions().Post(
+        [onClosed = std::move(onClosed), error = Error{std::string(kErrorType), std::move(message), {}}] {
+            if (onClosed) onClosed(error);
+        });
 }
 
 void LocalRewardedAds::ShowOverlay(bool shown) {

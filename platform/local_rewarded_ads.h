@@ -26,10 +26,10 @@ class LocalRewardedAds : public engine::ComponentOf<LocalRewardedAds>, public Re
 public:
     static constexpr std::string_view kTypeName = "LocalRewardedAds";
 
-    float adSeconds = 5.0f;                         // length of one advertisement, real seconds
-    AdReward reward{10.0, "coins"};                 // what watching to the end earns
-    engine::Ref<engine::GameObject> overlay;        // shown while an advertisement plays
-    engine::Ref<engine::Text> countdownText;        // "Reward in 3 s" while it plays
+    float adSeconds = 5.0f;                   // length of one advertisement, real seconds
+    AdReward reward{10.0, "coins"};           // what watching to the end earns
+    engine::Ref<engine::GameObject> overlay;  // shown while an advertisement plays
+    engine::Ref<engine::Text> countdownText;  // "Reward in 3 s" while it plays
 
     bool playing() const { return playing_; }
     float secondsLeft() const { return secondsLeft_; }

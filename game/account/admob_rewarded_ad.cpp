@@ -16,7 +16,9 @@ void AdMobRewardedAd::RegisterOperations(engine::OperationBinder<AdMobRewardedAd
     ops.Add("GiveReward", &AdMobRewardedAd::GiveReward);
 }
 
-platform::RewardedAds* AdMobRewardedAd::Service() const { return scene().GetService<platform::RewardedAds>(); }
+platform::RewardedAds* AdMobRewardedAd::Service() const {
+    return scene().GetService<platform::RewardedAds>();
+}
 
 // Initialises the service (its completion does nothing) and loads without waiting for it.
 void AdMobRewardedAd::Start() {

@@ -64,9 +64,13 @@ void Apply(engine::Scene& scene, OzellikGrant grant, int value) {
 
 }  // namespace
 
-std::span<const OzellikFlag> OzellikFlags() { return kFlags; }
+std::span<const OzellikFlag> OzellikFlags() {
+    return kFlags;
+}
 
-void OzellikClick::Awake() { scene().Destroy(gameObject(), kLifetimeSeconds); }
+void OzellikClick::Awake() {
+    scene().Destroy(gameObject(), kLifetimeSeconds);
+}
 
 void OzellikClick::OnTap() {
     for (const OzellikFlag& row : kFlags) {

@@ -132,7 +132,9 @@ void RandomSpecials::RandomObj_Reklam() {
 
 // ---- information line
 
-void RandomSpecials::Information_Ac() { StartRoutine(InformationShow()); }
+void RandomSpecials::Information_Ac() {
+    StartRoutine(InformationShow());
+}
 
 engine::Routine RandomSpecials::InformationShow() {
     if (auto* line = Information_text.Get()) {

@@ -10,6 +10,7 @@
 #include "game/account/admob_rewarded_ad.h"
 #include "game/run/ozellik_click.h"
 #include "game/run/random_specials.h"
+#include "game/scene/shape.h"
 #include "platform/local_rewarded_ads.h"
 
 namespace game {
@@ -18,12 +19,13 @@ namespace {
 
 // ---- numbers of the layout (pixels on the 1080 x 1920 canvas, units in the world)
 
-constexpr float kPickupRadius = 1.5f;        // tap volume around a pickup
-constexpr float kPickupHeight = 1.0f;        // above the road
-constexpr float kPickupAhead = 30.0f;        // ordinary pickups, ahead of the car
-constexpr float kAdPickupAhead = 36.0f;      // advertisement pickups, a little further
+constexpr float kPickupRadius = 1.5f;    // tap volume around a pickup
+constexpr float kPickupHeight = 1.0f;    // above the road
+constexpr float kPickupAhead = 30.0f;    // ordinary pickups, ahead of the car
+constexpr float kAdPickupAhead = 36.0f;  // advertisement pickups, a little further
 constexpr float kPickupLanes[] = {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f};
 constexpr float kAdPickupLanes[] = {-3.0f, 0.0f, 3.0f};
+constexpr float kPickupSize = 1.6f;  // drawn sphere, a little inside the tap volume
 constexpr engine::Color kPanelColour{0.08f, 0.1f, 0.14f, 0.94f};
 constexpr engine::Color kButtonColour{0.95f, 0.75f, 0.2f, 1.0f};
 constexpr engine::Color kLightText{1.0f, 1.0f, 1.0f, 1.0f};
@@ -40,7 +42,8 @@ W& AddWidget(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 size)
 }
 
 engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
-                      engine::Vec2 anchor, engine::Vec2 size, int fontSize, engine::Color colour = kLightText) {
+                      engine::Vec2 anchor, engine::Vec2 size, int fontSize,
+                      engine::Color colour = kLightText) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     auto& label = AddWidget<engine::Text>(object, anchor, size);
     label.text = std::move(text);
@@ -49,7 +52,8 @@ engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::str
     return label;
 }
 
-engine::GameObject& AddPanel(engine::Scene& scene, engine::GameObject& parent, std::string name, engine::Vec2 size) {
+engine::GameObject& AddPanel(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                             engine::Vec2 size) {
     auto& panel = scene.CreateGameObject(std::move(name), &parent);
     AddWidget<engine::Image>(panel, {0.5f, 0.5f}, size).color = kPanelColour;
     return panel;
@@ -89,6 +93,27 @@ std::vector<engine::Ref<engine::GameObject>> MakePoints(engine::Scene& scene, en
 
 // ---- pickups
 
+// One colour per kind of grant, so a player learns what a pickup gives.
+engine::Color PickupColour(OzellikGrant grant) {
+    switch (grant) {
+        case OzellikGrant::Zombies:
+            return {0.85f, 0.2f, 0.2f, 1.0f};
+        case OzellikGrant::Coin:
+            return {1.0f, 0.8f, 0.1f, 1.0f};
+        case OzellikGrant::Rank:
+            return {0.6f, 0.3f, 0.9f, 1.0f};
+        case OzellikGrant::Km:
+            return {0.2f, 0.6f, 1.0f, 1.0f};
+        case OzellikGrant::Bullet:
+            return {1.0f, 0.5f, 0.1f, 1.0f};
+        case OzellikGrant::AdOffer:
+            return {0.2f, 0.85f, 0.35f, 1.0f};
+        case OzellikGrant::Guide:
+            return {1.0f, 1.0f, 1.0f, 1.0f};
+    }
+    return {1.0f, 1.0f, 1.0f, 1.0f};
+}
+
 engine::GameObject& MakePickup(engine::Scene& scene, const OzellikFlag& flag) {
     auto& pickup = scene.CreateTemplate("Pickup_" + std::string(flag.name));
     auto& click = pickup.AddComponent<OzellikClick>();
@@ -96,6 +121,10 @@ engine::GameObject& MakePickup(engine::Scene& scene, const OzellikFlag& flag) {
     auto& volume = pickup.AddComponent<engine::SphereCollider>();
     volume.isTrigger = true;
     volume.radius = kPickupRadius;
+    auto& shape = pickup.AddComponent<Shape>();
+    shape.kind = ShapeKind::Sphere;
+    shape.size = engine::Vec3{kPickupSize};
+    shape.colour = PickupColour(flag.grant);
     return pickup;
 }
 
@@ -103,9 +132,15 @@ void BuildPickups(engine::Scene& scene, RandomSpecials& specials, SpecialsParts&
     for (const OzellikFlag& flag : OzellikFlags()) {
         engine::GameObject& pickup = MakePickup(scene, flag);
         switch (flag.grant) {
-            case OzellikGrant::AdOffer: specials.RandomOzellikler_reklam.emplace_back(&pickup); break;
-            case OzellikGrant::Guide: parts.guidePickup = &pickup; break;
-            default: specials.RandomOzellikler.emplace_back(&pickup); break;
+            case OzellikGrant::AdOffer:
+                specials.RandomOzellikler_reklam.emplace_back(&pickup);
+                break;
+            case OzellikGrant::Guide:
+                parts.guidePickup = &pickup;
+                break;
+            default:
+                specials.RandomOzellikler.emplace_back(&pickup);
+                break;
         }
     }
 }
@@ -115,7 +150,8 @@ void BuildPickups(engine::Scene& scene, RandomSpecials& specials, SpecialsParts&
 void BuildOfferPanel(engine::Scene& scene, engine::GameObject& canvas, RandomSpecials& specials,
                      AdMobRewardedAd& ad) {
     auto& offer = AddPanel(scene, canvas, "ReklamOffer", {860.0f, 560.0f});
-    AddText(scene, offer, "Title", "Watch an ad and earn 2x Coins from Zombies!", {0.5f, 0.3f}, {780.0f, 200.0f}, 44);
+    AddText(scene, offer, "Title", "Watch an ad and earn 2x Coins from Zombies!", {0.5f, 0.3f},
+            {780.0f, 200.0f}, 44);
     AddButton(scene, offer, "Watch", "Watch", {0.3f, 0.75f}, ad, "ShowRewardedAd");
     AddButton(scene, offer, "Close", "Close", {0.7f, 0.75f}, specials, "Reklam_Kapama");
     offer.SetActive(false);
@@ -141,7 +177,8 @@ platform::LocalRewardedAds& BuildLocalAds(engine::Scene& scene, engine::GameObje
 
 }  // namespace
 
-SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas, const SpecialsOptions& options) {
+SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas,
+                            const SpecialsOptions& options) {
     SpecialsParts parts;
     auto& object = scene.CreateGameObject("RandomSpecials");
     auto& specials = object.AddComponent<RandomSpecials>();
@@ -150,7 +187,8 @@ SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas, co
     parts.rewardedAd = &ad;
 
     auto& line =
-        AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f}, 40, kInformationColour).gameObject();
+        AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f}, 40, kInformationColour)
+            .gameObject();
     line.SetActive(false);
     specials.Information_text = &line;
 

@@ -37,6 +37,7 @@ struct SpecialsParts {
 
 // Builds the objects under `canvas` (widgets) and at the root (components, templates). Call
 // before scene.BeginPlay(); the scene's RewardedAds service, if any, must be set before.
-SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas, const SpecialsOptions& options = {});
+SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas,
+                            const SpecialsOptions& options = {});
 
 }  // namespace game

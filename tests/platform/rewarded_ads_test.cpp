@@ -1,8 +1,5 @@
 // Tests of the rewarded advertising services: the fake's switchable outcomes, and the local
 // stand-in's overlay that rewards only an advertisement watched to the end.
-#include "platform/fake_rewarded_ads.h"
-#include "platform/local_rewarded_ads.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -10,6 +7,8 @@
 
 #include "engine/scene.h"
 #include "engine/widgets.h"
+#include "platform/fake_rewarded_ads.h"
+#include "platform/local_rewarded_ads.h"
 
 namespace platform {
 namespace {

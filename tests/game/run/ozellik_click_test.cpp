@@ -24,11 +24,21 @@ struct FlagCase {
     int expected;
 };
 
-int Coins(const SpecialsWorld& w) { return w.zombies->extra_coin_from_click; }
-int Rank(const SpecialsWorld& w) { return w.zombies->extra_rank_from_click; }
-int Km(const SpecialsWorld& w) { return w.ui->extra_km_from_click; }
-int Bullets(const SpecialsWorld& w) { return w.weapon->extra_bullet_from_click; }
-int Zombies(const SpecialsWorld& w) { return static_cast<int>(w.StubZombies()); }
+int Coins(const SpecialsWorld& w) {
+    return w.zombies->extra_coin_from_click;
+}
+int Rank(const SpecialsWorld& w) {
+    return w.zombies->extra_rank_from_click;
+}
+int Km(const SpecialsWorld& w) {
+    return w.ui->extra_km_from_click;
+}
+int Bullets(const SpecialsWorld& w) {
+    return w.weapon->extra_bullet_from_click;
+}
+int Zombies(const SpecialsWorld& w) {
+    return static_cast<int>(w.StubZombies());
+}
 
 class OzellikClickFlagTest : public ::testing::TestWithParam<FlagCase> {};
 
@@ -113,7 +123,8 @@ TEST(OzellikClickTest, UntouchedPickupLeavesAfterTenSecondsAndGrantsNothing) {
 TEST(OzellikClickTest, PointerTapOnThePickupVolumeGrantsIt) {
     SpecialsWorld world(false);
     world.Begin();
-    const engine::Ref<engine::GameObject> pickup(&world.Place("km_plus_2", {0.0f, 1.0f, 30.0f}));  // ahead of the camera
+    const engine::Ref<engine::GameObject> pickup(
+        &world.Place("km_plus_2", {0.0f, 1.0f, 30.0f}));  // ahead of the camera
     const float x = world.scene.screenWidth() / 2.0f;
     const float y = world.scene.screenHeight() / 2.0f;
     world.scene.input().PointerDown(x, y);

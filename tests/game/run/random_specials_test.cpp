@@ -14,7 +14,9 @@ namespace {
 
 using testing::SpecialsWorld;
 
-bool IsAdPickup(const engine::GameObject& pickup) { return pickup.GetComponent<OzellikClick>()->coin_multiple_2x; }
+bool IsAdPickup(const engine::GameObject& pickup) {
+    return pickup.GetComponent<OzellikClick>()->coin_multiple_2x;
+}
 
 struct Counts {
     int ordinary = 0;
@@ -49,7 +51,8 @@ TEST_P(RandomSpecialsGateTest, PlacesPickupsOnlyWithTheGateOpenAndTheTourFinishe
 }
 
 INSTANTIATE_TEST_SUITE_P(Gates, RandomSpecialsGateTest,
-                         ::testing::Values(GateCase{"Open", true, true, 1}, GateCase{"TourPending", false, true, 0},
+                         ::testing::Values(GateCase{"Open", true, true, 1},
+                                           GateCase{"TourPending", false, true, 0},
                                            GateCase{"SignedOut", true, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -10,8 +10,8 @@
 
 #include "engine/camera.h"
 #include "engine/scene.h"
-#include "game/config/config.h"
 #include "game/account/firebase_login.h"
+#include "game/config/config.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/run/automatic_attack.h"
