@@ -19,10 +19,11 @@ namespace {
 
 // ---- numbers of the layout (pixels on the 1080 x 1920 canvas, units in the world)
 
-constexpr float kPickupRadius = 1.5f;    // tap volume around a pickup
-constexpr float kPickupHeight = 1.0f;    // above the road
-constexpr float kPickupAhead = 30.0f;    // ordinary pickups, ahead of the car
-constexpr float kAdPickupAhead = 36.0f;  // advertisement pickups, a little further
+constexpr std::string_view kPickupTag = "pickup";  // the console's `find pickup`
+constexpr float kPickupRadius = 1.5f;              // tap volume around a pickup
+constexpr float kPickupHeight = 1.0f;              // above the road
+constexpr float kPickupAhead = 30.0f;              // ordinary pickups, ahead of the car
+constexpr float kAdPickupAhead = 36.0f;            // advertisement pickups, a little further
 constexpr float kPickupLanes[] = {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f};
 constexpr float kAdPickupLanes[] = {-3.0f, 0.0f, 3.0f};
 constexpr float kPickupSize = 1.6f;  // drawn sphere, a little inside the tap volume
@@ -116,6 +117,7 @@ engine::Color PickupColour(OzellikGrant grant) {
 
 engine::GameObject& MakePickup(engine::Scene& scene, const OzellikFlag& flag) {
     auto& pickup = scene.CreateTemplate("Pickup_" + std::string(flag.name));
+    pickup.SetTag(kPickupTag);
     auto& click = pickup.AddComponent<OzellikClick>();
     click.*flag.member = true;
     auto& volume = pickup.AddComponent<engine::SphereCollider>();

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/camera.h"
 #include "engine/collider.h"
+#include "engine/input.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "game/account/admob_rewarded_ad.h"
@@ -13,7 +15,10 @@
 #include "game/run/ozellik_click.h"
 #include "game/run/random_specials.h"
 #include "game/run/zombie_manager.h"
+#include "game/scene/content.h"
+#include "game/scene/scene_builder.h"
 #include "game/scene/shape.h"
+#include "game/ui/ui_manager.h"
 #include "platform/fake_rewarded_ads.h"
 #include "platform/local_rewarded_ads.h"
 
@@ -102,6 +107,7 @@ TEST_F(SpecialsUiTest, OneTappableTemplatePerFlagInTheRightList) {
         ASSERT_NE(volume, nullptr) << flag.name;
         EXPECT_TRUE(volume->isTrigger);
         EXPECT_NE(pickup->GetComponent<Shape>(), nullptr) << flag.name;
+        EXPECT_EQ(pickup->tag(), "pickup");
     }
 }
 
@@ -173,6 +179,46 @@ INSTANTIATE_TEST_SUITE_P(Watching, SpecialsUiWatchTest,
                          ::testing::Values(WatchCase{"ToTheEnd", -1.0f, 2},
                                            WatchCase{"ClosedEarly", 2.0f, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- in the game's own scene
+
+// The pixel where the main camera sees a world point.
+engine::Vec2 ScreenPoint(engine::Scene& scene, engine::Vec3 world) {
+    const engine::Camera* camera = engine::Camera::main(scene);
+    const float w = static_cast<float>(scene.screenWidth());
+    const float h = static_cast<float>(scene.screenHeight());
+    const glm::vec4 clip = camera->projectionMatrix(w / h) * camera->viewMatrix() * glm::vec4(world, 1.0f);
+    const glm::vec3 ndc = glm::vec3(clip) / clip.w;
+    return {(ndc.x + 1.0f) * 0.5f * w, (1.0f - ndc.y) * 0.5f * h};
+}
+
+TEST(SpecialsInGameSceneTest, PickupsRideAheadOfTheGamesCarAndTakeAPointerTap) {
+    const ContentResult loaded = LoadContent(DefaultContentPath());
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    engine::Scene scene;
+    Config config;
+    BuildScene(scene, config, loaded.content);
+    const SpecialsParts parts = BuildSpecials(scene, *scene.Find("Canvas"));
+    ASSERT_NE(parts.car, nullptr);
+    EXPECT_EQ(parts.car, scene.Find("Car"));
+    scene.BeginPlay();
+    scene.Frame(0.02f);
+
+    for (const auto& point : parts.randomSpecials->spawnPos) {
+        SCOPED_TRACE(point->name());
+        const engine::Ref<engine::GameObject> pickup(
+            &scene.Instantiate(*scene.FindTemplate("Pickup_km_plus_1"), point->transform().position(),
+                               engine::Quat{1.0f, 0.0f, 0.0f, 0.0f}));
+        const engine::Vec2 pixel = ScreenPoint(scene, pickup->transform().position());
+        scene.input().PointerDown(pixel.x, pixel.y);
+        scene.Frame(0.02f);
+        scene.input().PointerUp(pixel.x, pixel.y);
+        scene.Frame(0.02f);
+        EXPECT_FALSE(pickup);
+        EXPECT_EQ(UIManager::instance->extra_km_from_click, 1);
+        UIManager::instance->extra_km_from_click = 0;
+    }
+}
 
 }  // namespace
 }  // namespace game
