@@ -60,7 +60,7 @@ void AdMobRewardedAd::ShowRewardedAd() {
         [self](const platform::AdReward& reward) {
             if (self) self->HandleUserEarnedReward(reward);
         },
-        [self](std::optional<platform::Error> error) {
+        [self](const std::optional<platform::Error>& error) {
             if (self) self->HandleAdClosed(error);
         });
 }
