@@ -72,6 +72,24 @@ TEST(RandomSpecialsTest, FirstPickupsComeFiveAndTenSecondsAfterTheTourEnds) {
     EXPECT_EQ(CountPickups(world).ad, 1);
 }
 
+// The ordinary cycle places on the frame after its timer went below 0; the advertisement
+// cycle on the frame its timer reaches 0.
+TEST(RandomSpecialsTest, EachCyclePlacesOnItsOwnFrame) {
+    SpecialsWorld world;
+    world.Begin();
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) world.scene.Frame(0.5f);
+    };
+    frames(11);  // ordinary timer exactly 0, then -0.5
+    EXPECT_EQ(CountPickups(world).ordinary, 0);
+    frames(1);
+    EXPECT_EQ(CountPickups(world).ordinary, 1);
+    frames(7);  // advertisement timer 0.5
+    EXPECT_EQ(CountPickups(world).ad, 0);
+    frames(1);
+    EXPECT_EQ(CountPickups(world).ad, 1);
+}
+
 TEST(RandomSpecialsTest, PickupsComeFromTheirOwnListsAndPoints) {
     Random::Seed(7);
     SpecialsWorld world;
