@@ -203,7 +203,6 @@ void BuildCameras(engine::Scene& scene, const Content& content, RunScene& run) {
     const CamerasContent& c = content.cameras;
     const engine::Vec3 car = content.car.startPosition;
     run.chaseCamera = &BuildCamera(scene, "ChaseCamera", car + c.chaseOffset, car, c.fieldOfView);
-    run.chaseCamera->SetTag(engine::Camera::kMainCameraTag);
     auto& follow = run.chaseCamera->AddComponent<CameraFollow>();
     follow.carTransform = run.car;
     follow.followSpeed = c.followSpeed;
@@ -213,6 +212,9 @@ void BuildCameras(engine::Scene& scene, const Content& content, RunScene& run) {
     engine::GameObject& rest = Child(scene, *run.car, "OrbitRest", c.orbitRest);
     rest.transform().LookAt(target.transform().position());
     run.orbitCamera = &BuildCamera(scene, "OrbitCamera", car + c.orbitRest, car + c.orbitTarget, c.fieldOfView);
+    // The player looks through the orbit camera: it rests behind the car and swings on a held drag.
+    run.orbitCamera->SetTag(engine::Camera::kMainCameraTag);
+    run.orbitRest = &rest;
     auto& orbit = run.orbitCamera->AddComponent<CameraRotation>();
     orbit.target = &target;
     orbit.firstcamera_pos = &rest;

@@ -206,10 +206,11 @@ TEST_F(RunSceneTest, BuildingGroupsLieEndToEndWithTheirMarkers) {
     }
 }
 
-TEST_F(RunSceneTest, ChaseCameraIsMainAndLooksAtTheCar) {
+TEST_F(RunSceneTest, OrbitCameraIsMainAndChaseCameraLooksAtTheCar) {
     engine::Camera* main = engine::Camera::main(scene);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(&main->gameObject(), run.chaseCamera);
+    EXPECT_EQ(&main->gameObject(), run.orbitCamera);
+    EXPECT_EQ(run.orbitRest, game::CameraRotation::instance->firstcamera_pos.Get());
     const engine::Vec3 toCar = run.car->transform().position() - run.chaseCamera->transform().position();
     EXPECT_GT(glm::dot(run.chaseCamera->transform().forward(), glm::normalize(toCar)), 0.99f);
     auto* follow = run.chaseCamera->GetComponent<game::CameraFollow>();
