@@ -120,6 +120,7 @@ engine::GameObject& BuildCar(engine::Scene& scene, const Content& content, RunSc
     auto& bubble = shield.AddComponent<engine::SphereCollider>();
     bubble.radius = c.shieldRadius;
     bubble.isTrigger = true;
+    shield.AddComponent<engine::Rigidbody>().isKinematic = true;  // zombies carry no body of their own
     shield.AddComponent<kalkan>().kalkanprefab = run.templates.shieldFlash;
     AddShape(shield, c.shield);
 

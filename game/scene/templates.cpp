@@ -93,7 +93,8 @@ engine::GameObject& ZombieTemplate(engine::Scene& scene, std::string name, const
     volume.radius = kind.radius;
     volume.height = kind.height;
     volume.center = {0.0f, kind.height * 0.5f, 0.0f};
-    root.AddComponent<engine::Rigidbody>().isKinematic = true;
+    // No rigid body: every trigger a zombie meets (chase point, bullets, shield) carries one, so
+    // thousands of zombies add nothing to the bodies' step.
     root.AddComponent<ZombieFeatures>().Instantiate_Features = templates.infoPanel;
 
     engine::GameObject& body = scene.CreateGameObject("Body", &root);

@@ -102,7 +102,6 @@ TEST_F(RunSceneTest, ZombieTemplateCarriesWhatItsComponentsUse) {
     auto* capsule = zombie.GetComponent<engine::CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
     EXPECT_FALSE(capsule->isTrigger);
-    ASSERT_NE(zombie.GetComponent<engine::Rigidbody>(), nullptr);
     auto* features = zombie.GetComponent<game::ZombieFeatures>();
     ASSERT_NE(features, nullptr);
     EXPECT_EQ(features->Instantiate_Features.Get(), run.templates.infoPanel);
@@ -155,6 +154,8 @@ TEST_F(RunSceneTest, CarHasWeaponStatisticsHealthShieldAndChasePoint) {
     ASSERT_NE(shield->GetComponent<game::kalkan>(), nullptr);
     EXPECT_EQ(shield->GetComponent<game::kalkan>()->kalkanprefab.Get(), run.templates.shieldFlash);
     EXPECT_TRUE(shield->GetComponent<engine::SphereCollider>()->isTrigger);
+    // Zombies have no body, so each trigger they meet needs its own.
+    ASSERT_NE(shield->GetComponent<engine::Rigidbody>(), nullptr);
     EXPECT_TRUE(run.car->CompareTag("araba"));
 }
 
