@@ -24,9 +24,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kRoadAheadMin = 40.0f;
 constexpr float kRoadAheadMax = 200.0f;
 constexpr float kRoadHalfWidth = 5.0f;
-// A fast-firing weapon keeps a few hundred bullets in flight.
-constexpr float kBulletsPerVolley = 200.0f;
-constexpr float kSecondsBetweenVolleys = 1.0f;
+// The weapon is tuned between frames to keep about this many bullets in flight: volleys of ten
+// come every frame while fewer fly, every quarter second while more do.
+constexpr std::size_t kBulletsInFlight = 300;
+constexpr float kBulletsPerVolley = 10.0f;
+constexpr float kFastVolleys = 0.02f;
+constexpr float kSlowVolleys = 0.25f;
 
 float Uniform(float min, float max) {
     return min + (max - min) * static_cast<float>(game::Random::Next() % 100000u) / 100000.0f;
@@ -58,6 +61,17 @@ std::size_t BulletsInFlight(const engine::Scene& scene) {
     return count;
 }
 
+// Between frames: the road topped up; every tenth frame the bullets are counted (a walk over
+// every object, kept rare so it does not cool the caches of the frames measured) and the
+// weapon's pace set. Answers the last count.
+std::size_t KeepSteady(engine::Scene& scene, std::size_t zombies, std::int64_t frame, std::size_t lastCount) {
+    TopUp(scene, zombies);
+    if (frame % 10 != 0) return lastCount;
+    const std::size_t bullets = BulletsInFlight(scene);
+    game::DataManager::instance->playerData->Car_attack_Speed = bullets < kBulletsInFlight ? kFastVolleys : kSlowVolleys;
+    return bullets;
+}
+
 // A session signed in as a guest, tutorial done, with the fast weapon; null if sign-in fails.
 std::unique_ptr<game::GameSession> StartPlaying() {
     game::Random::Seed(11);
@@ -76,7 +90,7 @@ std::unique_ptr<game::GameSession> StartPlaying() {
     game::SaveData& record = *game::DataManager::instance->playerData;
     record.rehber = 0.0f;  // no timed batches: the bench keeps the count itself
     record.Bullet_Multiple = kBulletsPerVolley;
-    record.Car_attack_Speed = kSecondsBetweenVolleys;
+    record.Car_attack_Speed = kFastVolleys;
     return session;
 }
 
@@ -89,21 +103,20 @@ void BM_FrameStep(benchmark::State& state) {
     }
     engine::Scene& scene = session->scene();
     // Warm up: fill the road and let the volleys get going.
-    for (int i = 0; i < 180; ++i) {
-        TopUp(scene, zombies);
+    std::int64_t frame = 0;
+    std::size_t bullets = 0;
+    for (; frame < 180; ++frame) {
+        bullets = KeepSteady(scene, zombies, frame, bullets);
         session->Frame(kFrame);
     }
     std::size_t bulletSamples = 0;
     std::size_t bulletTotal = 0;
-    std::int64_t frame = 0;
     for (auto _ : state) {
         session->Frame(kFrame);
         state.PauseTiming();
-        TopUp(scene, zombies);
-        if (++frame % 30 == 0) {
-            bulletTotal += BulletsInFlight(scene);
-            ++bulletSamples;
-        }
+        bullets = KeepSteady(scene, zombies, ++frame, bullets);
+        bulletTotal += bullets;
+        ++bulletSamples;
         state.ResumeTiming();
     }
     state.counters["zombies"] = static_cast<double>(ZombiesOnRoad(scene));
