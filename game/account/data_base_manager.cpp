@@ -34,17 +34,32 @@ std::string EscapeJsonString(std::string_view text) {
     out.reserve(text.size() + 2);
     for (const char c : text) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x",
+                                  static_cast<unsigned>(static_cast<unsigned char>(c)));
                     out += escaped;
                 } else {
                     out += c;
@@ -73,7 +88,8 @@ void DataBaseManager::Start() {
             manager->dbReference = services->records;
             engine::Log::Info("Firebase bağlantısı başarılı!");
         } else {
-            engine::Log::Error("Firebase başlatılamadı: " + std::string(platform::DependencyStatusName(status)));
+            engine::Log::Error("Firebase başlatılamadı: " +
+                               std::string(platform::DependencyStatusName(status)));
         }
     });
 }
@@ -119,14 +135,15 @@ void DataBaseManager::SaveUserData(std::string uid, std::string email) {
         engine::Log::Error("Veri kaydedilirken hata oluştu: invalid user identifier");
         return;
     }
-    dbReference->WriteRaw(std::string(kUsersPath) + "/" + uid, UserRecordJson(email), [](platform::WriteResult result) {
-        if (result.ok) {
-            engine::Log::Info("Google hesabı bağlandı ve veri kaydedildi!");
-        } else {
-            engine::Log::Error("Veri kaydedilirken hata oluştu: " +
-                               (result.error ? result.error->FullText() : std::string()));
-        }
-    });
+    dbReference->WriteRaw(
+        std::string(kUsersPath) + "/" + uid, UserRecordJson(email), [](platform::WriteResult result) {
+            if (result.ok) {
+                engine::Log::Info("Google hesabı bağlandı ve veri kaydedildi!");
+            } else {
+                engine::Log::Error("Veri kaydedilirken hata oluştu: " +
+                                   (result.error ? result.error->FullText() : std::string()));
+            }
+        });
 }
 
 void DataBaseManager::RegisterOperations(engine::OperationBinder<DataBaseManager>& ops) {

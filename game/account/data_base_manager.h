@@ -22,10 +22,10 @@ public:
     static constexpr std::string_view kTypeName = "DataBaseManager";
     static constexpr std::string_view kUsersPath = "users";
 
-    platform::AuthService* auth = nullptr;              // set once the dependency check has passed
-    std::optional<platform::User> user;                 // the user of the last credential sign-in
-    platform::RealtimeRecords* dbReference = nullptr;   // set once the dependency check has passed
-    std::string webClientId;                            // from the game settings when they are given
+    platform::AuthService* auth = nullptr;             // set once the dependency check has passed
+    std::optional<platform::User> user;                // the user of the last credential sign-in
+    platform::RealtimeRecords* dbReference = nullptr;  // set once the dependency check has passed
+    std::string webClientId;                           // from the game settings when they are given
 
     // Bound to a control of the settings panel.
     void SignInWithGoogle();

@@ -13,11 +13,18 @@ namespace game {
 
 namespace {
 
-// "<prefix><the failure's full text>"; the prefix alone when no failure object came with it.
-std::string FailureText(std::string_view prefix, const std::optional<platform::Error>& error) {
-    std::string text(prefix);
-    if (error) text += error->FullText();
-    return text;
+// Logs a cancelled or failed sign-in step as "<step> was canceled." or "<step> encountered an
+// error: <full text>" (the prefix alone when no failure object came with it); true when it failed.
+bool ReportFailure(std::string_view step, const platform::AuthResult& result) {
+    if (result.cancelled) {
+        engine::Log::Error(std::string(step) + " was canceled.");
+        return true;
+    }
+    if (result.error) {
+        engine::Log::Error(std::string(step) + " encountered an error: " + result.error->FullText());
+        return true;
+    }
+    return false;
 }
 
 // "<prefix><display name> (<identifier>)"
@@ -63,7 +70,9 @@ void FirebaseLogin::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
-const platform::Services* FirebaseLogin::Services() const { return scene().GetService<platform::Services>(); }
+const platform::Services* FirebaseLogin::Services() const {
+    return scene().GetService<platform::Services>();
+}
 
 void FirebaseLogin::SetPanelShown(bool shown) {
     if (engine::GameObject* panel = girisyeri.Get()) panel->SetActive(shown);
@@ -147,14 +156,7 @@ void FirebaseLogin::SignInAnonymouslyAsync() {
     auth->SignInAnonymously([self](platform::AuthResult result) {
         FirebaseLogin* login = self.Get();
         if (login == nullptr) return;
-        if (result.cancelled) {
-            engine::Log::Error("SignInAnonymouslyAsync was canceled.");
-            return;
-        }
-        if (result.error) {
-            engine::Log::Error(FailureText("SignInAnonymouslyAsync encountered an error: ", result.error));
-            return;
-        }
+        if (ReportFailure("SignInAnonymouslyAsync", result)) return;
         engine::Log::Info(UserText("User signed in successfully: ", result.user));
         login->user_id_cek = result.user.uid;
         RequestLoad();
@@ -174,37 +176,25 @@ void FirebaseLogin::SignInWithPlayGames() {
 }
 
 void FirebaseLogin::ProcessAuthentication(platform::SignInStatus status) {
-    if (status != platform::SignInStatus::Success) {
+    if (status == platform::SignInStatus::Success)
+        RequestServerCode(&FirebaseLogin::SignInWithFirebasePlayGames);
+    else
         engine::Log::Error("Play Games Authentication failed.");
-        return;
-    }
-    const platform::Services* services = Services();
-    if (services == nullptr || services->gamesPlatform == nullptr) return;
-    engine::Ref<FirebaseLogin> self(this);
-    services->gamesPlatform->RequestServerSideAccess(false, [self](std::string code) {
-        if (FirebaseLogin* login = self.Get()) login->SignInWithFirebasePlayGames(std::move(code));
-    });
 }
 
 void FirebaseLogin::SignInWithFirebasePlayGames(std::string authCode) {
     if (auth == nullptr) return;
     engine::Ref<FirebaseLogin> self(this);
-    auth->SignInWithCredential(platform::PlayGamesCredential(std::move(authCode)), [self](platform::AuthResult result) {
-        FirebaseLogin* login = self.Get();
-        if (login == nullptr) return;
-        if (result.cancelled) {
-            engine::Log::Error("SignInWithCredentialAsync was canceled.");
-            return;
-        }
-        if (result.error) {
-            engine::Log::Error(FailureText("SignInWithCredentialAsync encountered an error: ", result.error));
-            return;
-        }
-        // The load follows from the state-change notification.
-        login->user = result.user;
-        engine::Log::Info(UserText("User signed in successfully: ", result.user));
-        login->user_id_cek = result.user.uid;
-    });
+    auth->SignInWithCredential(platform::PlayGamesCredential(std::move(authCode)),
+                               [self](platform::AuthResult result) {
+                                   FirebaseLogin* login = self.Get();
+                                   if (login == nullptr) return;
+                                   if (ReportFailure("SignInWithCredentialAsync", result)) return;
+                                   // The load follows from the state-change notification.
+                                   login->user = result.user;
+                                   engine::Log::Info(UserText("User signed in successfully: ", result.user));
+                                   login->user_id_cek = result.user.uid;
+                               });
 }
 
 // ---- link to the games platform
@@ -219,33 +209,31 @@ void FirebaseLogin::LinkAccountWithPlayGames() {
 }
 
 void FirebaseLogin::ProcessAuthentication2(platform::SignInStatus status) {
-    if (status != platform::SignInStatus::Success) {
+    if (status == platform::SignInStatus::Success)
+        RequestServerCode(&FirebaseLogin::LinkAccountToGooglePlay);
+    else
         engine::Log::Error("Play Games Authentication failed.");
-        return;
-    }
+}
+
+void FirebaseLogin::RequestServerCode(void (FirebaseLogin::*next)(std::string)) {
     const platform::Services* services = Services();
     if (services == nullptr || services->gamesPlatform == nullptr) return;
     engine::Ref<FirebaseLogin> self(this);
-    services->gamesPlatform->RequestServerSideAccess(false, [self](std::string code) {
-        if (FirebaseLogin* login = self.Get()) login->LinkAccountToGooglePlay(std::move(code));
+    // No forced token refresh.
+    services->gamesPlatform->RequestServerSideAccess(false, [self, next](std::string code) {
+        if (FirebaseLogin* login = self.Get()) (login->*next)(std::move(code));
     });
 }
 
 void FirebaseLogin::LinkAccountToGooglePlay(std::string authCode) {
     if (auth == nullptr || !auth->CurrentUser()) return;
     // Linking keeps the user's identifier, so user_id_cek and the cloud document stay.
-    auth->LinkWithCredential(platform::PlayGamesCredential(std::move(authCode)), [](platform::AuthResult result) {
-        if (result.cancelled) {
-            engine::Log::Error("LinkWithCredentialAsync was canceled.");
-            return;
-        }
-        if (result.error) {
-            engine::Log::Error(FailureText("LinkWithCredentialAsync encountered an error: ", result.error));
-            return;
-        }
-        engine::Log::Info(UserText("Credentials successfully linked to Firebase user to Google Play account: ",
-                                   result.user));
-    });
+    auth->LinkWithCredential(
+        platform::PlayGamesCredential(std::move(authCode)), [](platform::AuthResult result) {
+            if (ReportFailure("LinkWithCredentialAsync", result)) return;
+            engine::Log::Info(UserText(
+                "Credentials successfully linked to Firebase user to Google Play account: ", result.user));
+        });
 }
 
 // ---- sign-out

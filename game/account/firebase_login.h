@@ -25,14 +25,14 @@ public:
     static constexpr std::string_view kTypeName = "FirebaseLogin";
     static inline FirebaseLogin* instance = nullptr;
 
-    platform::AuthService* auth = nullptr;     // set once the dependency check has passed
-    std::optional<platform::User> user;        // the user last seen as current
-    const platform::Services* app = nullptr;   // the platform's services, kept once the check passed
-    std::string user_id_cek;                  // identifier of the signed-in user
+    platform::AuthService* auth = nullptr;      // set once the dependency check has passed
+    std::optional<platform::User> user;         // the user last seen as current
+    const platform::Services* app = nullptr;    // the platform's services, kept once the check passed
+    std::string user_id_cek;                    // identifier of the signed-in user
     engine::Ref<engine::GameObject> girisyeri;  // the sign-in panel
     engine::Ref<engine::Text> connect_text;
     engine::Ref<engine::Button> Connect_button;
-    bool onaylandi = false;   // the start gate
+    bool onaylandi = false;  // the start gate
     bool isLoggedIn = false;
 
     FirebaseLogin() = default;
@@ -63,6 +63,8 @@ public:
 private:
     const platform::Services* Services() const;
     void SetPanelShown(bool shown);
+    // Asks the games platform for a server code and hands it to `next`.
+    void RequestServerCode(void (FirebaseLogin::*next)(std::string));
 
     std::optional<platform::SubscriptionId> subscription_;
 };

@@ -23,13 +23,18 @@ namespace game {
 
 namespace {
 
-bool SignedIn() { return FirebaseLogin::instance != nullptr && FirebaseLogin::instance->isLoggedIn; }
+bool SignedIn() {
+    return FirebaseLogin::instance != nullptr && FirebaseLogin::instance->isLoggedIn;
+}
 
-const std::string& UserId() { return FirebaseLogin::instance->user_id_cek; }
+const std::string& UserId() {
+    return FirebaseLogin::instance->user_id_cek;
+}
 
 // The record becomes the live one; the previous record object is discarded.
 void PutInPlace(const SaveData& record) {
-    if (DataManager::instance != nullptr) DataManager::instance->playerData = std::make_unique<SaveData>(record);
+    if (DataManager::instance != nullptr)
+        DataManager::instance->playerData = std::make_unique<SaveData>(record);
 }
 
 constexpr std::string_view kNoStore = "no document store in this scene";
@@ -38,18 +43,23 @@ constexpr std::string_view kNoStore = "no document store in this scene";
 
 // ---- lifecycle
 
-void SaveSystem::Awake() { instance = this; }
-
-void SaveSystem::Start() {
-    if (const auto* services = scene().GetService<platform::Services>()) db = services->documents;
+void SaveSystem::Awake() {
+    instance = this;
 }
+
+void SaveSystem::Start() { db = SceneStore(); }
 
 void SaveSystem::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+platform::DocumentStore* SaveSystem::SceneStore() const {
+    const auto* services = scene().GetService<platform::Services>();
+    return services != nullptr ? services->documents : nullptr;
+}
+
 platform::DocumentStore* SaveSystem::Store() {
-    if (db == nullptr) Start();
+    if (db == nullptr) db = SceneStore();
     return db;
 }
 
@@ -73,7 +83,8 @@ void SaveSystem::LoadGame() {
 
 void SaveSystem::OnDocumentRead(platform::ReadResult result) {
     if (!result.ok) {
-        engine::Log::Error("Veri yükleme başarısız: " + (result.error ? result.error->message : std::string()));
+        engine::Log::Error("Veri yükleme başarısız: " +
+                           (result.error ? result.error->message : std::string()));
         return;
     }
     if (!result.exists) {
@@ -122,7 +133,8 @@ void SaveSystem::SaveGame(SaveData data) {
         if (result.ok) {
             engine::Log::Info("Oyun verileri Firestore'a kaydedildi.");
         } else {
-            engine::Log::Error("Veri kaydetme başarısız: " + (result.error ? result.error->FullText() : std::string()));
+            engine::Log::Error("Veri kaydetme başarısız: " +
+                               (result.error ? result.error->FullText() : std::string()));
         }
     });
 }

@@ -44,6 +44,7 @@ private:
     void OnDocumentRead(platform::ReadResult result);
     // The document store: `db`, or the scene's when this is asked before scene start.
     platform::DocumentStore* Store();
+    platform::DocumentStore* SceneStore() const;
 };
 
 }  // namespace game

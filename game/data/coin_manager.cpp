@@ -6,7 +6,9 @@
 
 namespace game {
 
-void CoinManager::Start() { StartRoutine(WaitForDataAndStartUpdating()); }
+void CoinManager::Start() {
+    StartRoutine(WaitForDataAndStartUpdating());
+}
 
 engine::Routine CoinManager::WaitForDataAndStartUpdating() {
     for (;;) {

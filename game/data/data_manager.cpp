@@ -74,7 +74,9 @@ void DataManager::OnApplicationFocus(bool focused) {
 }
 
 // The quit save ignores the throttle and leaves the counters alone.
-void DataManager::OnApplicationQuit() { StoreRecord(); }
+void DataManager::OnApplicationQuit() {
+    StoreRecord();
+}
 
 void DataManager::RegisterOperations(engine::OperationBinder<DataManager>& ops) {
     ops.Add("New_Kaydet", &DataManager::New_Kaydet);

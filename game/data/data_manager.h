@@ -22,8 +22,8 @@ public:
 
     static inline DataManager* instance = nullptr;
 
-    engine::Ref<SaveSystem> dataManager;         // found at scene start; saves go through SaveSystem::instance
-    std::unique_ptr<SaveData> playerData;        // absent until the cloud save puts a record in place
+    engine::Ref<SaveSystem> dataManager;   // found at scene start; saves go through SaveSystem::instance
+    std::unique_ptr<SaveData> playerData;  // absent until the cloud save puts a record in place
     float verikayitKisit = kPeriodicSaveSeconds;   // time left until the next periodic save
     float verikayitKisit2 = kSaveThrottleSeconds;  // time left during which save requests are refused
 

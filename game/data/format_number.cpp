@@ -6,7 +6,9 @@
 
 namespace game {
 
-std::string FormatNumber::GetNumberFormat(double number) const { return ShortNumberForm(number); }
+std::string FormatNumber::GetNumberFormat(double number) const {
+    return ShortNumberForm(number);
+}
 
 void FormatNumber::Awake() {
     // A second formatter removes only itself; its scene object stays.

@@ -42,17 +42,44 @@ private:
     std::uint32_t state_ = 0x9E3779B9u;
 };
 
+// Sine of a phase given in turns (1 = one period), read from a table with linear steps: the
+// clips are made of millions of samples, and a table keeps start-up quick.
+class SineTable {
+public:
+    SineTable() {
+        for (int i = 0; i <= kSize; ++i) table_[static_cast<std::size_t>(i)] = static_cast<float>(std::sin(kTwoPi * i / kSize));
+    }
+    // `turns` is never negative here, so truncation is the fractional part (and cheaper than floor).
+    float operator()(double turns) const {
+        const double x = (turns - static_cast<double>(static_cast<std::int64_t>(turns))) * kSize;
+        const auto i = static_cast<std::size_t>(x);
+        const float frac = static_cast<float>(x - static_cast<double>(i));
+        return table_[i] + (table_[i + 1] - table_[i]) * frac;
+    }
+
+private:
+    static constexpr int kSize = 4096;
+    std::array<float, kSize + 1> table_{};
+};
+
+const SineTable& Sine() {
+    static const SineTable table;
+    return table;
+}
+
 enum class Wave { Sine, Warm, Drive, Triangle };
 
-float WaveAt(Wave wave, double phase) {
-    const float s = static_cast<float>(std::sin(phase));
+float WaveAt(Wave wave, double turns) {
+    const SineTable& sine = Sine();
+    const float s = sine(turns);
     switch (wave) {
         case Wave::Sine: return s;
-        case Wave::Warm:
-            return (s + 0.25f * static_cast<float>(std::sin(2.0 * phase)) +
-                    0.1f * static_cast<float>(std::sin(3.0 * phase))) / 1.35f;
+        case Wave::Warm: return (s + 0.25f * sine(2.0 * turns) + 0.1f * sine(3.0 * turns)) / 1.35f;
         case Wave::Drive: return std::tanh(2.5f * s) / std::tanh(2.5f);
-        case Wave::Triangle: return static_cast<float>(std::asin(s) * 2.0 / 3.141592653589793);
+        case Wave::Triangle: {
+            const double f = turns - static_cast<double>(static_cast<std::int64_t>(turns));
+            return static_cast<float>(f < 0.25 ? 4.0 * f : f < 0.75 ? 2.0 - 4.0 * f : 4.0 * f - 4.0);
+        }
     }
     return s;
 }
@@ -80,13 +107,16 @@ struct Burst {
     bool highpass = false;   // keep what the low-pass removes instead
 };
 
-// Envelope of a sound `t` seconds into its `length`.
-float Envelope(double t, double length, float attack, float decay, float release) {
+// Envelope of a sound `t` seconds into its `length`: linear rise and end fall; the exponential
+// fall is applied by the callers as a running factor.
+float Envelope(double t, double length, float attack, float release) {
     float env = attack > 0.0f ? static_cast<float>(std::min(1.0, t / attack)) : 1.0f;
-    if (decay > 0.0f) env *= static_cast<float>(std::exp(-t / decay));
     if (release > 0.0f && t > length - release) env *= static_cast<float>(std::max(0.0, (length - t) / release));
     return env;
 }
+
+// Per-sample factor of an exponential fall with time constant `decay` (0: no fall).
+double DecayFactor(float decay) { return decay > 0.0f ? std::exp(-1.0 / (decay * kSoundSampleRate)) : 1.0; }
 
 // Adds at `first + i`; past the end, wraps to the start for loops and drops otherwise.
 bool Mix(Samples& out, std::size_t index, float value, bool wrap) {
@@ -102,21 +132,29 @@ bool Mix(Samples& out, std::size_t index, float value, bool wrap) {
 void AddTone(Samples& out, const Tone& tone, bool wrap = false) {
     const std::size_t first = SampleCount(tone.start);
     const std::size_t count = SampleCount(tone.length);
-    double phase = 0.0;
+    if (count == 0) return;
+    const double glide = tone.glideTo > 0.0f ? std::pow(static_cast<double>(tone.glideTo) / tone.hz, 1.0 / count) : 1.0;
+    const double fall = DecayFactor(tone.decay);
+    double hz = tone.hz;
+    double level = 1.0;
+    double turns = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kSoundSampleRate;
-        double hz = tone.hz;
-        if (tone.glideTo > 0.0f) hz *= std::pow(static_cast<double>(tone.glideTo) / tone.hz, t / tone.length);
-        if (tone.vibrato > 0.0f) hz *= 1.0 + tone.vibrato * std::sin(kTwoPi * 5.5 * t);
-        phase += kTwoPi * hz / kSoundSampleRate;
-        const float env = Envelope(t, tone.length, tone.attack, tone.decay, tone.release);
-        if (!Mix(out, first + i, tone.amp * env * WaveAt(tone.wave, phase), wrap)) return;
+        const double vibrato = tone.vibrato > 0.0f ? 1.0 + tone.vibrato * Sine()(5.5 * t) : 1.0;
+        turns += hz * vibrato / kSoundSampleRate;
+        if (turns >= 1.0) turns -= 1.0;
+        const float env = Envelope(t, tone.length, tone.attack, tone.release) * static_cast<float>(level);
+        if (!Mix(out, first + i, tone.amp * env * WaveAt(tone.wave, turns), wrap)) return;
+        hz *= glide;
+        level *= fall;
     }
 }
 
 void AddBurst(Samples& out, Noise& noise, const Burst& burst, bool wrap = false) {
     const std::size_t first = SampleCount(burst.start);
     const std::size_t count = SampleCount(burst.length);
+    const double fall = DecayFactor(burst.decay);
+    double level = 1.0;
     float low = 0.0f;
     for (std::size_t i = 0; i < count; ++i) {
         const double t = static_cast<double>(i) / kSoundSampleRate;
@@ -125,8 +163,9 @@ void AddBurst(Samples& out, Noise& noise, const Burst& burst, bool wrap = false)
         const float white = noise.Next();
         low += coefficient * (white - low);
         const float filtered = burst.highpass ? white - low : low;
-        const float env = Envelope(t, burst.length, 0.002f, burst.decay, 0.01f);
+        const float env = Envelope(t, burst.length, 0.002f, 0.01f) * static_cast<float>(level);
         if (!Mix(out, first + i, burst.amp * env * filtered, wrap)) return;
+        level *= fall;
     }
 }
 
@@ -337,6 +376,11 @@ SoundClips SynthesizeSoundClips() {
     clips.click_sound = Click();
     clips.backgroundmusic = IdleMusic();
     clips.backgroundmusic_battle = BattleMusic();
+    return clips;
+}
+
+const SoundClips& GameSoundClips() {
+    static const SoundClips clips = SynthesizeSoundClips();
     return clips;
 }
 

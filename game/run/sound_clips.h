@@ -40,7 +40,11 @@ struct SoundClips {
     engine::AudioClipPtr Find(std::string_view name) const;
 };
 
-// Synthesises every clip (a few milliseconds of work; call once at start-up and share).
+// Synthesises every clip afresh (about a tenth of a second in an optimised build).
 SoundClips SynthesizeSoundClips();
+
+// The clips of this process: synthesised on the first call, shared (immutable) afterwards, so
+// building many scenes in one process pays for the synthesis once.
+const SoundClips& GameSoundClips();
 
 }  // namespace game

@@ -2,10 +2,10 @@
 // a cancelled Google sign-in and a failed dependency check.
 #include "game/account/data_base_manager.h"
 
-#include <string>
-
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "game/account/fake_world.h"
 #include "game/account/firebase_login.h"
@@ -98,7 +98,8 @@ struct FlowFailureCase {
     const char* error;
 };
 
-class DataBaseFailureTest : public DataBaseManagerTest, public ::testing::WithParamInterface<FlowFailureCase> {};
+class DataBaseFailureTest : public DataBaseManagerTest,
+                            public ::testing::WithParamInterface<FlowFailureCase> {};
 
 TEST_P(DataBaseFailureTest, LogsAndChangesNothing) {
     world.fakes.googleSignIn->SetOutcome(GetParam().google);
@@ -113,12 +114,12 @@ TEST_P(DataBaseFailureTest, LogsAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     DataBaseManager, DataBaseFailureTest,
-    ::testing::Values(FlowFailureCase{"GoogleCancelled", platform::FakeOutcome::Cancel, platform::FakeOutcome::Succeed,
-                                      "Google girişi başarısız!"},
-                      FlowFailureCase{"GoogleFailed", platform::FakeOutcome::Fail, platform::FakeOutcome::Succeed,
-                                      "Google girişi başarısız!"},
-                      FlowFailureCase{"AuthFailed", platform::FakeOutcome::Succeed, platform::FakeOutcome::Fail,
-                                      "Firebase Auth başarısız!"}),
+    ::testing::Values(FlowFailureCase{"GoogleCancelled", platform::FakeOutcome::Cancel,
+                                      platform::FakeOutcome::Succeed, "Google girişi başarısız!"},
+                      FlowFailureCase{"GoogleFailed", platform::FakeOutcome::Fail,
+                                      platform::FakeOutcome::Succeed, "Google girişi başarısız!"},
+                      FlowFailureCase{"AuthFailed", platform::FakeOutcome::Succeed,
+                                      platform::FakeOutcome::Fail, "Firebase Auth başarısız!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DataBaseManagerTest, WithoutDependenciesTheFlowEndsAfterTheGoogleSignIn) {

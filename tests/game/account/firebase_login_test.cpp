@@ -2,10 +2,10 @@
 // anonymous and games-platform sign-in, linking, sign-out, and a second sign-in component.
 #include "game/account/firebase_login.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/account/fake_world.h"
 #include "game/account/save_system.h"
@@ -134,7 +134,8 @@ TEST_F(FirebaseLoginTest, AnonymousSignInLoadsThroughTheNotification) {
 }
 
 TEST_F(FirebaseLoginTest, PlayGamesSignInThenLinkKeepsTheIdentifier) {
-    auth().AddAccount(platform::PlayGamesCredential("fake-server-code"), User{"pg-1", "Racer", "", false, true});
+    auth().AddAccount(platform::PlayGamesCredential("fake-server-code"),
+                      User{"pg-1", "Racer", "", false, true});
     Launch();
     login->SignInWithPlayGames();
     world.Run(1.5f);
@@ -160,7 +161,8 @@ struct PlayGamesFailureCase {
     const char* error;
 };
 
-class PlayGamesFailureTest : public FirebaseLoginTest, public ::testing::WithParamInterface<PlayGamesFailureCase> {};
+class PlayGamesFailureTest : public FirebaseLoginTest,
+                             public ::testing::WithParamInterface<PlayGamesFailureCase> {};
 
 TEST_P(PlayGamesFailureTest, LogsAndStays) {
     world.fakes.gamesPlatform->SetAuthenticateStatus(GetParam().status);
@@ -176,12 +178,13 @@ TEST_P(PlayGamesFailureTest, LogsAndStays) {
 
 INSTANTIATE_TEST_SUITE_P(
     FirebaseLogin, PlayGamesFailureTest,
-    ::testing::Values(PlayGamesFailureCase{"Platform", platform::SignInStatus::Canceled, platform::FakeOutcome::Succeed,
-                                           "Play Games Authentication failed."},
-                      PlayGamesFailureCase{"Cancelled", platform::SignInStatus::Success, platform::FakeOutcome::Cancel,
-                                           "SignInWithCredentialAsync was canceled."},
-                      PlayGamesFailureCase{"Failed", platform::SignInStatus::Success, platform::FakeOutcome::Fail,
-                                           "SignInWithCredentialAsync encountered an error: FakeAuthError: "}),
+    ::testing::Values(
+        PlayGamesFailureCase{"Platform", platform::SignInStatus::Canceled, platform::FakeOutcome::Succeed,
+                             "Play Games Authentication failed."},
+        PlayGamesFailureCase{"Cancelled", platform::SignInStatus::Success, platform::FakeOutcome::Cancel,
+                             "SignInWithCredentialAsync was canceled."},
+        PlayGamesFailureCase{"Failed", platform::SignInStatus::Success, platform::FakeOutcome::Fail,
+                             "SignInWithCredentialAsync encountered an error: FakeAuthError: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FirebaseLoginTest, SignOutQuits) {

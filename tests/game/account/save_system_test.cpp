@@ -2,11 +2,11 @@
 // refusals before sign-in, failures, the values a write takes, and repeated loads.
 #include "game/account/save_system.h"
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/account/fake_world.h"
 #include "game/account/firebase_login.h"
@@ -87,12 +87,14 @@ TEST_F(SaveSystemTest, NewPlayerIsStoredWholeThenFoundByTheNextLoad) {
     saveSystem->LoadGame();
     world.Run(0.25f);  // the read completes, the write is issued
     EXPECT_EQ(world.scene->routines().routineCount(), routinesBefore + 1);  // the tutorial check runs
-    world.Run(0.25f);  // the write completes
+    world.Run(0.25f);                                                       // the write completes
 
     EXPECT_EQ(Lines(), (std::vector<std::string>{"info: Veri bulunamadı, yeni oyun başlatılıyor.",
                                                  "info: Veriler başarıyla yüklendi: Coin = 0",
                                                  "info: Varsayılan veri yüklendi.",
-                                                 "info: Oyun verileri Firestore'a kaydedildi."}));
+                                                 "info: Oyun verileri Firestore'a kaydedildi.",
+                                                 // the tutorial check the load started types its first step
+                                                 "info: ShowTextLetterByLetter çağrıldı!"}));
     // The record and the gate come after the write was asked for.
     const StateProbe::Seen* made = probe.Find("Varsayılan veri yüklendi.");
     ASSERT_NE(made, nullptr);
@@ -147,18 +149,18 @@ TEST_P(StoredDocumentTest, Converts) {
 
 INSTANTIATE_TEST_SUITE_P(
     SaveSystem, StoredDocumentTest,
-    ::testing::Values(
-        StoredCase{"AsStored", [](nlohmann::json&) {}, true,
-                   [](const SaveData& r) {
-                       EXPECT_EQ(r.Coin, 1234.5f);
-                       EXPECT_EQ(r.diamond, 7.0f);
-                   }},
-        StoredCase{"MissingDiamondIsZero", [](nlohmann::json& d) { d.erase("diamond"); }, true,
-                   [](const SaveData& r) {
-                       EXPECT_EQ(r.diamond, 0.0f);
-                       EXPECT_EQ(r.Coin, 1234.5f);
-                   }},
-        StoredCase{"CoinAsTextFails", [](nlohmann::json& d) { d["Coin"] = "lots"; }, false, nullptr}),
+    ::testing::Values(StoredCase{"AsStored", [](nlohmann::json&) {}, true,
+                                 [](const SaveData& r) {
+                                     EXPECT_EQ(r.Coin, 1234.5f);
+                                     EXPECT_EQ(r.diamond, 7.0f);
+                                 }},
+                      StoredCase{"MissingDiamondIsZero", [](nlohmann::json& d) { d.erase("diamond"); }, true,
+                                 [](const SaveData& r) {
+                                     EXPECT_EQ(r.diamond, 0.0f);
+                                     EXPECT_EQ(r.Coin, 1234.5f);
+                                 }},
+                      StoredCase{"CoinAsTextFails", [](nlohmann::json& d) { d["Coin"] = "lots"; }, false,
+                                 nullptr}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SaveSystemTest, RefusedBeforeSignIn) {
@@ -186,8 +188,8 @@ TEST_F(SaveSystemTest, FailuresAreLoggedAndLeaveTheGateClosed) {
     EXPECT_FALSE(login->onaylandi);
     EXPECT_FALSE(data->playerData);
 
-    const platform::Error failure =
-        platform::WrapError("AggregateException", "write failed", platform::Error{"IOException", "offline", {}});
+    const platform::Error failure = platform::WrapError("AggregateException", "write failed",
+                                                        platform::Error{"IOException", "offline", {}});
     store().SetWriteFailure(failure);
     saveSystem->SaveGame(NewPlayerSaveData());
     world.Run(0.25f);

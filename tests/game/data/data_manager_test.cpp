@@ -105,7 +105,8 @@ TEST(DataManagerSingletonTest, SecondRemovesItsWholeObject) {
     EXPECT_EQ(DataManager::instance, &first);
     EXPECT_FALSE(secondObject);
     // No cloud save component in this scene.
-    EXPECT_TRUE(world.log.Contains("SaveSystem bulunamadı! Lütfen sahnede SaveSystem bileşeni olduğundan emin olun."));
+    EXPECT_TRUE(world.log.Contains(
+        "SaveSystem bulunamadı! Lütfen sahnede SaveSystem bileşeni olduğundan emin olun."));
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // Tests of the scene's number formatter: its singleton rule and its short number form.
 #include "game/data/format_number.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
-
-#include <gtest/gtest.h>
 
 #include "engine/scene.h"
 #include "game/data/culture.h"
@@ -31,7 +31,8 @@ TEST(FormatNumberTest, ShortFormInTheCurrentCulture) {
     EXPECT_EQ(format.numberFormats.size(), 9u);
     EXPECT_EQ(format.numberFormats.back(), "Ae");
     const std::pair<double, const char*> cases[] = {
-        {-5, "0"}, {999, "999.0"}, {1000, "1.0K"}, {1049, "1.0K"}, {1050, "1.1K"}, {999950, "1000.0K"}, {1e29, "100.0Ae"},
+        {-5, "0"},      {999, "999.0"},      {1000, "1.0K"},    {1049, "1.0K"},
+        {1050, "1.1K"}, {999950, "1000.0K"}, {1e29, "100.0Ae"},
     };
     for (const auto& [number, text] : cases) EXPECT_EQ(format.GetNumberFormat(number), text) << number;
     ASSERT_TRUE(Culture::SetCurrent("tr-TR"));

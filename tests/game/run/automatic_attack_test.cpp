@@ -108,7 +108,6 @@ TEST_F(AutomaticAttackTest, OneShotSoundPerVolleyAndNoneWithoutTarget) {
     world.record->Bullet_Multiple = 6;
     world.attack->DelayTime = 0;
     world.scene.BeginPlay();
-    if (!world.SoundIsPlayed()) GTEST_SKIP() << "the audio manager does not play its clips yet";
     world.Run(0.5f);
     EXPECT_EQ(world.ShotSounds(), 0);
     world.AddZombie({0, 0, 30});

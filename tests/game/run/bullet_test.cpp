@@ -123,7 +123,12 @@ TEST_P(BulletHitTest, OnlyRevealedTargetsAreHit) {
 
 INSTANTIATE_TEST_SUITE_P(Tags, BulletHitTest,
                          ::testing::Values(HitCase{"Enemy", true}, HitCase{"will_be_Enemy", false},
-                                           HitCase{"dead", false}, HitCase{"zombitakip", false}));
+                                           HitCase{"dead", false}, HitCase{"zombitakip", false}),
+                         [](const auto& info) {
+                             std::string name = info.param.tag;
+                             std::erase(name, '_');
+                             return name;
+                         });
 
 }  // namespace
 }  // namespace game

@@ -117,6 +117,15 @@ TEST(CameraRotationHold, APressUnderTheThresholdNeverOrbits) {
     }
 }
 
+TEST_F(CameraRotationTest, APressFromTheStartHoldsTheCameraUntilReleased) {
+    Press();  // held since the first frame: nothing is easing yet
+    Frames(3);
+    EXPECT_LT(glm::length(Position() - kStart), 1e-5f);
+    Release();
+    Frames(1);
+    EXPECT_LT(glm::length(Position() - kRest), glm::length(kStart - kRest));
+}
+
 // ---- limits
 
 struct ClampCase {

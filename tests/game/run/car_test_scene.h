@@ -52,7 +52,6 @@ struct CarTestScene {
 
         car = &scene.CreateGameObject("Car");
         features = &car->AddComponent<game::CarFeatures>();
-        features->stop_everything = true;  // weapon tests keep the car still; cleared on wake
         attack = &car->AddComponent<game::AutomaticAttack>();
         for (float x : kMuzzleX) {
             engine::GameObject& muzzle = scene.CreateGameObject("Muzzle", car);
@@ -99,15 +98,6 @@ struct CarTestScene {
         for (const auto& event : audio.events())
             if (event.kind == engine::RecordingAudioBackend::EventKind::PlayOneShot && event.clip == "mermi") ++count;
         return count;
-    }
-
-    // Whether the audio manager plays its clips yet (it is written elsewhere).
-    bool SoundIsPlayed() {
-        const auto before = audio.events().size();
-        sound->MermiCalistir();
-        const bool played = audio.events().size() > before;
-        audio.ClearEvents();
-        return played;
     }
 };
 
