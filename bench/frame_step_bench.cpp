@@ -36,7 +36,8 @@ float Uniform(float min, float max) {
 }
 
 std::size_t ZombiesOnRoad(const engine::Scene& scene) {
-    return scene.FindGameObjectsWithTag("Enemy").size() + scene.FindGameObjectsWithTag("will_be_Enemy").size();
+    return scene.FindGameObjectsWithTag("Enemy").size() +
+           scene.FindGameObjectsWithTag("will_be_Enemy").size();
 }
 
 // Spawns zombies through the spawner until `count` are on the road, and spreads the new ones
@@ -68,7 +69,8 @@ std::size_t KeepSteady(engine::Scene& scene, std::size_t zombies, std::int64_t f
     TopUp(scene, zombies);
     if (frame % 10 != 0) return lastCount;
     const std::size_t bullets = BulletsInFlight(scene);
-    game::DataManager::instance->playerData->Car_attack_Speed = bullets < kBulletsInFlight ? kFastVolleys : kSlowVolleys;
+    game::DataManager::instance->playerData->Car_attack_Speed =
+        bullets < kBulletsInFlight ? kFastVolleys : kSlowVolleys;
     return bullets;
 }
 
@@ -124,6 +126,12 @@ void BM_FrameStep(benchmark::State& state) {
     state.counters["objects"] = static_cast<double>(scene.objectCount());
 }
 
-BENCHMARK(BM_FrameStep)->Arg(100)->Arg(1000)->Arg(10000)->Arg(12000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameStep)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(12000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -47,9 +47,9 @@ engine::Text& AddLabel(engine::Scene& scene, engine::GameObject& parent, std::st
 }
 
 // A button with a caption, bound to an operation of a component.
-engine::Button& AddButton(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string caption,
-                          engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size, engine::Component& target,
-                          std::string operation) {
+engine::Button& AddButton(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          std::string caption, engine::Vec2 anchor, engine::Vec2 offset, engine::Vec2 size,
+                          engine::Component& target, std::string operation) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     auto& image = AddWidget<engine::Image>(object, anchor, offset, size);
     image.color = {0.95f, 0.75f, 0.2f, 1.0f};
@@ -99,7 +99,8 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
     auto& connectButton = AddButton(scene, connect, "Button", "Link", {0.5f, 0.5f}, {0, 0}, {260, 80}, login,
                                     "LinkAccountWithPlayGames");
     login.Connect_button = &connectButton;
-    login.connect_text = &AddLabel(scene, connect, "Caption", "Connected", {0.5f, 1.2f}, {0, 0}, {260, 40}, 22);
+    login.connect_text =
+        &AddLabel(scene, connect, "Caption", "Connected", {0.5f, 1.2f}, {0, 0}, {260, 40}, 22);
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
 // Tests of the idle run's scene: what the components need is there, and wired, once play begins.
 #include "game/scene/run_scene.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/audio.h"
 #include "engine/camera.h"
@@ -17,10 +17,10 @@
 #include "game/run/bullet.h"
 #include "game/run/camera_follow.h"
 #include "game/run/camera_rotation.h"
-#include "game/run/road_manager.h"
 #include "game/run/car_features.h"
 #include "game/run/car_health.h"
 #include "game/run/kalkan.h"
+#include "game/run/road_manager.h"
 #include "game/run/zombie_features.h"
 #include "game/run/zombie_follow.h"
 #include "game/run/zombie_manager.h"
@@ -72,7 +72,8 @@ TEST_F(RunSceneTest, SpawnerHasATemplatePerLevelFourBossesAndARowAhead) {
     }
     for (std::size_t bracket = 0; bracket < 4; ++bracket) {
         auto* boss = spawner->Zombies_Boss[bracket]->GetComponent<game::ZombieFollow>();
-        auto* regular = spawner->Zombies[static_cast<std::size_t>(content.bosses.levels[bracket])]->GetComponent<game::ZombieFollow>();
+        auto* regular = spawner->Zombies[static_cast<std::size_t>(content.bosses.levels[bracket])]
+                            ->GetComponent<game::ZombieFollow>();
         EXPECT_GT(boss->Health, regular->Health);
         EXPECT_LT(boss->MoveSpeed, regular->MoveSpeed);
         EXPECT_GT(boss->Given_Gold, regular->Given_Gold);
@@ -125,7 +126,8 @@ TEST_F(RunSceneTest, CarHasWeaponStatisticsHealthShieldAndChasePoint) {
     ASSERT_NE(attack, nullptr);
     EXPECT_EQ(&attack->gameObject(), run.car);
     ASSERT_EQ(attack->mermispawn.size(), 3u);
-    for (const auto& muzzle : attack->mermispawn) EXPECT_EQ(muzzle->transform().parent(), &run.car->transform());
+    for (const auto& muzzle : attack->mermispawn)
+        EXPECT_EQ(muzzle->transform().parent(), &run.car->transform());
     engine::GameObject* bullet = attack->mermi.Get();
     ASSERT_NE(bullet, nullptr);
     ASSERT_NE(bullet->GetComponent<game::Bullet>(), nullptr);
