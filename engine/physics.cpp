@@ -170,10 +170,10 @@ void Physics::Step(Scene& scene, float fixedDt) {
 
 // Every body is read (isKinematic may change at any time); only moving ones touch their object.
 void Physics::MoveBodies(float fixedDt) {
-    constexpr std::size_t kAhead = 8;
+    constexpr std::size_t kAhead = 16;
     const std::size_t count = bodies_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && bodies_[i + kAhead].body != nullptr) __builtin_prefetch(bodies_[i + kAhead].body);
+        if (i + kAhead < count && bodies_[i + kAhead].body != nullptr) Prefetch(bodies_[i + kAhead].body);
         BodyRecord& record = bodies_[i];
         Rigidbody* body = record.body;
         if (body == nullptr) continue;
@@ -198,12 +198,12 @@ void Physics::GatherLive() {
     triggerBounds_.clear();
     // Colliders and their objects live apart on the heap: the entries name both, so they are
     // asked for well ahead without waiting on either.
-    constexpr std::uint32_t kAhead = 12;
+    constexpr std::uint32_t kAhead = 16;
     const auto count = static_cast<std::uint32_t>(entries_.size());
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         if (slot + kAhead < count && entries_[slot + kAhead].used) {
             Prefetch(entries_[slot + kAhead].collider);
-            Prefetch(entries_[slot + kAhead].object);
+            __builtin_prefetch(entries_[slot + kAhead].object);  // flags and transform: one line
         }
         const Entry& entry = entries_[slot];
         if (!entry.used) continue;
@@ -233,7 +233,7 @@ void Physics::FindContacts() {
     // shields) beside thousands of solid zombies, which only look the triggers up.
     current_.Clear();
     if (triggers_.empty()) return;
-    grid_.Build(triggerBounds_.data(), triggerBounds_.size());
+    grid_.Build(triggerBounds_.data(), triggerBounds_.size(), live_.size());
     seen_.assign(triggers_.size(), kNotSeen);
     for (std::uint32_t i = 0; i < live_.size(); ++i) {
         const Live& a = live_[i];
