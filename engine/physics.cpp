@@ -126,7 +126,6 @@ void Physics::AddBody(Rigidbody& body) {
         bodies_.emplace_back();
     }
     bodies_[slot].body = &body;
-    bodies_[slot].alive = body.alive();
     body.physicsSlot_ = slot;
     BindBodiesBelow(body.gameObject());
 }
@@ -139,9 +138,12 @@ void Physics::RemoveBody(Rigidbody& body) {
     if (slot >= bodies_.size() || bodies_[slot].body != &body) return;
     BodyRecord& record = bodies_[slot];
     record.body = nullptr;
-    record.alive = false;
     ++record.generation;
     freeBodies_.push_back(slot);
+}
+
+bool Physics::BodyLive(std::uint32_t bodyId) const {
+    return bodyId != 0 && bodies_[bodyId - 1].body->alive();
 }
 
 void Physics::FreeSlot(std::uint32_t slot) {
@@ -168,20 +170,19 @@ void Physics::Step(Scene& scene, float fixedDt) {
     RaiseEnters();
 }
 
-// Every body is read (isKinematic may change at any time); only moving ones touch their object.
+// Every body is read (isKinematic may change at any time), one cache line of it for a kinematic
+// one; only moving ones touch their object.
 void Physics::MoveBodies(float fixedDt) {
     constexpr std::size_t kAhead = 16;
     const std::size_t count = bodies_.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && bodies_[i + kAhead].body != nullptr) Prefetch(bodies_[i + kAhead].body);
-        BodyRecord& record = bodies_[i];
-        Rigidbody* body = record.body;
+        if (i + kAhead < count && bodies_[i + kAhead].body != nullptr)
+            __builtin_prefetch(&bodies_[i + kAhead].body->pendingAcceleration_);
+        Rigidbody* body = bodies_[i].body;
         if (body == nullptr) continue;
-        record.alive = body->alive();
-        if (!record.alive) continue;
         Vec3 acceleration = body->pendingAcceleration_;
         if (acceleration != Vec3(0.0f)) body->pendingAcceleration_ = Vec3(0.0f);
-        if (body->isKinematic || !body->gameObject().activeInHierarchy()) continue;
+        if (body->isKinematic || !body->alive() || !body->gameObject().activeInHierarchy()) continue;
         if (body->useGravity) acceleration.y -= kGravity;
         body->velocity += acceleration * fixedDt;
         if (body->velocity != Vec3(0.0f)) {
@@ -218,7 +219,7 @@ void Physics::GatherLive() {
         live.bodyId = 0;
         if (entry.bodySlot != kNoBody) {
             const BodyRecord& record = bodies_[entry.bodySlot];
-            if (record.generation == entry.bodyGeneration && record.alive) live.bodyId = entry.bodySlot + 1;
+            if (record.generation == entry.bodyGeneration && record.body != nullptr) live.bodyId = entry.bodySlot + 1;
         }
         const Aabb& bounds = liveBounds_.emplace_back(BoundsOf(live.shape));
         if (live.trigger) {
@@ -246,6 +247,7 @@ void Physics::FindContacts() {
             const Live& b = live_[j];
             if ((a.bodyId | b.bodyId) == 0 || a.object == b.object || a.bodyId == b.bodyId) return;
             if (!AabbOverlap(boundsA, triggerBounds_[k]) || !Overlap(a.shape, b.shape)) return;
+            if (!BodyLive(a.bodyId) && !BodyLive(b.bodyId)) return;
             current_.Insert(PairSet::Key(a.slot, b.slot));
         });
     }

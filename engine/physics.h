@@ -76,11 +76,10 @@ private:
         std::uint8_t kind = 0;  // ShapeKind
         bool used = false;
     };
-    // One registered body; `alive` is refreshed by the body pass, before contacts are looked for.
+    // One registered body (null once it left; the generation then moves on).
     struct BodyRecord {
         Rigidbody* body = nullptr;
         std::uint32_t generation = 0;
-        bool alive = false;
     };
     struct Live {  // one active collider in this step
         WorldShape shape;
@@ -96,6 +95,9 @@ private:
     void FindContacts();
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
+    // A removed body still counts until it leaves; whether it was removed is read only for pairs
+    // that overlap, so the step does not touch every body.
+    bool BodyLive(std::uint32_t bodyId) const;
     void BindBody(Entry& entry);
     void BindBodiesBelow(GameObject& object);
 

@@ -397,12 +397,20 @@ void Scene::RunRemovals() {
                 o->transform_.parent_ = nullptr;
             }
         }
-        // Removed roots are exactly the removed trees' tops: a sorted look-up on the lists' own
-        // pointers, without reading every root object.
+        // Removed roots are exactly the removed trees' tops: the lists are filtered on their own
+        // pointers (a bit mask first, then a sorted look-up), without reading every root object.
         removedRoots_.assign(objects.begin(), objects.end());
         std::sort(removedRoots_.begin(), removedRoots_.end());
+        std::uint64_t mask[4] = {0, 0, 0, 0};
+        auto bit = [](const GameObject* o) {
+            const auto h = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(o) >> 6) * 0x9E3779B1u);
+            return h >> 24;  // 0..255
+        };
+        for (const GameObject* o : removedRoots_) mask[bit(o) >> 6] |= std::uint64_t{1} << (bit(o) & 63);
         auto removed = [&](GameObject* o) {
-            return std::binary_search(removedRoots_.begin(), removedRoots_.end(), o);
+            const std::uint32_t b = bit(o);
+            return (mask[b >> 6] >> (b & 63) & 1) != 0 &&
+                   std::binary_search(removedRoots_.begin(), removedRoots_.end(), o);
         };
         roots_.erase(std::remove_if(roots_.begin(), roots_.end(), removed), roots_.end());
         templates_.erase(std::remove_if(templates_.begin(), templates_.end(), removed), templates_.end());
