@@ -13,6 +13,7 @@ Component::Component(const Component& other) : RefTarget(other), enabled_(other.
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    OnStateChanged();
     if (enabled && !started_ && awoken_ && !destroyed_) gameObject_->scene().QueueStart(*this);
 }
 

@@ -85,6 +85,10 @@ private:
     friend class Scene;
     friend class RoutineScheduler;
 
+    // After enabled() or alive() changed: for engine types that keep a copy of the two beside
+    // the fields they read most.
+    virtual void OnStateChanged() {}
+
     static constexpr std::uint8_t kSkipUpdate = 1;
     static constexpr std::uint8_t kSkipLateUpdate = 2;
     static constexpr std::uint8_t kSkipFixedUpdate = 4;

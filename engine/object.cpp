@@ -60,6 +60,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     components_.push_back(std::move(component));
     if (destroyed_) {
         c.destroyed_ = true;
+        c.OnStateChanged();
         c.ReleaseRef();
         return;
     }

@@ -60,10 +60,6 @@ WorldShape ShapeOf(const Collider& collider, std::uint8_t kind) {
     }
 }
 
-void Prefetch(const void* at) {
-    __builtin_prefetch(at);
-    __builtin_prefetch(static_cast<const char*>(at) + 64);
-}
 }  // namespace
 
 void Physics::AddCollider(Collider& collider) {
@@ -203,14 +199,15 @@ void Physics::GatherLive() {
     const auto count = static_cast<std::uint32_t>(entries_.size());
     for (std::uint32_t slot = 0; slot < count; ++slot) {
         if (slot + kAhead < count && entries_[slot + kAhead].used) {
-            Prefetch(entries_[slot + kAhead].collider);
+            // The collider's own fields (after the component's): its first line is not needed.
+            __builtin_prefetch(&entries_[slot + kAhead].collider->isTrigger);
             __builtin_prefetch(entries_[slot + kAhead].object);  // flags and transform: one line
         }
         const Entry& entry = entries_[slot];
         if (!entry.used) continue;
         const Collider* collider = entry.collider;
-        // isActiveAndEnabled, spelled with the inline accessors (this loop runs over every collider)
-        if (!collider->enabled() || !collider->alive() || !entry.object->activeInHierarchy()) continue;
+        // isActiveAndEnabled, from the collider's copy of its flags
+        if (!collider->enabledAndAlive_ || !entry.object->activeInHierarchy()) continue;
         Live& live = live_.emplace_back();
         live.slot = slot;
         live.object = entry.object;

@@ -317,6 +317,7 @@ void Scene::Destroy(Component& component, float delaySeconds) {
 
 void Scene::MarkComponentDestroyed(Component& component) {
     component.destroyed_ = true;
+    component.OnStateChanged();
     component.ReleaseRef();
 }
 
