@@ -14,9 +14,9 @@ Result<bool> AddChallenge(SqlTransaction& tx, const std::string& me, const std::
                           std::int64_t now) {
     auto friends = AreFriends(tx, me, target);
     if (!friends || !*friends) return friends;
-    if (auto old = DeleteChallenge(tx, me, target); !old) return old.GetError();
     auto added = tx.Exec(
-        "INSERT INTO challenges (challenger, target, accepted, created_at) VALUES ($1, $2, $3, $4)",
+        "INSERT INTO challenges (challenger, target, accepted, created_at) VALUES ($1, $2, $3, $4)"
+        " ON CONFLICT (challenger, target) DO UPDATE SET accepted = $3, created_at = $4",
         {me, target, kOpen, now});
     if (!added) return added.GetError();
     return true;

@@ -33,8 +33,10 @@ Result<FriendAddCode> AddFriend(SqlTransaction& tx, const std::string& me, const
         if (!check) return check.GetError();
         if (*check) return FriendAddCode::AlreadyAsked;
     }
-    auto sent = tx.Exec("INSERT INTO friend_requests (sender, receiver, created_at) VALUES ($1, $2, $3)",
-                        {me, other, now});
+    auto sent = tx.Exec(
+        "INSERT INTO friend_requests (sender, receiver, created_at) VALUES ($1, $2, $3)"
+        " ON CONFLICT (sender, receiver) DO NOTHING",
+        {me, other, now});
     if (!sent) return sent.GetError();
     return FriendAddCode::Sent;
 }
@@ -60,10 +62,13 @@ Result<Ok> AcceptFriend(SqlTransaction& tx, const std::string& me, const std::st
     auto asked = HasRequest(tx, requester, me);
     if (!asked) return asked.GetError();
     if (!*asked) return Ok{};
-    if (auto dropped = DeclineFriend(tx, me, requester); !dropped) return dropped;
+    // Requests crossing each other are both settled by the friendship.
     for (const auto& [a, b] : {std::pair{me, requester}, std::pair{requester, me}}) {
-        auto added = tx.Exec("INSERT INTO friends (player_name, friend_name, created_at) VALUES ($1, $2, $3)",
-                             {a, b, now});
+        if (auto dropped = DeclineFriend(tx, a, b); !dropped) return dropped;
+        auto added = tx.Exec(
+            "INSERT INTO friends (player_name, friend_name, created_at) VALUES ($1, $2, $3)"
+            " ON CONFLICT (player_name, friend_name) DO NOTHING",
+            {a, b, now});
         if (!added) return added;
     }
     return Ok{};

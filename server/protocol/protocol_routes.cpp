@@ -367,17 +367,18 @@ ActionResult RunAction(const ProtocolState& state, const ActionEntry& entry, con
     return reply;
 }
 
+// The token is checked before the form is read: without one nothing else is answered.
 Result<std::string> Serve(ProtocolState& state, const Request& req) {
+    std::string token = BearerToken(req);
+    if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
+    auto claims = state.accounts.Authenticate(token, state.now());
+    if (!claims) return claims.GetError();
     auto form = UrlForm::Parse(req.body);
     if (!form) return form.GetError();
     auto unity = form->Get("unity");
     if (!unity) return MakeError(ErrorKind::Invalid, "missing field \"unity\"");
     const ActionEntry* entry = FindAction(*unity);
     if (!entry) return MakeError(ErrorKind::Invalid, "unknown action");
-    std::string token = BearerToken(req);
-    if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
-    auto claims = state.accounts.Authenticate(token, state.now());
-    if (!claims) return claims.GetError();
     return RunAction(state, *entry, *form, claims->uid);
 }
 

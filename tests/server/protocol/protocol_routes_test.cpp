@@ -20,18 +20,7 @@ using Fields = std::vector<std::pair<std::string, std::string>>;
 constexpr const char* kPath = "/mortavel.php";
 
 std::string Encode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return httplib::detail::encode_query_param(text);
 }
 
 std::string FormBody(const std::string& unity, const Fields& fields) {
