@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -38,7 +39,8 @@ constexpr int kChallengers = 5;
 constexpr const char* kPath = "/mortavel.php";
 constexpr const char* kFormType = "application/x-www-form-urlencoded";
 
-// ---- a server over a SQLite file in a temporary directory
+// ---- a server over a SQLite file in a temporary directory, or over a private schema of
+// the PostgreSQL database at ZEDROAD_BENCH_PG (dropped at the end)
 
 class BenchServer {
 public:
@@ -46,7 +48,7 @@ public:
         std::string pattern = (std::filesystem::temp_directory_path() / "zedroad-bench.XXXXXX").string();
         dir = mkdtemp(pattern.data()) ? pattern : std::string(".");
         std::ofstream(dir + "/secret") << server::RandomHex(32) << "\n";
-        options.database = "sqlite:" + dir + "/zedroad.db";
+        options.database = DatabaseAddress();
         options.secretFile = dir + "/secret";
         options.threads = threads;
         options.rateLimit = 0;  // every simulated player comes from 127.0.0.1
@@ -54,6 +56,10 @@ public:
     }
     ~BenchServer() {
         Stop();
+        if (admin) {
+            (void)admin->Transact(
+                [&](server::SqlTransaction& tx) { return tx.Exec("DROP SCHEMA " + schema + " CASCADE"); });
+        }
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
@@ -69,6 +75,7 @@ public:
     std::unique_ptr<httplib::Client> NewClient() const {
         auto client = std::make_unique<httplib::Client>(running->Host(), running->Port());
         client->set_keep_alive(true);
+        client->set_tcp_nodelay(true);  // else each POST waits out a delayed ACK
         return client;
     }
 
@@ -81,7 +88,24 @@ public:
     server::ServerOptions options;
 
 private:
+    std::string DatabaseAddress() {
+        const char* pg = std::getenv("ZEDROAD_BENCH_PG");
+        if (!pg || !*pg) return "sqlite:" + dir + "/zedroad.db";
+        auto base = server::OpenStorage(pg, 1);
+        if (!base) return "unreachable:";
+        admin = std::move(base.Value());
+        schema = "bench_" + server::RandomHex(6);  // a fixed prefix and hex: safe in the statement
+        if (!admin->Transact(
+                [&](server::SqlTransaction& tx) { return tx.Exec("CREATE SCHEMA " + schema); })) {
+            return "unreachable:";
+        }
+        return std::string(pg) + (std::string(pg).find('?') == std::string::npos ? "?" : "&") +
+               "options=-csearch_path%3D" + schema;
+    }
+
     std::string dir;
+    std::unique_ptr<server::Storage> admin;
+    std::string schema;
     std::unique_ptr<server::Server> running;
 };
 
@@ -111,11 +135,24 @@ bool Ok(const httplib::Result& result) {
 }
 
 std::string Upload(const Caller& caller, double score) {
-    return Form({{"unity", "skorupdate"}, {"kullaniciadi", caller.name}, {"score", std::to_string(score)},
-                 {"playtime", "125.5 min"}, {"user_language", "English"}, {"diamond", "10"},
-                 {"health", "150"}, {"attack", "20"}, {"defense", "7"}, {"bullet_multiple", "2"},
-                 {"attack_speed", "0.8"}, {"damage2x", "1"}, {"which_car", "3"}, {"which_hat", "2"},
-                 {"offline_pts", "40"}, {"offline_w", "4"}, {"offline_l", "1"}, {"km", "12.5"},
+    return Form({{"unity", "skorupdate"},
+                 {"kullaniciadi", caller.name},
+                 {"score", std::to_string(score)},
+                 {"playtime", "125.5 min"},
+                 {"user_language", "English"},
+                 {"diamond", "10"},
+                 {"health", "150"},
+                 {"attack", "20"},
+                 {"defense", "7"},
+                 {"bullet_multiple", "2"},
+                 {"attack_speed", "0.8"},
+                 {"damage2x", "1"},
+                 {"which_car", "3"},
+                 {"which_hat", "2"},
+                 {"offline_pts", "40"},
+                 {"offline_w", "4"},
+                 {"offline_l", "1"},
+                 {"km", "12.5"},
                  {"user_id", caller.uid}});
 }
 
@@ -182,8 +219,8 @@ struct SeededServer {
                     stats.score = (i * 7919) % 1000003;
                     stats.offlinePts = (i * 104729) % 10007;
                     stats.health = 100 + i % 50;
-                    auto registered = server::protocol::RegisterPlayer(tx, "seed-uid-" + std::to_string(i), name,
-                                                                       stats.score, server::NowSeconds());
+                    auto registered = server::protocol::RegisterPlayer(
+                        tx, "seed-uid-" + std::to_string(i), name, stats.score, server::NowSeconds());
                     if (!registered) return registered.GetError();
                     auto uploaded =
                         server::protocol::UploadStats(tx, name, stats, server::protocol::RandomMatchKey());
@@ -235,7 +272,8 @@ void BM_Skorupdate(benchmark::State& state) {
 
 void BM_Skorcekme(benchmark::State& state) {
     std::string body = Form({{"unity", "skorcekme"}});
-    RunRequests(state, [&](httplib::Client& client, const Caller& caller) { return Send(client, caller, body); });
+    RunRequests(state,
+                [&](httplib::Client& client, const Caller& caller) { return Send(client, caller, body); });
 }
 
 void BM_FriendsShow(benchmark::State& state) {
@@ -278,9 +316,9 @@ struct LoadFigures {
 };
 
 // One connection's players: poll, upload, and remember the last upload the server took.
-void DrivePlayers(BenchServer& bench, const std::vector<Caller>& players, std::size_t first, std::size_t count,
-                  SteadyClock::time_point start, std::vector<double>& lastStored, std::vector<double>& latencies,
-                  LoadFigures& figures) {
+void DrivePlayers(BenchServer& bench, const std::vector<Caller>& players, std::size_t first,
+                  std::size_t count, SteadyClock::time_point start, std::vector<double>& lastStored,
+                  std::vector<double>& latencies, LoadFigures& figures) {
     auto client = bench.NewClient();
     std::vector<SteadyClock::time_point> due(count);
     for (std::size_t k = 0; k < count; ++k) due[k] = start + kPollPeriod * k / count;
@@ -365,7 +403,8 @@ void BM_VersusPollingLoad(benchmark::State& state) {
         });
         if (!checked) lost = kLoadPlayers;
 
-        for (auto& part : latencies) figures.latenciesMs.insert(figures.latenciesMs.end(), part.begin(), part.end());
+        for (auto& part : latencies)
+            figures.latenciesMs.insert(figures.latenciesMs.end(), part.begin(), part.end());
         std::sort(figures.latenciesMs.begin(), figures.latenciesMs.end());
         auto percentile = [&](double p) {
             if (figures.latenciesMs.empty()) return 0.0;

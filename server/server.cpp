@@ -151,8 +151,8 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     httplib::Server& listener = *server->listener;
     server->routes = ApiRoutes(*server->context);
     // The game's form protocol at .../mortavel.php, rate-limited per client address.
-    for (Route& route : protocol::ProtocolRoutes({*server->storage, *server->accounts, log,
-                                                  [] { return NowSeconds(); }, options.rateLimit})) {
+    for (Route& route : protocol::ProtocolRoutes(
+             {*server->storage, *server->accounts, log, [] { return NowSeconds(); }, options.rateLimit})) {
         server->routes.push_back(std::move(route));
     }
     ConfigureListener(listener, options, log, server->routes);

@@ -24,7 +24,8 @@ Result<bool> AddChallenge(SqlTransaction& tx, const std::string& me, const std::
 
 Result<std::vector<std::string>> OpenChallengerNames(SqlTransaction& tx, const std::string& me) {
     auto rows = tx.Query(
-        "SELECT challenger FROM challenges WHERE target = $1 AND accepted = $2 ORDER BY created_at, challenger",
+        "SELECT challenger FROM challenges WHERE target = $1 AND accepted = $2 ORDER BY created_at, "
+        "challenger",
         {me, kOpen});
     if (!rows) return rows.GetError();
     std::vector<std::string> names;
@@ -42,8 +43,10 @@ Result<bool> AcceptChallenge(SqlTransaction& tx, const std::string& me, const st
     return !rows->empty();
 }
 
-Result<ChallengeState> SentChallengeState(SqlTransaction& tx, const std::string& me, const std::string& target) {
-    auto rows = tx.Query("SELECT accepted FROM challenges WHERE challenger = $1 AND target = $2", {me, target});
+Result<ChallengeState> SentChallengeState(SqlTransaction& tx, const std::string& me,
+                                          const std::string& target) {
+    auto rows =
+        tx.Query("SELECT accepted FROM challenges WHERE challenger = $1 AND target = $2", {me, target});
     if (!rows) return rows.GetError();
     if (rows->empty()) return ChallengeState::None;
     return rows->front().Int(0) == kAccepted ? ChallengeState::Accepted : ChallengeState::Pending;

@@ -26,7 +26,8 @@ Result<std::vector<std::string>> OpenChallengerNames(SqlTransaction& tx, const s
 Result<bool> AcceptChallenge(SqlTransaction& tx, const std::string& me, const std::string& challenger);
 
 // Where the challenge `me` sent to `target` stands.
-Result<ChallengeState> SentChallengeState(SqlTransaction& tx, const std::string& me, const std::string& target);
+Result<ChallengeState> SentChallengeState(SqlTransaction& tx, const std::string& me,
+                                          const std::string& target);
 
 // Drops the challenge of `challenger` to `me`, if any.
 Result<Ok> DeclineChallenge(SqlTransaction& tx, const std::string& me, const std::string& challenger);

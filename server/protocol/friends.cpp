@@ -16,7 +16,8 @@ Result<std::vector<std::string>> FirstColumn(const Result<SqlRows>& rows) {
 }
 
 Result<bool> HasRequest(SqlTransaction& tx, const std::string& sender, const std::string& receiver) {
-    auto rows = tx.Query("SELECT 1 FROM friend_requests WHERE sender = $1 AND receiver = $2", {sender, receiver});
+    auto rows =
+        tx.Query("SELECT 1 FROM friend_requests WHERE sender = $1 AND receiver = $2", {sender, receiver});
     if (!rows) return rows.GetError();
     return !rows->empty();
 }

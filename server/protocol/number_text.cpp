@@ -44,7 +44,7 @@ bool IsDigit(char c) {
 
 // The mantissa's digits and separators, spaces already removed.
 struct Mantissa {
-    std::string chars;     // digits, '.' and ','
+    std::string chars;  // digits, '.' and ','
     bool spaceGrouped = false;
 };
 
@@ -64,8 +64,8 @@ std::optional<std::string> NormaliseMantissa(const Mantissa& m, bool hasExponent
         char separator = dots ? '.' : ',';
         std::size_t at = m.chars.find(separator);
         std::size_t after = m.chars.size() - at - 1;
-        bool groupsThree = form == NumberForm::GroupedInteger && after == 3 && at > 0 && !hasExponent &&
-                           !m.spaceGrouped;
+        bool groupsThree =
+            form == NumberForm::GroupedInteger && after == 3 && at > 0 && !hasExponent && !m.spaceGrouped;
         decimal = groupsThree ? 0 : separator;
     }
     std::string out;

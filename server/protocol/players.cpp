@@ -31,9 +31,8 @@ std::string Decimal(double value) {
 OpponentRecord OpponentFromRow(const SqlRow& row) {
     OpponentRecord record;
     record.name = row.Text(0);
-    double* fields[] = {&record.health,         &record.defense,  &record.attack,
-                        &record.attackSpeed,    &record.bulletMultiple, &record.damage2x,
-                        &record.whichCar,       &record.whichHat};
+    double* fields[] = {&record.health,         &record.defense,  &record.attack,   &record.attackSpeed,
+                        &record.bulletMultiple, &record.damage2x, &record.whichCar, &record.whichHat};
     for (std::size_t i = 0; i < std::size(fields); ++i) *fields[i] = StoredDouble(row.Text(i + 1));
     return record;
 }
@@ -49,7 +48,11 @@ std::optional<std::size_t> CountCodePoints(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < text.size(); ++count) {
         auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        std::size_t length = lead < 0x80           ? 1
+                             : (lead >> 5) == 0x6  ? 2
+                             : (lead >> 4) == 0xE  ? 3
+                             : (lead >> 3) == 0x1E ? 4
+                                                   : 0;
         if (length == 0 || i + length > text.size()) return std::nullopt;
         char32_t point = length == 1 ? lead : lead & (0x7F >> length);
         for (std::size_t k = 1; k < length; ++k) {
@@ -88,9 +91,9 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     auto taken = PlayerExists(tx, name);
     if (!taken) return taken.GetError();
     if (*taken) return Registration::NameTaken;
-    auto inserted = tx.Exec(
-        "INSERT INTO players (name, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $4)",
-        {name, uid, Decimal(score), now});
+    auto inserted =
+        tx.Exec("INSERT INTO players (name, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $4)",
+                {name, uid, Decimal(score), now});
     if (!inserted) return inserted.GetError();
     return Registration::Registered;
 }
@@ -116,11 +119,12 @@ Result<bool> PlayerExists(SqlTransaction& tx, const std::string& name) {
 
 Result<std::vector<ScoreEntry>> TopOfBoard(SqlTransaction& tx, Board board) {
     // Each statement walks its own index and stops after the limit.
-    auto rows = board == Board::Score
-                    ? tx.Query("SELECT name, score FROM players ORDER BY score DESC, name LIMIT $1",
-                               {std::int64_t{kBoardSize}})
-                    : tx.Query("SELECT name, offline_pts FROM players ORDER BY offline_pts DESC, name LIMIT $1",
-                               {std::int64_t{kBoardSize}});
+    auto rows =
+        board == Board::Score
+            ? tx.Query("SELECT name, score FROM players ORDER BY score DESC, name LIMIT $1",
+                       {std::int64_t{kBoardSize}})
+            : tx.Query("SELECT name, offline_pts FROM players ORDER BY offline_pts DESC, name LIMIT $1",
+                       {std::int64_t{kBoardSize}});
     if (!rows) return rows.GetError();
     std::vector<ScoreEntry> entries;
     entries.reserve(rows->size());

@@ -5,8 +5,8 @@ namespace server::protocol {
 
 Result<bool> TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
                           std::int64_t now) {
-    auto rows =
-        tx.Query("UPDATE players SET last_seen = $1 WHERE uid = $2 AND name = $3 RETURNING name", {now, uid, name});
+    auto rows = tx.Query("UPDATE players SET last_seen = $1 WHERE uid = $2 AND name = $3 RETURNING name",
+                         {now, uid, name});
     if (!rows) return rows.GetError();
     return !rows->empty();
 }

@@ -33,7 +33,11 @@ constexpr std::size_t kMaxLanguageLength = 64;
 
 struct ProtocolState {
     explicit ProtocolState(const ProtocolSetup& setup)
-        : storage(setup.storage), accounts(setup.accounts), log(setup.log), now(setup.now), limiter(setup.rateLimit) {}
+        : storage(setup.storage),
+          accounts(setup.accounts),
+          log(setup.log),
+          now(setup.now),
+          limiter(setup.rateLimit) {}
 
     Storage& storage;
     const Accounts& accounts;
@@ -175,7 +179,8 @@ ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
     if (*userId != call.uid) return MakeError(ErrorKind::Forbidden, "user_id is not the caller's");
     auto stats = ParseStats(call.form);
     if (!stats) return stats.GetError();
-    if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored) return stored.GetError();
+    if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
+        return stored.GetError();
     return std::string();
 }
 
@@ -289,8 +294,8 @@ ActionResult VersusShow(SqlTransaction& tx, const Call& call) {
 // ---- the table
 
 enum class Access {
-    Anyone,      // any signed-in caller, registered or not
-    OwnName,     // "kullaniciadi" must be the caller's registered name
+    Anyone,   // any signed-in caller, registered or not
+    OwnName,  // "kullaniciadi" must be the caller's registered name
 };
 
 using Action = ActionResult (*)(SqlTransaction&, const Call&);
@@ -351,7 +356,9 @@ ActionResult RunAction(const ProtocolState& state, const ActionEntry& entry, con
         if (entry.access == Access::OwnName) {
             auto own = TouchOwnName(tx, uid, sender, now);
             if (!own) return own.GetError();
-            if (!*own) return MakeError(ErrorKind::Forbidden, "\"kullaniciadi\" is not the caller's registered name");
+            if (!*own)
+                return MakeError(ErrorKind::Forbidden,
+                                 "\"kullaniciadi\" is not the caller's registered name");
         }
         Call call{form, uid, sender, now};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
@@ -361,7 +368,8 @@ ActionResult RunAction(const ProtocolState& state, const ActionEntry& entry, con
     });
     if (!done) {
         // Two accounts registering one name at once: the loser's insert hits the unique key.
-        if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict) return std::string(kNameTaken);
+        if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)
+            return std::string(kNameTaken);
         return done.GetError();
     }
     return reply;

@@ -91,7 +91,8 @@ const std::vector<Migration>& Migrations() {
              " receiver TEXT NOT NULL,"
              " created_at BIGINT NOT NULL,"
              " PRIMARY KEY (sender, receiver))",
-             "CREATE INDEX IF NOT EXISTS friend_requests_by_receiver ON friend_requests (receiver, created_at)",
+             "CREATE INDEX IF NOT EXISTS friend_requests_by_receiver"
+             " ON friend_requests (receiver, created_at)",
              // A challenge stays until it is declined or deleted; accepted marks the answer.
              "CREATE TABLE IF NOT EXISTS challenges ("
              " challenger TEXT NOT NULL,"
@@ -99,7 +100,8 @@ const std::vector<Migration>& Migrations() {
              " accepted BIGINT NOT NULL,"
              " created_at BIGINT NOT NULL,"
              " PRIMARY KEY (challenger, target))",
-             "CREATE INDEX IF NOT EXISTS challenges_by_target ON challenges (target, accepted, created_at)",
+             "CREATE INDEX IF NOT EXISTS challenges_by_target"
+             " ON challenges (target, accepted, created_at)",
          }},
     };
     return migrations;

@@ -27,17 +27,20 @@ public:
         }
         admin = std::move(base.Value());
         schema = "protocol_test_" + RandomHex(6);
-        auto created = admin->Transact([&](SqlTransaction& tx) { return tx.Exec("CREATE SCHEMA " + schema); });
+        auto created =
+            admin->Transact([&](SqlTransaction& tx) { return tx.Exec("CREATE SCHEMA " + schema); });
         if (!created) {
             ADD_FAILURE() << created.GetError().message;
             return "";
         }
-        return address + (address.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" + schema;
+        return address + (address.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+               schema;
     }
 
     ~FreshDatabase() {
         if (!admin || schema.empty()) return;
-        (void)admin->Transact([&](SqlTransaction& tx) { return tx.Exec("DROP SCHEMA " + schema + " CASCADE"); });
+        (void)admin->Transact(
+            [&](SqlTransaction& tx) { return tx.Exec("DROP SCHEMA " + schema + " CASCADE"); });
     }
 
 private:

@@ -41,21 +41,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"1.25E+07", G, 12500000}, ParseCase{"1,25E+07", G, 12500000}, ParseCase{"1E+06", G, 1e6},
         ParseCase{"2.5e-3", G, 0.0025},
         // signs, white space around
-        ParseCase{"-3.5", G, -3.5}, ParseCase{"\u2212" "3,5", G, -3.5}, ParseCase{"  42\u00A0", G, 42},
-        ParseCase{"+7", G, 7},
+        ParseCase{"-3.5", G, -3.5},
+        ParseCase{"\u2212"
+                  "3,5",
+                  G, -3.5},
+        ParseCase{"  42\u00A0", G, 42}, ParseCase{"+7", G, 7},
         // refused
-        ParseCase{"", G, std::nullopt}, ParseCase{"abc", G, std::nullopt}, ParseCase{"1,2,3.4,5", G, std::nullopt},
-        ParseCase{"1.5E", G, std::nullopt}, ParseCase{"∞", G, std::nullopt}, ParseCase{"NaN", G, std::nullopt},
-        ParseCase{"1e999", G, std::nullopt}, ParseCase{",", G, std::nullopt}, ParseCase{"12a", G, std::nullopt}));
+        ParseCase{"", G, std::nullopt}, ParseCase{"abc", G, std::nullopt},
+        ParseCase{"1,2,3.4,5", G, std::nullopt}, ParseCase{"1.5E", G, std::nullopt},
+        ParseCase{"∞", G, std::nullopt}, ParseCase{"NaN", G, std::nullopt},
+        ParseCase{"1e999", G, std::nullopt}, ParseCase{",", G, std::nullopt},
+        ParseCase{"12a", G, std::nullopt}));
 
 // A lone separator: grouped only in the grouped integer form and only before exactly three
 // final digits; the general form never groups.
-INSTANTIATE_TEST_SUITE_P(
-    AmbiguousSeparator, ParseNumberTextTest,
-    ::testing::Values(ParseCase{"1,234", N0, 1234}, ParseCase{"1.234", N0, 1234}, ParseCase{"123.456", N0, 123456},
-                      ParseCase{"1,234", G, 1.234}, ParseCase{"1.234", G, 1.234}, ParseCase{"1,5", N0, 1.5},
-                      ParseCase{"1,2345", N0, 1.2345}, ParseCase{",234", N0, 0.234},
-                      ParseCase{"1,234E+02", N0, 123.4}, ParseCase{"1 234,567", N0, 1234.567}));
+INSTANTIATE_TEST_SUITE_P(AmbiguousSeparator, ParseNumberTextTest,
+                         ::testing::Values(ParseCase{"1,234", N0, 1234}, ParseCase{"1.234", N0, 1234},
+                                           ParseCase{"123.456", N0, 123456}, ParseCase{"1,234", G, 1.234},
+                                           ParseCase{"1.234", G, 1.234}, ParseCase{"1,5", N0, 1.5},
+                                           ParseCase{"1,2345", N0, 1.2345}, ParseCase{",234", N0, 0.234},
+                                           ParseCase{"1,234E+02", N0, 123.4},
+                                           ParseCase{"1 234,567", N0, 1234.567}));
 
 TEST(ParseMinutesText, ReadsThePlayTimeInEitherDecimalSeparator) {
     EXPECT_DOUBLE_EQ(*ParseMinutesText("125.5 min"), 125.5);

@@ -22,17 +22,26 @@ TEST_P(PlayerNameTest, FourToTwentyNineCodePointsWithoutSemicolonOrControl) {
 INSTANTIATE_TEST_SUITE_P(
     Names, PlayerNameTest,
     ::testing::Values(NameCase{"Ayse", true}, NameCase{"abc", false}, NameCase{"\u015Eeyma", true},
-                      NameCase{"\u011F\u011F\u011F", false},                 // 3 code points, 6 bytes
-                      NameCase{"\u011F\u011F\u011F\u011F", true},            // 4 code points
-                      NameCase{"12345678901234567890123456789", true},      // 29
-                      NameCase{"123456789012345678901234567890", false},    // 30
-                      NameCase{"\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
-                               "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
-                               "\u015E\u015E\u015E",
-                               true},  // 29 two-byte code points
+                      NameCase{"\u011F\u011F\u011F", false},              // 3 code points, 6 bytes
+                      NameCase{"\u011F\u011F\u011F\u011F", true},         // 4 code points
+                      NameCase{"12345678901234567890123456789", true},    // 29
+                      NameCase{"123456789012345678901234567890", false},  // 30
+                      NameCase{
+                          "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
+                          "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
+                          "\u015E\u015E\u015E",
+                          true},  // 29 two-byte code points
                       NameCase{"ab;cd", false}, NameCase{"ab\ncd", false}, NameCase{"ab\tcd", false},
-                      NameCase{"abc\x7F", false}, NameCase{"ab\xC2\x85" "cd", false},  // DEL, U+0085
-                      NameCase{"ab\xFF" "cd", false}, NameCase{"ab\xC0\xAF" "cd", false},  // not UTF-8, overlong
+                      NameCase{"abc\x7F", false},
+                      NameCase{"ab\xC2\x85"
+                               "cd",
+                               false},  // DEL, U+0085
+                      NameCase{"ab\xFF"
+                               "cd",
+                               false},
+                      NameCase{"ab\xC0\xAF"
+                               "cd",
+                               false},  // not UTF-8, overlong
                       NameCase{"new_player", false}, NameCase{"two words", true}));
 
 using PlayersTest = testing::ProtocolStorageTest;
@@ -45,8 +54,8 @@ TEST_P(PlayersTest, AnAccountHoldsOneNameAndANameOneAccount) {
             std::string uid, name;
             Registration expected;
         };
-        for (const Case& c : {Case{"uid-" + ali, ali, Registration::Registered},       // again: accepted
-                              Case{"uid-" + ali, Name("Other"), Registration::NameTaken},  // a second name
+        for (const Case& c : {Case{"uid-" + ali, ali, Registration::Registered},            // again: accepted
+                              Case{"uid-" + ali, Name("Other"), Registration::NameTaken},   // a second name
                               Case{"uid-someone-" + tag, ali, Registration::NameTaken}}) {  // someone's name
             auto outcome = RegisterPlayer(tx, c.uid, c.name, 0, 1000);
             if (!outcome) return outcome.GetError();

@@ -19,7 +19,8 @@ TEST_P(PresenceTest, ActiveForFifteenSecondsAfterTheOwnRequest) {
             std::int64_t at;
             bool active;
         };
-        for (Case c : {Case{5000, true}, Case{5014, true}, Case{5015, true}, Case{5016, false}, Case{9000, false}}) {
+        for (Case c :
+             {Case{5000, true}, Case{5014, true}, Case{5015, true}, Case{5016, false}, Case{9000, false}}) {
             auto active = IsActive(tx, ali, c.at);
             if (!active) return active.GetError();
             EXPECT_EQ(*active, c.active) << "at " << c.at;

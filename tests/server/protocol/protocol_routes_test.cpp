@@ -65,7 +65,8 @@ protected:
                const std::string& path = kPath) {
         httplib::Headers headers;
         if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
-        auto result = client->Post(path, headers, FormBody(unity, fields), "application/x-www-form-urlencoded");
+        auto result =
+            client->Post(path, headers, FormBody(unity, fields), "application/x-www-form-urlencoded");
         Reply reply;
         if (!result) return reply;
         reply.status = result->status;
@@ -101,12 +102,12 @@ protected:
 
     // The 17 fields of a score upload, with some values replaced.
     Fields Stats(const Player& p, const Fields& changes = {}) {
-        Fields fields = {{"score", "1500"},          {"playtime", "125.5 min"}, {"user_language", "Turkish"},
-                         {"diamond", "12"},          {"health", "150.4"},       {"attack", "20.6"},
-                         {"defense", "7"},           {"bullet_multiple", "2"},  {"attack_speed", "0.8"},
-                         {"damage2x", "1"},          {"which_car", "3"},        {"which_hat", "5"},
-                         {"offline_pts", "40"},      {"offline_w", "4"},        {"offline_l", "1"},
-                         {"km", "12.5"},             {"user_id", p.uid}};
+        Fields fields = {{"score", "1500"},     {"playtime", "125.5 min"}, {"user_language", "Turkish"},
+                         {"diamond", "12"},     {"health", "150.4"},       {"attack", "20.6"},
+                         {"defense", "7"},      {"bullet_multiple", "2"},  {"attack_speed", "0.8"},
+                         {"damage2x", "1"},     {"which_car", "3"},        {"which_hat", "5"},
+                         {"offline_pts", "40"}, {"offline_w", "4"},        {"offline_l", "1"},
+                         {"km", "12.5"},        {"user_id", p.uid}};
         for (const auto& [name, value] : changes) {
             for (auto& field : fields) {
                 if (field.first == name) field.second = value;
@@ -163,9 +164,9 @@ TEST_P(ProtocolTest, ScoreUploadsInEveryCultureReachTheRanking) {
         const char* listed;
     };
     const Case cases[] = {
-        {"1500", "125.5 min", "1500"},        {"1234,5", "125,5 min", "1234.5"},
-        {"1.25E+07", "0 min", "12500000"},    {"1,25E+07", "1,5 min", "12500000"},
-        {"1e+15", "10 min", "1e+15"},         {"-2", "3 min", "-2"},
+        {"1500", "125.5 min", "1500"},     {"1234,5", "125,5 min", "1234.5"},
+        {"1.25E+07", "0 min", "12500000"}, {"1,25E+07", "1,5 min", "12500000"},
+        {"1e+15", "10 min", "1e+15"},      {"-2", "3 min", "-2"},
     };
     for (const Case& c : cases) {
         Player p = Registered("Cul");
@@ -176,8 +177,8 @@ TEST_P(ProtocolTest, ScoreUploadsInEveryCultureReachTheRanking) {
 
 TEST_P(ProtocolTest, BadNumbersAndMissingFieldsAre400AndChangeNothing) {
     Player p = Registered("Bad", "77");
-    for (const Fields& changes : {Fields{{"score", "lots"}}, Fields{{"playtime", "two hours"}},
-                                  Fields{{"health", "1;2"}}}) {
+    for (const Fields& changes :
+         {Fields{{"score", "lots"}}, Fields{{"playtime", "two hours"}}, Fields{{"health", "1;2"}}}) {
         EXPECT_EQ(Act(p, "skorupdate", Stats(p, changes)).status, 400);
     }
     Fields missing = Stats(p);
@@ -201,7 +202,9 @@ TEST_P(ProtocolTest, ListsArePairsInRankOrderWithoutEmptyEntries) {
         auto entries = SplitList(body);
         EXPECT_EQ(entries.size() % 2, 0u);
         EXPECT_LE(entries.size(), 200u);
-        auto at = [&](const Player& p) { return std::find(entries.begin(), entries.end(), p.name) - entries.begin(); };
+        auto at = [&](const Player& p) {
+            return std::find(entries.begin(), entries.end(), p.name) - entries.begin();
+        };
         bool byScore = std::string(unity) == "skorcekme";
         EXPECT_EQ(at(high) < at(low), byScore) << unity;
     }
@@ -355,11 +358,21 @@ TEST_P(ProtocolTest, AnUnregisteredCallerMayOnlyRegisterAndReadLists) {
         int status;
     };
     const Case cases[] = {
-        {"skorcekme", 200},           {"Take_Offline_Data_All", 200}, {"check_is_active", 200},
-        {"skorupdate", 403},          {"Search_Battle", 403},         {"friend_add", 403},
-        {"friend_requests_show", 403}, {"friends_show", 403},         {"friend_accept", 403},
-        {"friend_decline", 403},      {"versus_add", 403},            {"versus_show", 403},
-        {"versus_accept", 403},       {"versus_decline", 403},        {"versus_kontrol", 403},
+        {"skorcekme", 200},
+        {"Take_Offline_Data_All", 200},
+        {"check_is_active", 200},
+        {"skorupdate", 403},
+        {"Search_Battle", 403},
+        {"friend_add", 403},
+        {"friend_requests_show", 403},
+        {"friends_show", 403},
+        {"friend_accept", 403},
+        {"friend_decline", 403},
+        {"versus_add", 403},
+        {"versus_show", 403},
+        {"versus_accept", 403},
+        {"versus_decline", 403},
+        {"versus_kontrol", 403},
         {"versus_request_delete", 403},
     };
     for (const Case& c : cases) {
@@ -368,7 +381,8 @@ TEST_P(ProtocolTest, AnUnregisteredCallerMayOnlyRegisterAndReadLists) {
         EXPECT_EQ(Form(fresh.token, c.unity, fields).status, c.status) << c.unity;
     }
     EXPECT_EQ(Act(ali, "friend_requests_show").body, "");
-    EXPECT_EQ(Form(fresh.token, "kayitolma", {{"kullaniciadi", "Fresh_" + RandomTag()}, {"score", "0"}}).body, "ok");
+    EXPECT_EQ(Form(fresh.token, "kayitolma", {{"kullaniciadi", "Fresh_" + RandomTag()}, {"score", "0"}}).body,
+              "ok");
 }
 
 // ---- limits

@@ -10,7 +10,9 @@ TEST(UrlForm, DecodesEscapesAndPlusAndKeepsTheFirstOfARepeatedField) {
     auto form = UrlForm::Parse("unity=kayitolma&kullaniciadi=Ay%C5%9Fe+K&score=1%2C234&&score=9&empty=&bare");
     ASSERT_TRUE(form);
     EXPECT_EQ(form->Get("unity"), "kayitolma");
-    EXPECT_EQ(form->Get("kullaniciadi"), "Ay\xC5\x9F" "e K");
+    EXPECT_EQ(form->Get("kullaniciadi"),
+              "Ay\xC5\x9F"
+              "e K");
     EXPECT_EQ(form->Get("score"), "1,234");
     EXPECT_EQ(form->Get("empty"), "");
     EXPECT_EQ(form->Get("bare"), "");
