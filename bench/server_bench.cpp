@@ -34,6 +34,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 constexpr int kSeededPlayers = 100000;
 constexpr int kSeedBatch = 5000;
+constexpr int kBenchThreads = 8;
 constexpr int kFriends = 20;
 constexpr int kChallengers = 5;
 constexpr const char* kPath = "/mortavel.php";
@@ -181,26 +182,29 @@ std::optional<Caller> SignUpAndRegister(httplib::Client& client, const std::stri
 // ---- the 100,000-player server
 
 struct SeededServer {
-    BenchServer bench{8};
-    Caller caller;
+    BenchServer bench{kBenchThreads};
+    std::vector<Caller> callers;  // one per benchmark thread, so threads do not share a row
     bool ready = false;
 
     SeededServer() {
         if (!Seed() || !bench.Start()) return;
         auto client = bench.NewClient();
-        auto me = SignUpAndRegister(*client, "bench_caller");
-        if (!me) return;
-        caller = *me;
-        // Friends who challenge the caller: each friendship asked and accepted over HTTP.
+        for (int c = 0; c < kBenchThreads; ++c) {
+            auto me = SignUpAndRegister(*client, "bench_caller_" + std::to_string(c));
+            if (!me) return;
+            callers.push_back(*me);
+        }
+        // Friends of every caller, some of them challenging it; asked and accepted over HTTP.
         for (int i = 0; i < kFriends; ++i) {
             auto mate = SignUpAndRegister(*client, "bench_friend_" + std::to_string(i));
             if (!mate) return;
-            if (!Ok(Send(*client, caller, WithFriend("friend_add", caller, mate->name))) ||
-                !Ok(Send(*client, *mate, WithFriend("friend_accept", *mate, caller.name)))) {
-                return;
-            }
-            if (i < kChallengers && !Ok(Send(*client, *mate, WithFriend("versus_add", *mate, caller.name)))) {
-                return;
+            for (const Caller& caller : callers) {
+                if (!Ok(Send(*client, caller, WithFriend("friend_add", caller, mate->name))) ||
+                    !Ok(Send(*client, *mate, WithFriend("friend_accept", *mate, caller.name))) ||
+                    (i < kChallengers &&
+                     !Ok(Send(*client, *mate, WithFriend("versus_add", *mate, caller.name))))) {
+                    return;
+                }
             }
         }
         ready = true;
@@ -249,7 +253,7 @@ void RunRequests(benchmark::State& state, MakeRequest makeRequest) {
     }
     auto client = seeded.bench.NewClient();
     for (auto _ : state) {
-        httplib::Result result = makeRequest(*client, seeded.caller);
+        httplib::Result result = makeRequest(*client, seeded.callers[state.thread_index() % kBenchThreads]);
         if (!Ok(result)) {
             state.SkipWithError("a request failed");
             break;
@@ -294,12 +298,12 @@ void BM_SearchBattle(benchmark::State& state) {
     });
 }
 
-BENCHMARK(BM_Healthz)->UseRealTime()->Threads(1)->Threads(8);
-BENCHMARK(BM_Skorupdate)->UseRealTime()->Threads(1)->Threads(8);
-BENCHMARK(BM_Skorcekme)->UseRealTime()->Threads(1)->Threads(8);
-BENCHMARK(BM_FriendsShow)->UseRealTime()->Threads(1)->Threads(8);
-BENCHMARK(BM_VersusShow)->UseRealTime()->Threads(1)->Threads(8);
-BENCHMARK(BM_SearchBattle)->UseRealTime()->Threads(1)->Threads(8);
+BENCHMARK(BM_Healthz)->UseRealTime()->Threads(1)->Threads(kBenchThreads);
+BENCHMARK(BM_Skorupdate)->UseRealTime()->Threads(1)->Threads(kBenchThreads);
+BENCHMARK(BM_Skorcekme)->UseRealTime()->Threads(1)->Threads(kBenchThreads);
+BENCHMARK(BM_FriendsShow)->UseRealTime()->Threads(1)->Threads(kBenchThreads);
+BENCHMARK(BM_VersusShow)->UseRealTime()->Threads(1)->Threads(kBenchThreads);
+BENCHMARK(BM_SearchBattle)->UseRealTime()->Threads(1)->Threads(kBenchThreads);
 
 // ---- bounded load: 1,000 players polling every 3 seconds while uploading
 
