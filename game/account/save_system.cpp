@@ -43,15 +43,7 @@ constexpr std::string_view kNoStore = "no document store in this scene";
 
 // ---- lifecycle
 
-void SaveSystem::Awake() {
-    instance = this;
-}
-
 void SaveSystem::Start() { db = SceneStore(); }
-
-void SaveSystem::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
 
 platform::DocumentStore* SaveSystem::SceneStore() const {
     const auto* services = scene().GetService<platform::Services>();

@@ -157,14 +157,6 @@ MissionView Mission(const SaveData& r, int k) {
 
 // ---- lifecycle
 
-void UIManager::Awake() {
-    instance = this;
-}
-
-void UIManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 void UIManager::Start() {
     StartRoutine(StartFade());
     Show(boom, false);
