@@ -41,6 +41,9 @@ private:
     void OnDocumentRead(platform::ReadResult result);
     // The document store: `db`, or the scene's when this is asked before scene start.
     platform::DocumentStore* Store();
+    // The store for the signed-in player; nullptr, with the matching error logged, before sign-in
+    // or when the scene has none.
+    platform::DocumentStore* PlayerStore(std::string_view notSignedInLog, std::string_view noStoreLog);
     platform::DocumentStore* SceneStore() const;
 };
 
