@@ -58,6 +58,7 @@ float RowY(int row) {
 
 // ---- builder
 
+// The interface parts in this scene, in this interface's look; buttons bind to the interface.
 class InterfaceBuilder {
 public:
     InterfaceBuilder(engine::Scene& scene, UIManager& ui) : scene_(scene), ui_(ui) {}
@@ -83,7 +84,7 @@ public:
                            std::string operation, std::vector<std::string> args = {},
                            Color color = kButtonColor) {
         engine::Button& button = BareButton(parent, std::move(name), std::move(caption), place, color);
-        Bind(button, &ui_, std::move(operation), std::move(args));
+        ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
         return button;
     }
 
@@ -91,11 +92,6 @@ public:
                                Color color = kButtonColor) {
         return ui_parts::BareButton(scene_, parent, std::move(name), std::move(caption), place, color,
                                     kCaptionStyle);
-    }
-
-    static void Bind(engine::Button& button, engine::Component* target, std::string operation,
-                     std::vector<std::string> args = {}) {
-        ui_parts::Bind(button, target, std::move(operation), std::move(args));
     }
 
     engine::InputField& Field(GameObject& parent, std::string name, std::string hint, const Place& place,
@@ -363,7 +359,7 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
         engine::Button& claim =
             b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 15.0f}, {240.0f, 120.0f}, {1, 0}, {1, 0}},
                          kMissionOpenColor);
-        InterfaceBuilder::Bind(claim, missions, rows[k].claim);
+        ui_parts::Bind(claim, missions, rows[k].claim);
         ui.*rows[k].row = &row;
     }
 }
@@ -421,7 +417,7 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
                          engine::TextAnchor::MiddleLeft);
         } else if (std::string_view(names[i]) == "Missions") {
             // The scene refreshes the list when it opens.
-            InterfaceBuilder::Bind(open, &ui, "Gorevler_UI_Duzenle");
+            ui_parts::Bind(open, &ui, "Gorevler_UI_Duzenle");
             BuildMissionList(b, panel);
         } else if (std::string_view(names[i]) == "Versus") {
             BuildVersusPage(b, panel);
@@ -503,7 +499,7 @@ void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
         b.Label(panel, "Question", "Are you sure?", Top({0, 60.0f}, {700.0f, 120.0f}), 52);
         engine::Button& yes =
             b.Button(panel, "Yes", "Yes", Top({-190.0f, 300.0f}, {320.0f, 130.0f}), c.reset);
-        InterfaceBuilder::Bind(yes, &b.ui(), c.close);
+        ui_parts::Bind(yes, &b.ui(), c.close);
         b.Button(panel, "No", "No", Top({190.0f, 300.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
         b.ui().*c.panel = &panel;
     }
@@ -539,7 +535,7 @@ void BuildStartScreen(InterfaceBuilder& b, GameObject& canvas) {
     ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 780.0f}, {800.0f, 130.0f}), 16);
     engine::Button& join = b.BareButton(screen, "Register", "OK", Top({0, 960.0f}, {500.0f, 140.0f}));
     // The ranking component registers the name and calls AdGuncelle when it succeeds.
-    InterfaceBuilder::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
+    ui_parts::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
     ui.start_screen = &screen;
 }
 
