@@ -14,7 +14,9 @@ engine::GameObject* FindNearestWithTag(const engine::Scene& scene, engine::Vec3 
     engine::GameObject* nearest = nullptr;
     float nearestSq = 0.0f;
     for (engine::GameObject* candidate : scene.FindGameObjectsWithTag(tag)) {
-        const engine::Vec3 offset = candidate->transform().position() - origin;
+        const engine::Transform& t = candidate->transform();
+        // Targets are usually roots: their local position is their world position.
+        const engine::Vec3 offset = (t.parent() == nullptr ? t.localPosition() : t.position()) - origin;
         const float distanceSq = glm::dot(offset, offset);
         if (nearest == nullptr || distanceSq < nearestSq) {
             nearest = candidate;
