@@ -140,6 +140,10 @@ engine::Routine ZombieFollow::OpenMesh2() {
 void ZombieFollow::Update() {
     const float dt = scene().time().deltaTime();
     engine::Transform& self = transform();
+    // The portal is looked up first and its transform asked for, so that the memory fetch
+    // overlaps the chase below instead of stalling the move at the end.
+    engine::GameObject* portalObject = portal.Get();
+    if (portalObject != nullptr) __builtin_prefetch(&portalObject->transform());
     engine::GameObject* target = karakter.Get();
     if (target != nullptr && !zombie_IsDead) {
         const engine::Vec3 from = WorldPosition(self);
@@ -150,15 +154,21 @@ void ZombieFollow::Update() {
             const float distance = std::sqrt(squaredDistance);
             if (distance > kShortestDirection) {
                 const engine::Vec3 direction = offset / distance;
-                SetWorldPosition(self, from + direction * (MoveSpeed * dt));
-                FaceDirection(self, direction);
+                const float step = MoveSpeed * dt;
+                SetWorldPosition(self, from + direction * step);
+                // Short of the target the direction to it is unchanged by the step; a step onto
+                // or past it turns the way LookAt from the new place does.
+                if (step < distance)
+                    FaceDirection(self, direction);
+                else
+                    self.LookAt(to);
             } else {
                 self.LookAt(to);
             }
         }
     }
-    if (engine::GameObject* p = portal.Get())
-        MovePortal(p->transform(), self, engine::Vec3{0.0f, 0.0f, kPortalSpeed * dt});
+    if (portalObject != nullptr)
+        MovePortal(portalObject->transform(), self, engine::Vec3{0.0f, 0.0f, kPortalSpeed * dt});
     else
         portal.Reset();  // gone for good: later frames skip the lookup
 }
