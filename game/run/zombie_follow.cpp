@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/scene.h"
+#include "engine/time.h"
 
 namespace game {
 
@@ -138,7 +139,8 @@ engine::Routine ZombieFollow::OpenMesh2() {
 // ---- chase
 
 void ZombieFollow::Update() {
-    const float dt = scene().time().deltaTime();
+    const engine::Time& time = scene().time();
+    const float dt = time.deltaTime();
     engine::Transform& self = transform();
     // The portal is looked up first and its transform asked for, so that the memory fetch
     // overlaps the chase below instead of stalling the move at the end.
@@ -147,7 +149,7 @@ void ZombieFollow::Update() {
     engine::GameObject* target = karakter.Get();
     if (target != nullptr && !zombie_IsDead) {
         const engine::Vec3 from = WorldPosition(self);
-        const engine::Vec3 to = ChaseTargetPosition(*target, scene().time().frameCount());
+        const engine::Vec3 to = ChaseTargetPosition(*target, time.frameCount());
         const engine::Vec3 offset = to - from;
         const float squaredDistance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
         if (squaredDistance > 0.0f) {
