@@ -42,7 +42,7 @@ engine::Vec3 ChaseTargetPosition(const engine::GameObject& target, std::int64_t 
     return cache.position;
 }
 
-// World position and rotation setters that skip the parent chain for a root object (the usual
+// World position read and write that skip the parent chain for a root object (the usual
 // zombie): same values, no out-of-line composition.
 engine::Vec3 WorldPosition(const engine::Transform& t) {
     return t.parent() == nullptr ? t.localPosition() : t.position();
