@@ -13,6 +13,7 @@
 #include "game/data/number_forms.h"
 #include "game/data/play_clock.h"
 #include "game/run/car_features.h"
+#include "game/run/random_specials.h"
 #include "game/run/zombie_manager.h"
 #include "game/ui/economy.h"
 
@@ -548,11 +549,21 @@ void UIManager::Damage2x_satin_al() {
     DoublerThenRefresh(Doubler::Damage);
 }
 
+namespace {
+// Information texts of the bonus line for the two zombie items.
+constexpr float kTenZombiesInformation = 2.0f;
+constexpr float kFiveBossesInformation = 16.0f;
+}  // namespace
+
 void UIManager::DiamondItemThenRefresh(DiamondItem diamondItem) {
     SaveData* record = Record();
     if (record == nullptr || !CanBuyDiamondItem(*record, diamondItem)) return;
-    // The bonus information text of the zombie items is shown by RandomSpecials, which is
-    // not in the game yet; the zombies still come.
+    // The zombie items announce themselves on the bonus information line first.
+    const bool tenZombies = diamondItem == DiamondItem::TenZombies;
+    if (RandomSpecials* specials = RandomSpecials::instance; specials && (tenZombies || diamondItem == DiamondItem::FiveBosses)) {
+        specials->which = tenZombies ? kTenZombiesInformation : kFiveBossesInformation;
+        specials->Information_Ac();
+    }
     if (ZombieManager* spawner = ZombieManager::instance) {
         if (diamondItem == DiamondItem::TenZombies) spawner->EkstraZombie(10);
         if (diamondItem == DiamondItem::FiveBosses) spawner->EkstraZombie_Boss(5);

@@ -164,8 +164,13 @@ TEST(SimSession, NewPlayerPlaysThroughTheTourAndSpends) {
     EXPECT_EQ(game.Do("type Canvas/Diamonds/PromoCode 482-ZED-913"), "ok");
     EXPECT_EQ(game.Do("click Canvas/Diamonds/PromoButton"), "ok");
     EXPECT_EQ(game.Do("get record.code_1_used"), "5");
-    const float diamonds = game.Number("diamond");
-    EXPECT_GE(diamonds, 25.0f);
+    EXPECT_GE(game.Number("diamond"), 25.0f);
+    // The ten-zombie item announces itself on the bonus line and spends its 5 diamonds.
+    float diamonds = game.Number("diamond");
+    EXPECT_EQ(game.Do("click Canvas/Diamonds/TenZombiesButton"), "ok");
+    EXPECT_EQ(game.Do("text Canvas/Information"), "10 Zombies Appeared!");
+    EXPECT_EQ(game.Number("diamond"), diamonds - 5.0f);
+    diamonds = game.Number("diamond");
 
     EXPECT_EQ(game.Do("set record.mission_defeat_enemies_current 50"), "ok");
     EXPECT_EQ(game.Do("click Canvas/SideMenu/MissionsButton"), "ok");
