@@ -5,16 +5,20 @@
 
 #include "engine/object.h"
 #include "engine/widgets.h"
+#include "game/account/data_base_manager.h"
 #include "game/account/firebase_login.h"
 #include "game/account/save_system.h"
 #include "game/account/settings.h"
 #include "game/battle/battle_area.h"
+#include "game/data/coin_manager.h"
 #include "game/data/data_manager.h"
+#include "game/data/format_number.h"
 #include "game/garage/car_select.h"
 #include "game/online/siralama.h"
 #include "game/run/audio_manager.h"
 #include "game/run/rehber.h"
 #include "game/run/zombie_manager.h"
+#include "game/scene/run_scene.h"
 #include "game/ui/gorevler_manager.h"
 #include "game/ui/ui_manager.h"
 
@@ -57,9 +61,11 @@ engine::Button& AddButton(engine::Scene& scene, engine::GameObject& parent, std:
 
 // ---- parts of the scene
 
-void BuildManagers(engine::Scene& scene) {
+engine::GameObject& BuildManagers(engine::Scene& scene) {
     auto& managers = scene.CreateGameObject("Managers");
     managers.AddComponent<DataManager>();
+    managers.AddComponent<CoinManager>();
+    managers.AddComponent<FormatNumber>();
     managers.AddComponent<SaveSystem>();
     managers.AddComponent<Sıralama>();
     managers.AddComponent<Car_Select>();
@@ -69,6 +75,8 @@ void BuildManagers(engine::Scene& scene) {
     managers.AddComponent<gorevler_manager>();
     managers.AddComponent<BattleArea>();
     managers.AddComponent<audioManager>();
+    managers.AddComponent<DataBaseManager>();
+    return managers;
 }
 
 // The sign-in panel `girisyeri` with its buttons, and the Connect caption of the settings.
@@ -96,12 +104,20 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
 
 }  // namespace
 
-void BuildScene(engine::Scene& scene, const Config& config) {
-    BuildManagers(scene);
+BuildResult BuildScene(engine::Scene& scene, const Config& config) {
+    ContentResult content = LoadContent(DefaultContentPath());
+    if (!content.ok) return {false, content.error};
+    BuildScene(scene, config, content.content);
+    return {true, {}};
+}
+
+void BuildScene(engine::Scene& scene, const Config& config, const Content& content) {
+    engine::GameObject& managers = BuildManagers(scene);
     auto& canvasObject = scene.CreateGameObject("Canvas");
     AddWidget<engine::Canvas>(canvasObject, {0.5f, 0.5f}, {0, 0}, {1080, 1920});
     canvasObject.AddComponent<UIManager>();
     BuildSignIn(scene, canvasObject);
+    BuildRunScene(scene, managers, content);
 }
 
 }  // namespace game
