@@ -1,0 +1,151 @@
+// widget_layout: see the header.
+#include "client/widget_layout.h"
+
+#include <algorithm>
+
+#include "client/view_mapping.h"
+#include "engine/object.h"
+#include "engine/transform.h"
+
+namespace client {
+
+namespace {
+
+// Maps rectangles laid out in a canvas's own pixels to scene pixels.
+struct Placement {
+    engine::Vec2 origin{0.0f};
+    float scale = 1.0f;
+    bool worldSpace = false;
+    engine::ScreenRect clip;
+
+    engine::ScreenRect Map(const engine::ScreenRect& r) const {
+        return {origin + r.min * scale, origin + r.max * scale};
+    }
+};
+
+std::optional<WidgetKind> KindOf(const engine::Component& component) {
+    if (dynamic_cast<const engine::Image*>(&component)) return WidgetKind::Image;
+    if (dynamic_cast<const engine::Text*>(&component)) return WidgetKind::Text;
+    if (dynamic_cast<const engine::Button*>(&component)) return WidgetKind::Button;
+    if (dynamic_cast<const engine::Slider*>(&component)) return WidgetKind::Slider;
+    if (dynamic_cast<const engine::InputField*>(&component)) return WidgetKind::InputField;
+    return std::nullopt;
+}
+
+bool IsInteractive(WidgetKind kind) {
+    return kind == WidgetKind::Button || kind == WidgetKind::Slider || kind == WidgetKind::InputField;
+}
+
+void Emit(std::vector<WidgetItem>& out, WidgetKind kind, engine::Component& component,
+          const engine::ScreenRect& local, const Placement& placement) {
+    WidgetItem item;
+    item.kind = kind;
+    item.widget = engine::Ref<engine::Component>(&component);
+    item.rect = placement.Map(local);
+    item.scale = placement.scale;
+    item.worldSpace = placement.worldSpace;
+    item.clip = placement.clip;
+    out.push_back(std::move(item));
+}
+
+// `ownRect` is set for a canvas object: its rectangle is the canvas's, whatever its widgets say.
+void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const engine::ScreenRect* ownRect,
+           const Placement& placement, std::vector<WidgetItem>& out) {
+    if (!object.alive() || !object.activeInHierarchy()) return;
+    engine::ScreenRect objectRect = ownRect != nullptr ? *ownRect : parent;
+    const engine::ScreenRect& widgetParent = ownRect != nullptr ? *ownRect : parent;
+    bool placed = ownRect != nullptr;
+    std::vector<engine::Outline*> outlines;
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        engine::Component& component = object.componentAt(i);
+        if (!component.enabled()) continue;
+        if (auto* outline = dynamic_cast<engine::Outline*>(&component)) {
+            outlines.push_back(outline);
+            continue;
+        }
+        auto* widget = dynamic_cast<engine::Widget*>(&component);
+        if (widget == nullptr || dynamic_cast<engine::Canvas*>(widget) != nullptr) continue;
+        const engine::ScreenRect rect = engine::PlaceRect(widget->rect, widgetParent);
+        if (!placed) {
+            objectRect = rect;
+            placed = true;
+        }
+        if (std::optional<WidgetKind> kind = KindOf(component)) Emit(out, *kind, component, rect, placement);
+    }
+    for (engine::Outline* outline : outlines) Emit(out, WidgetKind::Outline, *outline, objectRect, placement);
+    for (const engine::Transform* child : object.transform().children())
+        Visit(child->gameObject(), objectRect, nullptr, placement, out);
+}
+
+void LayoutCanvas(const CanvasEntry& entry, const Placement& placement, const engine::ScreenRect& canvasRect,
+                  std::vector<WidgetItem>& out) {
+    Visit(*entry.object, canvasRect, &canvasRect, placement, out);
+}
+
+}  // namespace
+
+void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std::vector<WidgetItem>& out) {
+    out.clear();
+    if (project) {
+        for (const CanvasEntry& entry : canvases.worldCanvases) {
+            const std::optional<Projected> at = project(entry.worldPosition);
+            if (!at || at->depth <= 0.0f) continue;
+            Placement placement;
+            placement.scale =
+                std::clamp(kWorldCanvasReferenceDepth / at->depth, kWorldCanvasMinScale, kWorldCanvasMaxScale);
+            placement.origin = at->pixel;
+            placement.worldSpace = true;
+            const engine::Vec2 half = entry.canvas->rect.size * 0.5f;
+            const engine::ScreenRect local{-half, half};
+            placement.clip = placement.Map(local);
+            // Skip canvases wholly off the screen.
+            if (placement.clip.max.x < 0.0f || placement.clip.max.y < 0.0f ||
+                placement.clip.min.x > kReferenceWidth || placement.clip.min.y > kReferenceHeight)
+                continue;
+            LayoutCanvas(entry, placement, local, out);
+        }
+    }
+    const engine::ScreenRect screen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
+    for (const CanvasEntry& entry : canvases.screenCanvases) {
+        Placement placement;
+        const engine::ScreenRect canvasRect = engine::PlaceRect(entry.canvas->rect, screen);
+        placement.clip = canvasRect;
+        LayoutCanvas(entry, placement, canvasRect, out);
+    }
+}
+
+HitResult HitTest(const std::vector<WidgetItem>& items, engine::Vec2 p) {
+    HitResult result;
+    int top = -1;
+    for (int i = static_cast<int>(items.size()) - 1; i >= 0; --i) {
+        const WidgetItem& item = items[static_cast<std::size_t>(i)];
+        if (item.worldSpace || item.kind == WidgetKind::Outline || !item.widget) continue;
+        if (item.rect.Contains(p) && item.clip.Contains(p)) {
+            top = i;
+            break;
+        }
+    }
+    if (top < 0) return result;
+    result.overInterface = true;
+    // A press on a caption or picture belongs to the nearest interactive widget up the tree.
+    for (const engine::Transform* t = &items[static_cast<std::size_t>(top)].widget->gameObject().transform();
+         t != nullptr; t = t->parent()) {
+        for (int i = top; i >= 0; --i) {
+            const WidgetItem& item = items[static_cast<std::size_t>(i)];
+            if (!IsInteractive(item.kind) || item.worldSpace || !item.widget) continue;
+            if (&item.widget->gameObject() == &t->gameObject() && item.rect.Contains(p)) {
+                result.item = i;
+                return result;
+            }
+        }
+    }
+    return result;
+}
+
+float SliderValueAt(const engine::Slider& slider, const engine::ScreenRect& rect, float x) {
+    const float width = rect.max.x - rect.min.x;
+    const float t = width > 0.0f ? std::clamp((x - rect.min.x) / width, 0.0f, 1.0f) : 0.0f;
+    return slider.minValue + t * (slider.maxValue - slider.minValue);
+}
+
+}  // namespace client
