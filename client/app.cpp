@@ -52,7 +52,7 @@ public:
         const Uint64 now = SDL_GetPerformanceCounter();
         const float seconds = static_cast<float>(now - last_) / static_cast<float>(SDL_GetPerformanceFrequency());
         last_ = now;
-        return std::min(seconds, kMaxFrameSeconds);
+        return seconds;
     }
 
 private:
@@ -363,13 +363,14 @@ int App::Run() {
     FrameClock clock;
     bool shotTaken = false;
     while (!closeRequested_ && !session.scene().quitRequested() && !console_->finished()) {
-        const float seconds = clock.Tick();
+        const float realSeconds = clock.Tick();
+        const float seconds = std::min(realSeconds, kMaxFrameSeconds);
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
         RunScriptLine();
         session.Frame(seconds);
         playSeconds_ += seconds;
-        DrawFrame(seconds);
+        DrawFrame(realSeconds);
         if (!options_.screenshotPath.empty() && !shotTaken && playSeconds_ >= options_.screenshotAfter) {
             std::string shotError;
             if (!SaveScreenshot(options_.screenshotPath, windowSize_.width, windowSize_.height, shotError)) {

@@ -1,0 +1,147 @@
+// Window smoke test: the real game under Xvfb with software GL signs in as a guest from a
+// script, plays a few seconds and saves a screenshot, which must show a drawn scene.
+//
+// Runs only when ZEDROAD_CLIENT_BINARY names the zedroad program (CTest's client_smoke sets it,
+// with ZEDROAD_SMOKE_ARTIFACTS for where the screenshot is kept); skipped otherwise.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace client {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWindowWidth = 540;
+constexpr int kWindowHeight = 960;
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Runs the argument vector with extra environment, standard output and error to files;
+// answers the exit status (-1 when it could not start).
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& out,
+        const fs::path& err) {
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);  // earlier entries win
+    std::vector<char*> argv, envp;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+struct Picture {
+    int width = 0, height = 0;
+    std::size_t distinctColours = 0;
+    double shareUnlikeCorner = 0.0;  // pixels that differ from the top-left one
+};
+
+Picture Inspect(const fs::path& png) {
+    Picture picture;
+    int channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3);
+    if (pixels == nullptr) return picture;
+    std::set<unsigned> colours;
+    std::size_t unlike = 0;
+    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const unsigned corner = (pixels[0] << 16) | (pixels[1] << 8) | pixels[2];
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned c = (pixels[3 * i] << 16) | (pixels[3 * i + 1] << 8) | pixels[3 * i + 2];
+        colours.insert(c);
+        if (c != corner) ++unlike;
+    }
+    stbi_image_free(pixels);
+    picture.distinctColours = colours.size();
+    picture.shareUnlikeCorner = static_cast<double>(unlike) / static_cast<double>(count);
+    return picture;
+}
+
+TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
+    const char* binary = std::getenv("ZEDROAD_CLIENT_BINARY");
+    if (binary == nullptr) GTEST_SKIP() << "ZEDROAD_CLIENT_BINARY is not set (run through CTest's client_smoke)";
+    const char* artifacts = std::getenv("ZEDROAD_SMOKE_ARTIFACTS");
+    const fs::path keep = artifacts != nullptr ? fs::path(artifacts) : fs::temp_directory_path();
+    fs::create_directories(keep);
+
+    char pattern[] = "/tmp/zedroad-smoke-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work(pattern);
+    fs::create_directories(work / "state");
+    fs::create_directories(work / "data");
+    const fs::path script = work / "script.txt";
+    {
+        std::ofstream out(script);
+        // One command per frame; `frames` lets the sign-in complete before the checks.
+        out << "text Canvas/SignIn/Anonymous/Text\n"
+               "click Canvas/SignIn/Anonymous\n"
+               "frames 20\n"
+               "set record.rehber 5\n"
+               "frames 20\n"
+               "log\n"
+               "get record.Coin\n";
+    }
+    const fs::path shot = keep / "client_smoke.png";
+    fs::remove(shot);
+    const std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary, "--script",
+                                           script.string(), "--screenshot", shot.string(), "--after", "4", "--size",
+                                           std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)};
+    const std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
+                                          "XDG_STATE_HOME=" + (work / "state").string(),
+                                          "XDG_DATA_HOME=" + (work / "data").string(),
+                                          // Mesa and X keep allocations until exit; leaks there are not ours.
+                                          "ASAN_OPTIONS=detect_leaks=0"};
+    const int status = RunProgram(args, env, work / "out.txt", work / "err.txt");
+    const std::vector<std::string> answers = ReadLines(work / "out.txt");
+    std::ostringstream transcript;
+    for (const std::string& line : answers) transcript << line << "\n";
+    for (const std::string& line : ReadLines(work / "err.txt")) transcript << "stderr: " << line << "\n";
+    ASSERT_EQ(status, 0) << transcript.str();
+
+    ASSERT_GE(answers.size(), 2u) << transcript.str();
+    EXPECT_EQ(answers[0], "Play as guest");
+    EXPECT_EQ(answers[1], "ok");
+    bool signedIn = false;
+    for (const std::string& line : answers) signedIn = signedIn || line == "info: Firebase bağlantısı başarılı!";
+    EXPECT_TRUE(signedIn) << transcript.str();
+
+    ASSERT_TRUE(fs::exists(shot)) << transcript.str();
+    const Picture picture = Inspect(shot);
+    EXPECT_EQ(picture.width, kWindowWidth);
+    EXPECT_EQ(picture.height, kWindowHeight);
+    EXPECT_GT(picture.distinctColours, 50u) << "a blank or flat picture";
+    EXPECT_GT(picture.shareUnlikeCorner, 0.2) << "mostly one colour";
+    fs::remove_all(work);
+}
+
+}  // namespace
+}  // namespace client
