@@ -63,6 +63,8 @@ private:
 
 class Stats {
 public:
+    // Time spent in the game's own frame (logic), as opposed to drawing it.
+    void CountGame(float seconds) { game_ += seconds; }
     void Count(float seconds, int sceneCalls, int uiCalls, std::size_t shapes, std::size_t widgets) {
         elapsed_ += seconds;
         ++frames_;
@@ -73,16 +75,20 @@ public:
     }
     void PrintEachSecond() {
         if (elapsed_ < 1.0f) return;
-        std::printf("stats: fps %.1f, frame %.2f ms, scene draw calls %d, interface draw calls %d, shapes %zu, widgets %zu\n",
-                    static_cast<double>(frames_) / static_cast<double>(elapsed_),
-                    1000.0 * static_cast<double>(elapsed_) / frames_, sceneCalls_, uiCalls_, shapes_, widgets_);
+        std::printf(
+            "stats: fps %.1f, frame %.2f ms (game %.2f ms), scene draw calls %d, interface draw calls %d, shapes %zu, "
+            "widgets %zu\n",
+            static_cast<double>(frames_) / static_cast<double>(elapsed_), 1000.0 * static_cast<double>(elapsed_) / frames_,
+            1000.0 * static_cast<double>(game_) / frames_, sceneCalls_, uiCalls_, shapes_, widgets_);
         std::fflush(stdout);
         elapsed_ = 0.0f;
+        game_ = 0.0f;
         frames_ = 0;
     }
 
 private:
     float elapsed_ = 0.0f;
+    float game_ = 0.0f;
     int frames_ = 0;
     int sceneCalls_ = 0, uiCalls_ = 0;
     std::size_t shapes_ = 0, widgets_ = 0;
@@ -368,7 +374,10 @@ int App::Run() {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
         RunScriptLine();
+        const Uint64 gameStart = SDL_GetPerformanceCounter();
         session.Frame(seconds);
+        stats_.CountGame(static_cast<float>(SDL_GetPerformanceCounter() - gameStart) /
+                         static_cast<float>(SDL_GetPerformanceFrequency()));
         playSeconds_ += seconds;
         DrawFrame(realSeconds);
         if (!options_.screenshotPath.empty() && !shotTaken && playSeconds_ >= options_.screenshotAfter) {

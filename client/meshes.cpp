@@ -8,8 +8,8 @@ namespace client {
 
 namespace {
 
-constexpr int kSegments = 24;  // around the y axis
-constexpr int kRings = 12;     // pole to pole for spheres and capsules
+constexpr int kSegments = 12;  // around the y axis: zombies are small on screen
+constexpr int kRings = 8;      // pole to pole for spheres and capsules
 
 void AddQuad(Mesh& mesh, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) {
     mesh.indices.insert(mesh.indices.end(), {a, b, c, a, c, d});
