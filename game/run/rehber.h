@@ -1,30 +1,88 @@
-// Rehber: the guided tour for a new player. So far the check routine that the load starts.
+// Rehber: the guided tour for a new player. Types each step's text letter by letter into the
+// tutorial panel, waits for "next", reveals the main interface step by step with one upgrade
+// highlight at a time, drops a meteor in slow motion at step 8, and at the end sets the
+// record's `rehber` to 5 and shows everything. RehberMeteor is that meteor's own pickup.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/component.h"
+#include "engine/object.h"
 #include "engine/operations.h"
+#include "engine/ref.h"
 #include "engine/routine.h"
+#include "engine/widgets.h"
 
 namespace game {
 
 class Rehber : public engine::ComponentOf<Rehber> {
 public:
     static constexpr std::string_view kTypeName = "Rehber";
+    static constexpr std::string_view kTypingLog = "ShowTextLetterByLetter çağrıldı!";
+    static constexpr std::string_view kFinishedLog = "Bitti";
+    static constexpr float kFinishedValue = 5.0f;      // the record's `rehber` once the tour is done
+    static constexpr float kCheckDelaySeconds = 0.2f;  // Kontrol waits this long before it looks
+    static constexpr int kMeteorStep = 8;
+    static constexpr float kMeteorLeadSeconds = 2.0f;  // before the slow motion starts
+    static constexpr float kSlowMotionScale = 0.2f;
+    static constexpr float kSlowMotionSeconds = 5.0f;  // game time: 25 s of real time
+
     static inline Rehber* instance = nullptr;
 
+    engine::Ref<engine::Text> rehber_text;                       // where the step's text is typed
+    std::vector<std::string> fullText;                           // one text per step
+    float delay = 0.002f;                                        // seconds per typed letter
+    std::vector<engine::Ref<engine::GameObject>> rehberobjeler;  // entry 0: the tutorial panel
+    int rehbermax = 0;                                           // number of steps
+    int rehbercurrent = 0;                                       // current step, from 0
+    engine::Ref<engine::GameObject> nextbutton;                  // hidden while typing
+    std::vector<engine::Ref<engine::GameObject>> rehber_oncesi;  // interface parts hidden during the tour
+    engine::Ref<engine::GameObject> meteor;                      // template dropped at the meteor step
+    engine::Ref<engine::GameObject> meteor_Pos;                  // where the meteor is placed
+    engine::Ref<engine::GameObject> name_girme;                  // name entry, shown at step 1 only
+    std::vector<engine::Ref<engine::GameObject>> karakterozellikbutton;  // upgrade highlights 0 to 6
+
+    // Shows or hides the tour by the record, 0.2 s after it starts.
     engine::Routine Kontrol();
     void Rehber_Kontrol() { StartRoutine(Kontrol()); }
+    // "next": the next step, or the finish after the last one.
+    void RehberArttirma();
+    void RehberBitirme();
+    engine::Routine ShowTextLetterByLetter();
+    // Per-step reveals, run when a step's text is typed.
+    void Rehber_Guncelle();
+    engine::Routine MeteorDusme();
+
+    bool typing() const { return isTyping; }
 
     void Awake() override { instance = this; }
+    void Start() override;
     void OnDestroy() override {
         if (instance == this) instance = nullptr;
     }
 
-    static void RegisterOperations(engine::OperationBinder<Rehber>& ops) {
-        ops.Add("Rehber_Kontrol", &Rehber::Rehber_Kontrol);
-    }
+    static void RegisterOperations(engine::OperationBinder<Rehber>& ops);
+
+private:
+    bool isTyping = false;
+};
+
+// The tour meteor's pickup: a tap pays the tutorial bonus (+50 coins per kill until the next
+// pickup), puts the game speed back to normal and removes the meteor. The meteor stops when it
+// reaches the road and goes away on its own after a while, like every pickup.
+class RehberMeteor : public engine::ComponentOf<RehberMeteor> {
+public:
+    static constexpr std::string_view kTypeName = "RehberMeteor";
+    static constexpr int kTutorialCoinBonus = 50;
+
+    float groundHeight = 0.0f;      // world height of the road surface it lands on
+    float lifetimeSeconds = 10.0f;  // game seconds until it removes itself if not tapped
+
+    void Start() override;
+    void FixedUpdate() override;
+    void OnTap() override;
 };
 
 }  // namespace game

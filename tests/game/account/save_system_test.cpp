@@ -92,7 +92,9 @@ TEST_F(SaveSystemTest, NewPlayerIsStoredWholeThenFoundByTheNextLoad) {
     EXPECT_EQ(Lines(), (std::vector<std::string>{"info: Veri bulunamadı, yeni oyun başlatılıyor.",
                                                  "info: Veriler başarıyla yüklendi: Coin = 0",
                                                  "info: Varsayılan veri yüklendi.",
-                                                 "info: Oyun verileri Firestore'a kaydedildi."}));
+                                                 "info: Oyun verileri Firestore'a kaydedildi.",
+                                                 // the tutorial check the load started types its first step
+                                                 "info: ShowTextLetterByLetter çağrıldı!"}));
     // The record and the gate come after the write was asked for.
     const StateProbe::Seen* made = probe.Find("Varsayılan veri yüklendi.");
     ASSERT_NE(made, nullptr);

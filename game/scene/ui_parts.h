@@ -1,0 +1,43 @@
+// ui_parts: small helpers the interface builders use to make panels, labels, buttons and sliders
+// under a parent, laid out in pixels of a 1080x1920 portrait screen (y down).
+#pragma once
+
+#include <string>
+
+#include "engine/math.h"
+#include "engine/object.h"
+#include "engine/scene.h"
+#include "engine/widgets.h"
+
+namespace game::ui_parts {
+
+// Where a widget sits in its parent: the parent's point `anchor` (0..1) plus `offset` pixels
+// holds the widget's point `pivot`.
+struct Place {
+    engine::Vec2 offset{0.0f, 0.0f};
+    engine::Vec2 size{100.0f, 100.0f};
+    engine::Vec2 anchor{0.5f, 0.5f};
+    engine::Vec2 pivot{0.5f, 0.5f};
+};
+
+inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+// A layout rectangle with nothing drawn.
+engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          const Place& place);
+// A rectangle drawn in one colour.
+engine::Image& Panel(engine::Scene& scene, engine::GameObject& parent, std::string name, const Place& place,
+                     engine::Color color);
+engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
+                    const Place& place, int fontSize,
+                    engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
+                    engine::Color color = kWhite);
+// A coloured button with a centred caption, bound to an operation of `target` (skipped if null).
+engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                       std::string caption, const Place& place, engine::Color color,
+                       engine::Component* target, std::string operation);
+// A slider with its range, a caption above it.
+engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                       std::string caption, const Place& place, float minValue, float maxValue);
+
+}  // namespace game::ui_parts
