@@ -228,6 +228,9 @@ int App::ShowError(const std::string& error) {
 
 bool App::Loading() const {
     if (game::DataManager::instance != nullptr && game::DataManager::instance->playerData) return false;
+    // The sign-in panel counts once its buttons can act: the sign-in has found its services.
+    const game::FirebaseLogin* login = game::FirebaseLogin::instance;
+    if (login == nullptr || login->auth == nullptr) return true;
     const engine::GameObject* panel = launch_.session->scene().Find(kSignInPanelPath);
     return panel == nullptr || !panel->activeInHierarchy();
 }
@@ -373,12 +376,12 @@ int App::Run() {
         const float seconds = std::min(realSeconds, kMaxFrameSeconds);
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
-        RunScriptLine();
         const Uint64 gameStart = SDL_GetPerformanceCounter();
         session.Frame(seconds);
         stats_.CountGame(static_cast<float>(SDL_GetPerformanceCounter() - gameStart) /
                          static_cast<float>(SDL_GetPerformanceFrequency()));
         playSeconds_ += seconds;
+        RunScriptLine();  // after the frame, so the scene has started before the first command
         DrawFrame(realSeconds);
         if (!options_.screenshotPath.empty() && !shotTaken && playSeconds_ >= options_.screenshotAfter) {
             std::string shotError;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWindowWidth = 540;
 constexpr int kWindowHeight = 960;
+constexpr double kCoinsInASecond = 50.0;  // a new player's income is far below this
 
 std::vector<std::string> ReadLines(const fs::path& path) {
     std::vector<std::string> lines;
@@ -108,7 +110,8 @@ TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
                "set record.rehber 5\n"
                "frames 20\n"
                "log\n"
-               "get record.Coin\n";
+               "get record.Coin\n"
+               "text Canvas/TopBar/Coins\n";
     }
     const fs::path shot = keep / "client_smoke.png";
     fs::remove(shot);
@@ -133,6 +136,19 @@ TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     bool signedIn = false;
     for (const std::string& line : answers) signedIn = signedIn || line == "info: Firebase bağlantısı başarılı!";
     EXPECT_TRUE(signedIn) << transcript.str();
+
+    // The coins shown at the top are the record's (a frame apart: the income of a second at most).
+    ASSERT_GE(answers.size(), 2u);
+    const std::string recordCoins = answers[answers.size() - 2];
+    std::string shownCoins = answers.back();
+    std::erase_if(shownCoins, [](char c) { return c == ','; });
+    char* end = nullptr;
+    const double record = std::strtod(recordCoins.c_str(), &end);
+    ASSERT_TRUE(end != recordCoins.c_str() && *end == '\0') << "no record after signing in:\n" << transcript.str();
+    const double shown = std::strtod(shownCoins.c_str(), &end);
+    ASSERT_TRUE(end != shownCoins.c_str()) << transcript.str();
+    EXPECT_GT(record, 0.0);
+    EXPECT_NEAR(shown, record, kCoinsInASecond) << transcript.str();
 
     ASSERT_TRUE(fs::exists(shot)) << transcript.str();
     const Picture picture = Inspect(shot);
