@@ -324,6 +324,7 @@ void App::DrawFrame(float seconds) {
     if (engine::Camera* camera = engine::Camera::main(scene)) {
         frame.view = camera->viewMatrix();
         frame.projection = camera->projectionMatrix(kReferenceWidth / kReferenceHeight);
+        frame.fieldOfView = camera->fieldOfView;
         const glm::mat4 viewProjection = frame.projection * frame.view;
         project = [viewProjection](engine::Vec3 world) -> std::optional<Projected> {
             const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);

@@ -23,6 +23,10 @@ struct Mesh {
     std::vector<std::uint32_t> indices;
 };
 
-Mesh MakeMesh(game::ShapeKind kind);
+// Far meshes have fewer facets: distant crowds cost a fraction of the triangles.
+enum class MeshDetail { Near, Far };
+inline constexpr std::size_t kMeshDetailCount = 2;
+
+Mesh MakeMesh(game::ShapeKind kind, MeshDetail detail = MeshDetail::Near);
 
 }  // namespace client

@@ -4,7 +4,11 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+
+#include <glm/gtc/matrix_access.hpp>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -71,7 +75,54 @@ unsigned Compile(GLenum type, const char* source, std::string& error) {
 
 }  // namespace
 
+bool UsesFarMesh(const ShapeInstance& instance, const glm::mat4& view, float fieldOfViewDegrees) {
+    const float depth = std::abs(glm::dot(glm::row(view, 2), instance.model[3]));
+    float extent = 0.0f;
+    for (int axis = 0; axis < 3; ++axis)
+        extent = std::max(extent, glm::length(glm::vec3(instance.model[axis])) * std::abs(instance.size[axis]));
+    const float viewHeight = 2.0f * depth * std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
+    return viewHeight > 0.0f && extent < kFarMeshScreenShare * viewHeight;
+}
+
 Renderer::~Renderer() { Unload(); }
+
+void Renderer::LoadMesh(MeshBuffers& b, const Mesh& mesh) {
+    glGenVertexArrays(1, &b.vao);
+    glBindVertexArray(b.vao);
+    glGenBuffers(1, &b.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, cap)));
+    glGenBuffers(1, &b.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    b.indexCount = static_cast<int>(mesh.indices.size());
+
+    // Per-instance data: a mat4 over four attribute slots, then size and colour.
+    glGenBuffers(1, &b.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+    const auto instanceStride = static_cast<GLsizei>(sizeof(ShapeInstance));
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(3 + column);
+        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                              reinterpret_cast<void*>(offsetof(ShapeInstance, model) + column * sizeof(glm::vec4)));
+        glVertexAttribDivisor(3 + column, 1);
+    }
+    glEnableVertexAttribArray(7);
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(offsetof(ShapeInstance, size)));
+    glVertexAttribDivisor(7, 1);
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(offsetof(ShapeInstance, colour)));
+    glVertexAttribDivisor(8, 1);
+}
 
 bool Renderer::Load(std::string& error) {
     const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
@@ -98,56 +149,24 @@ bool Renderer::Load(std::string& error) {
     sunLocation_ = glGetUniformLocation(program_, "uSun");
 
     for (std::size_t k = 0; k < kShapeKindCount; ++k) {
-        const Mesh mesh = MakeMesh(static_cast<game::ShapeKind>(k));
-        KindBuffers& b = kinds_[k];
-        glGenVertexArrays(1, &b.vao);
-        glBindVertexArray(b.vao);
-        glGenBuffers(1, &b.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                     mesh.vertices.data(), GL_STATIC_DRAW);
-        const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, cap)));
-        glGenBuffers(1, &b.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
-        b.indexCount = static_cast<int>(mesh.indices.size());
-
-        // Per-instance data: a mat4 over four attribute slots, then size and colour.
-        glGenBuffers(1, &b.instanceBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-        const auto instanceStride = static_cast<GLsizei>(sizeof(ShapeInstance));
-        for (GLuint column = 0; column < 4; ++column) {
-            glEnableVertexAttribArray(3 + column);
-            glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
-                                  reinterpret_cast<void*>(offsetof(ShapeInstance, model) + column * sizeof(glm::vec4)));
-            glVertexAttribDivisor(3 + column, 1);
-        }
-        glEnableVertexAttribArray(7);
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(offsetof(ShapeInstance, size)));
-        glVertexAttribDivisor(7, 1);
-        glEnableVertexAttribArray(8);
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(offsetof(ShapeInstance, colour)));
-        glVertexAttribDivisor(8, 1);
+        const auto kind = static_cast<game::ShapeKind>(k);
+        LoadMesh(meshes_[k][0], MakeMesh(kind, MeshDetail::Near));
+        LoadMesh(meshes_[k][1], MakeMesh(kind, MeshDetail::Far));
     }
     glBindVertexArray(0);
     return true;
 }
 
 void Renderer::Unload() {
-    for (KindBuffers& b : kinds_) {
-        if (b.vao == 0) continue;
-        glDeleteBuffers(1, &b.instanceBuffer);
-        glDeleteBuffers(1, &b.indexBuffer);
-        glDeleteBuffers(1, &b.vertexBuffer);
-        glDeleteVertexArrays(1, &b.vao);
-        b = {};
+    for (auto& details : meshes_) {
+        for (MeshBuffers& b : details) {
+            if (b.vao == 0) continue;
+            glDeleteBuffers(1, &b.instanceBuffer);
+            glDeleteBuffers(1, &b.indexBuffer);
+            glDeleteBuffers(1, &b.vertexBuffer);
+            glDeleteVertexArrays(1, &b.vao);
+            b = {};
+        }
     }
     if (program_ != 0) glDeleteProgram(program_);
     program_ = 0;
@@ -160,9 +179,8 @@ void Renderer::ClearWindow(int windowWidth, int windowHeight) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Renderer::DrawBatch(std::size_t kind, const std::vector<ShapeInstance>& instances) {
+void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& instances) {
     if (instances.empty()) return;
-    KindBuffers& b = kinds_[kind];
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)), instances.data(),
@@ -170,6 +188,15 @@ void Renderer::DrawBatch(std::size_t kind, const std::vector<ShapeInstance>& ins
     glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++drawCalls_;
+}
+
+void Renderer::DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances, const FrameView& frame) {
+    near_.clear();
+    far_.clear();
+    for (const ShapeInstance& instance : instances)
+        (UsesFarMesh(instance, frame.view, frame.fieldOfView) ? far_ : near_).push_back(instance);
+    DrawBatch(meshes_[kind][0], near_);
+    DrawBatch(meshes_[kind][1], far_);
 }
 
 void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
@@ -194,11 +221,11 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     glUniform3f(sunLocation_, kSunDirection.x, kSunDirection.y, kSunDirection.z);
 
     glDisable(GL_BLEND);
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawBatch(k, shapes.opaque[k]);
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawByDetail(k, shapes.opaque[k], frame);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawBatch(k, shapes.transparent[k]);
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawByDetail(k, shapes.transparent[k], frame);
     glDepthMask(GL_TRUE);
 
     glBindVertexArray(0);

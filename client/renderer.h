@@ -1,6 +1,7 @@
 // renderer: draws the scene's shapes with OpenGL 3.3 core: one instanced draw per shape kind
-// (opaque first, then see-through ones blended), lit by one sun and the scene's ambient light,
-// over the sky colour, inside the letterboxed portrait viewport.
+// and mesh detail (opaque first, then see-through ones blended), lit by one sun and the scene's
+// ambient light, over the sky colour, inside the letterboxed portrait viewport. Shapes that are
+// small on screen take the far mesh, so a distant crowd of zombies costs few triangles.
 #pragma once
 
 #include <array>
@@ -8,6 +9,7 @@
 
 #include <glm/glm.hpp>
 
+#include "client/meshes.h"
 #include "client/scene_walk.h"
 #include "client/view_mapping.h"
 #include "engine/math.h"
@@ -17,12 +19,20 @@ namespace client {
 struct FrameView {
     glm::mat4 view{1.0f};
     glm::mat4 projection{1.0f};
+    float fieldOfView = 60.0f;  // vertical, degrees
     engine::Color ambient{0.2f, 0.2f, 0.2f, 1.0f};
     engine::Color sky{0.45f, 0.65f, 0.85f, 1.0f};
     Viewport viewport;
     int windowWidth = 0;
     int windowHeight = 0;
 };
+
+// Below this share of the view's height a shape is drawn with its far mesh.
+inline constexpr float kFarMeshScreenShare = 0.06f;
+
+// Whether the shape looks small enough for the far mesh: its largest world extent over its
+// distance along the view, against the vertical field of view.
+bool UsesFarMesh(const ShapeInstance& instance, const glm::mat4& view, float fieldOfViewDegrees);
 
 class Renderer {
 public:
@@ -44,15 +54,18 @@ public:
     int drawCalls() const { return drawCalls_; }
 
 private:
-    struct KindBuffers {
+    struct MeshBuffers {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
     };
-    void DrawBatch(std::size_t kind, const std::vector<ShapeInstance>& instances);
+    void LoadMesh(MeshBuffers& buffers, const Mesh& mesh);
+    void DrawBatch(MeshBuffers& buffers, const std::vector<ShapeInstance>& instances);
+    void DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances, const FrameView& frame);
 
     unsigned program_ = 0;
     int viewProjectionLocation_ = -1, ambientLocation_ = -1, sunLocation_ = -1;
-    std::array<KindBuffers, kShapeKindCount> kinds_{};
+    std::array<std::array<MeshBuffers, 2>, kShapeKindCount> meshes_{};  // [kind][near, far]
+    std::vector<ShapeInstance> near_, far_;                              // reused each frame
     int drawCalls_ = 0;
 };
 

@@ -8,11 +8,14 @@
 namespace client {
 namespace {
 
+constexpr game::ShapeKind kKinds[] = {game::ShapeKind::Box, game::ShapeKind::Sphere, game::ShapeKind::Capsule,
+                                      game::ShapeKind::Cylinder};
+
 TEST(MeshesTest, EveryKindIsAUnitMeshWithValidTriangles) {
-    for (game::ShapeKind kind : {game::ShapeKind::Box, game::ShapeKind::Sphere, game::ShapeKind::Capsule,
-                                 game::ShapeKind::Cylinder}) {
-        SCOPED_TRACE(std::string(game::ShapeKindName(kind)));
-        const Mesh mesh = MakeMesh(kind);
+    for (game::ShapeKind kind : kKinds)
+    for (MeshDetail detail : {MeshDetail::Near, MeshDetail::Far}) {
+        SCOPED_TRACE(std::string(game::ShapeKindName(kind)) + (detail == MeshDetail::Near ? " near" : " far"));
+        const Mesh mesh = MakeMesh(kind, detail);
         ASSERT_FALSE(mesh.indices.empty());
         EXPECT_EQ(mesh.indices.size() % 3, 0u);
         for (std::uint32_t i : mesh.indices) ASSERT_LT(i, mesh.vertices.size());
@@ -39,6 +42,12 @@ TEST(MeshesTest, CapsuleHalvesCarryTheirCap) {
         EXPECT_NE(v.cap, 0.0f);
     }
     for (const MeshVertex& v : MakeMesh(game::ShapeKind::Sphere).vertices) EXPECT_EQ(v.cap, 0.0f);
+}
+
+TEST(MeshesTest, FarRoundMeshesHaveFewerTriangles) {
+    for (game::ShapeKind kind : {game::ShapeKind::Sphere, game::ShapeKind::Capsule, game::ShapeKind::Cylinder})
+        EXPECT_LT(MakeMesh(kind, MeshDetail::Far).indices.size() * 2, MakeMesh(kind, MeshDetail::Near).indices.size())
+            << game::ShapeKindName(kind);
 }
 
 }  // namespace
