@@ -42,6 +42,7 @@ constexpr float kMaxFrameSeconds = 0.25f;  // a stall (dragging the window) is n
 constexpr auto kQuitFlush = std::chrono::seconds(5);
 constexpr engine::Color kDefaultSky{0.45f, 0.65f, 0.85f, 1.0f};
 constexpr const char* kSignInPanelPath = "Canvas/SignIn";
+constexpr float kWheelStep = 120.0f;  // scene pixels a scroll region moves per wheel notch
 
 // ---- the frame clock
 
@@ -162,6 +163,8 @@ private:
     std::ifstream script_;
     SceneDrawList drawList_;
     std::vector<WidgetItem> widgets_;
+    std::vector<ScrollRegion> scrollRegions_;
+    ScrollState scroll_;
     PointerState pointer_;
     WindowSize windowSize_;
     Stats stats_;
@@ -265,6 +268,10 @@ void App::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEMOTION:
             HandlePointer({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}, 1);
             break;
+        case SDL_MOUSEWHEEL:
+            scroll_.Scroll(scrollRegions_, WindowToScene(CurrentViewport(), pointer_.position),
+                           -static_cast<float>(event.wheel.y) * kWheelStep);
+            break;
         case SDL_KEYDOWN:
             if (event.key.keysym.scancode == SDL_SCANCODE_F11 && event.key.repeat == 0) {
                 window_.ToggleFullScreen();
@@ -337,7 +344,7 @@ void App::DrawFrame(float seconds) {
     } else {
         renderer_.ClearWindow(windowSize_.width, windowSize_.height);
     }
-    LayoutWidgets(drawList_, project, widgets_);
+    LayoutWidgets(drawList_, project, widgets_, &scroll_, &scrollRegions_);
 
     ui_.BeginFrame(pointer_);
     const bool loading = Loading();

@@ -48,9 +48,44 @@ void Emit(std::vector<WidgetItem>& out, WidgetKind kind, engine::Component& comp
     out.push_back(std::move(item));
 }
 
+struct LayoutContext {
+    std::vector<WidgetItem>& out;
+    const ScrollState* scroll;
+    std::vector<ScrollRegion>* regions;
+};
+
+engine::ScreenRect Intersect(const engine::ScreenRect& a, const engine::ScreenRect& b) {
+    return {glm::max(a.min, b.min), glm::min(a.max, b.max)};
+}
+
+// The rectangle an object takes inside `parent`: its first enabled widget's, else the parent's.
+std::optional<engine::ScreenRect> OwnRect(const engine::GameObject& object, const engine::ScreenRect& parent) {
+    for (std::size_t i = 0; i < object.componentCount(); ++i) {
+        const engine::Component& component = object.componentAt(i);
+        const auto* widget = dynamic_cast<const engine::Widget*>(&component);
+        if (widget != nullptr && component.enabled() && dynamic_cast<const engine::Canvas*>(widget) == nullptr)
+            return engine::PlaceRect(widget->rect, parent);
+    }
+    return std::nullopt;
+}
+
+// How far the object's children reach below its rectangle when that is more than half its
+// height (a list longer than its panel); 0 otherwise.
+float Overflow(const engine::GameObject& object, const engine::ScreenRect& rect) {
+    float bottom = rect.max.y;
+    for (const engine::Transform* child : object.transform().children()) {
+        const engine::GameObject& c = child->gameObject();
+        if (!c.alive() || !c.activeInHierarchy()) continue;
+        if (std::optional<engine::ScreenRect> r = OwnRect(c, rect)) bottom = std::max(bottom, r->max.y);
+    }
+    const float overflow = bottom - rect.max.y;
+    return overflow > 0.5f * (rect.max.y - rect.min.y) ? overflow : 0.0f;
+}
+
 // `ownRect` is set for a canvas object: its rectangle is the canvas's, whatever its widgets say.
 void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const engine::ScreenRect* ownRect,
-           const Placement& placement, std::vector<WidgetItem>& out) {
+           const Placement& placement, LayoutContext& context) {
+    std::vector<WidgetItem>& out = context.out;
     if (!object.alive() || !object.activeInHierarchy()) return;
     engine::ScreenRect objectRect = ownRect != nullptr ? *ownRect : parent;
     const engine::ScreenRect& widgetParent = ownRect != nullptr ? *ownRect : parent;
@@ -73,19 +108,60 @@ void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const e
         if (std::optional<WidgetKind> kind = KindOf(component)) Emit(out, *kind, component, rect, placement);
     }
     for (engine::Outline* outline : outlines) Emit(out, WidgetKind::Outline, *outline, objectRect, placement);
+
+    engine::ScreenRect childParent = objectRect;
+    Placement childPlacement = placement;
+    if (ownRect == nullptr && placed) {
+        if (const float overflow = Overflow(object, objectRect); overflow > 0.0f) {
+            const float offset =
+                std::clamp(context.scroll != nullptr ? context.scroll->Offset(object) : 0.0f, 0.0f, overflow);
+            childParent.min.y -= offset;
+            childParent.max.y -= offset;
+            childPlacement.clip = Intersect(placement.clip, placement.Map(objectRect));
+            if (context.regions != nullptr)
+                context.regions->push_back({engine::Ref<engine::GameObject>(&object), placement.Map(objectRect), overflow});
+        }
+    }
     for (const engine::Transform* child : object.transform().children())
-        Visit(child->gameObject(), objectRect, nullptr, placement, out);
+        Visit(child->gameObject(), childParent, nullptr, childPlacement, context);
 }
 
 void LayoutCanvas(const CanvasEntry& entry, const Placement& placement, const engine::ScreenRect& canvasRect,
-                  std::vector<WidgetItem>& out) {
-    Visit(*entry.object, canvasRect, &canvasRect, placement, out);
+                  LayoutContext& context) {
+    Visit(*entry.object, canvasRect, &canvasRect, placement, context);
 }
+
+const engine::ScreenRect kScreen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
 
 }  // namespace
 
-void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std::vector<WidgetItem>& out) {
+float ScrollState::Offset(const engine::GameObject& panel) const {
+    for (const auto& [ref, offset] : offsets_)
+        if (ref.Get() == &panel) return offset;
+    return 0.0f;
+}
+
+void ScrollState::Scroll(const std::vector<ScrollRegion>& regions, engine::Vec2 p, float delta) {
+    // Forget panels that are gone.
+    std::erase_if(offsets_, [](const auto& entry) { return !entry.first; });
+    for (auto it = regions.rbegin(); it != regions.rend(); ++it) {
+        engine::GameObject* panel = it->panel.Get();
+        if (panel == nullptr || !it->rect.Contains(p)) continue;
+        for (auto& [ref, offset] : offsets_) {
+            if (ref.Get() != panel) continue;
+            offset = std::clamp(offset + delta, 0.0f, it->overflow);
+            return;
+        }
+        offsets_.emplace_back(it->panel, std::clamp(delta, 0.0f, it->overflow));
+        return;
+    }
+}
+
+void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std::vector<WidgetItem>& out,
+                   const ScrollState* scroll, std::vector<ScrollRegion>* regions) {
     out.clear();
+    if (regions != nullptr) regions->clear();
+    LayoutContext context{out, scroll, regions};
     if (project) {
         for (const CanvasEntry& entry : canvases.worldCanvases) {
             const std::optional<Projected> at = project(entry.worldPosition);
@@ -97,20 +173,20 @@ void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std:
             placement.worldSpace = true;
             const engine::Vec2 half = entry.canvas->rect.size * 0.5f;
             const engine::ScreenRect local{-half, half};
-            placement.clip = placement.Map(local);
+            const engine::ScreenRect onScreen = placement.Map(local);
             // Skip canvases wholly off the screen.
-            if (placement.clip.max.x < 0.0f || placement.clip.max.y < 0.0f ||
-                placement.clip.min.x > kReferenceWidth || placement.clip.min.y > kReferenceHeight)
+            if (onScreen.max.x < 0.0f || onScreen.max.y < 0.0f || onScreen.min.x > kReferenceWidth ||
+                onScreen.min.y > kReferenceHeight)
                 continue;
-            LayoutCanvas(entry, placement, local, out);
+            placement.clip = kScreen;  // one clip for every world canvas keeps them in one draw
+            LayoutCanvas(entry, placement, local, context);
         }
     }
-    const engine::ScreenRect screen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
     for (const CanvasEntry& entry : canvases.screenCanvases) {
         Placement placement;
-        const engine::ScreenRect canvasRect = engine::PlaceRect(entry.canvas->rect, screen);
-        placement.clip = canvasRect;
-        LayoutCanvas(entry, placement, canvasRect, out);
+        const engine::ScreenRect canvasRect = engine::PlaceRect(entry.canvas->rect, kScreen);
+        placement.clip = kScreen;
+        LayoutCanvas(entry, placement, canvasRect, context);
     }
 }
 
@@ -133,7 +209,7 @@ HitResult HitTest(const std::vector<WidgetItem>& items, engine::Vec2 p) {
         for (int i = top; i >= 0; --i) {
             const WidgetItem& item = items[static_cast<std::size_t>(i)];
             if (!IsInteractive(item.kind) || item.worldSpace || !item.widget) continue;
-            if (&item.widget->gameObject() == &t->gameObject() && item.rect.Contains(p)) {
+            if (&item.widget->gameObject() == &t->gameObject() && item.rect.Contains(p) && item.clip.Contains(p)) {
                 result.item = i;
                 return result;
             }

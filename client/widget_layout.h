@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/ref.h"
@@ -42,9 +43,33 @@ inline constexpr float kWorldCanvasReferenceDepth = 12.0f;
 inline constexpr float kWorldCanvasMinScale = 0.2f;
 inline constexpr float kWorldCanvasMaxScale = 1.5f;
 
+// ---- scroll regions
+//
+// A panel whose children reach further below it than half its own height holds more than it
+// shows: its children are clipped to it and scroll up by the panel's offset (the mouse wheel).
+
+struct ScrollRegion {
+    engine::Ref<engine::GameObject> panel;
+    engine::ScreenRect rect;  // scene pixels
+    float overflow = 0.0f;    // how far the content can scroll, in the panel's own pixels
+};
+
+class ScrollState {
+public:
+    // How far the panel's content is scrolled up (0 unless scrolled).
+    float Offset(const engine::GameObject& panel) const;
+    // Scrolls the innermost region under the point by `delta` (positive: content moves up).
+    void Scroll(const std::vector<ScrollRegion>& regions, engine::Vec2 scenePixel, float delta);
+
+private:
+    std::vector<std::pair<engine::Ref<engine::GameObject>, float>> offsets_;
+};
+
 // World canvases first (under the interface), then screen canvases in sorting order.
-// `project` may be empty when there is no camera: world canvases are skipped then.
-void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std::vector<WidgetItem>& out);
+// `project` may be empty when there is no camera: world canvases are skipped then. With
+// `regions`, the scroll regions found are listed there (outer ones first).
+void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std::vector<WidgetItem>& out,
+                   const ScrollState* scroll = nullptr, std::vector<ScrollRegion>* regions = nullptr);
 
 // The widget the pointer lands on: the topmost interactive one (button, slider, input field)
 // on a screen canvas, and whether any screen widget covers the point (then the world gets no

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <optional>
 
 #include "engine/widgets.h"
 
@@ -74,12 +76,17 @@ float FontPixels(int fontSize, float itemScale, const Viewport& viewport) {
 
 void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>& items, const Viewport& viewport,
                   const WidgetInput& input) {
-    list.PushClipRect(ImVec2(static_cast<float>(viewport.x), static_cast<float>(viewport.y)),
-                      ImVec2(static_cast<float>(viewport.x + viewport.width), static_cast<float>(viewport.y + viewport.height)),
-                      true);
+    // Items share a clip rectangle (the screen, or a scroll region), switched only when it changes.
+    std::optional<engine::ScreenRect> clip;
     for (const WidgetItem& item : items) {
         engine::Component* widget = item.widget.Get();
         if (widget == nullptr) continue;
+        if (!clip || clip->min != item.clip.min || clip->max != item.clip.max) {
+            if (clip) list.PopClipRect();
+            clip = item.clip;
+            const engine::ScreenRect onWindow = SceneRectToWindow(viewport, item.clip);
+            list.PushClipRect(Vec(onWindow.min), Vec(onWindow.max), true);
+        }
         const engine::ScreenRect rect = SceneRectToWindow(viewport, item.rect);
         switch (item.kind) {
             case WidgetKind::Image: {
@@ -120,7 +127,7 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
             }
         }
     }
-    list.PopClipRect();
+    if (clip) list.PopClipRect();
 }
 
 }  // namespace client

@@ -87,5 +87,53 @@ TEST(WidgetLayoutTest, WorldCanvasesFollowTheirProjectionAndNeverBlock) {
     EXPECT_EQ(FindItem(items, &fill), nullptr) << "behind the camera";
 }
 
+// A list of ten 100-pixel rows in a 300-pixel panel: scrolls by up to 700 and clips its rows.
+TEST(WidgetLayoutTest, AnOverflowingListScrollsAndIsClipped) {
+    WidgetTestScene s;
+    auto& list = s.scene.CreateGameObject("List", s.canvasObject);
+    Place<engine::Image>(list, {0.5f, 0.0f}, {400.0f, 300.0f}).rect.pivot = {0.5f, 0.0f};  // y 0..300
+    std::vector<engine::Button*> rows;
+    for (int i = 0; i < 10; ++i) {
+        auto& row = s.scene.CreateGameObject("Row" + std::to_string(i), &list);
+        auto& button = Place<engine::Button>(row, {0.5f, 0.0f}, {400.0f, 100.0f});
+        button.rect.pivot = {0.5f, 0.0f};
+        button.rect.offset = {0.0f, 100.0f * static_cast<float>(i)};
+        rows.push_back(&button);
+    }
+    WalkScene(s.scene, s.list);
+    ScrollState scroll;
+    std::vector<ScrollRegion> regions;
+    std::vector<WidgetItem> items;
+    LayoutWidgets(s.list, {}, items, &scroll, &regions);
+    ASSERT_EQ(regions.size(), 1u);
+    EXPECT_FLOAT_EQ(regions[0].overflow, 700.0f);
+    const HitResult hidden = HitTest(items, {540.0f, 450.0f});  // row 4, below the panel
+    EXPECT_TRUE(hidden.item < 0 || items[static_cast<std::size_t>(hidden.item)].widget.Get() != rows[4]);
+
+    scroll.Scroll(regions, {540.0f, 150.0f}, 350.0f);
+    scroll.Scroll(regions, {540.0f, 900.0f}, 350.0f);  // not over the list: nothing moves
+    LayoutWidgets(s.list, {}, items, &scroll, &regions);
+    const HitResult shown = HitTest(items, {540.0f, 150.0f});  // 150 + 350 scrolled: row 5
+    ASSERT_GE(shown.item, 0);
+    EXPECT_EQ(items[static_cast<std::size_t>(shown.item)].widget.Get(), rows[5]);
+
+    scroll.Scroll(regions, {540.0f, 150.0f}, 10000.0f);
+    EXPECT_FLOAT_EQ(scroll.Offset(list), 700.0f);
+    scroll.Scroll(regions, {540.0f, 150.0f}, -10000.0f);
+    EXPECT_FLOAT_EQ(scroll.Offset(list), 0.0f);
+}
+
+TEST(WidgetLayoutTest, ACaptionJustOutsideItsPanelIsNoScrollRegion) {
+    WidgetTestScene s;
+    auto& group = s.scene.CreateGameObject("Connect", s.canvasObject);
+    Place<engine::RectTransform>(group, {0.85f, 0.04f}, {260.0f, 80.0f});
+    Place<engine::Text>(s.scene.CreateGameObject("Caption", &group), {0.5f, 1.2f}, {260.0f, 40.0f});
+    WalkScene(s.scene, s.list);
+    std::vector<ScrollRegion> regions;
+    std::vector<WidgetItem> items;
+    LayoutWidgets(s.list, {}, items, nullptr, &regions);
+    EXPECT_TRUE(regions.empty());
+}
+
 }  // namespace
 }  // namespace client
