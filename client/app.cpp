@@ -414,11 +414,14 @@ int RunApp(const ClientOptions& options) {
         std::cerr << "zedroad: " << SDL_GetError() << "\n";
         return 1;
     }
+    engine::StderrSink stderrSink;
+    if (options.logToStderr) engine::Log::AddSink(&stderrSink);
     int code = 1;
     {
         App app(options);
         code = app.Run();
     }
+    if (options.logToStderr) engine::Log::RemoveSink(&stderrSink);
     SDL_Quit();
     return code;
 }

@@ -43,6 +43,7 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     app.add_option("--size", size, "window size WxH (default 540x960)");
     app.add_flag("--stats", options.stats, "print frames per second and draw calls once a second");
     app.add_flag("--no-vsync", noVsync, "do not wait for the display between frames");
+    app.add_flag("--log-stderr", options.logToStderr, "also write the game's log to standard error");
 
     ParsedOptions parsed;
     try {

@@ -1,6 +1,6 @@
 // options: the desktop game's command line.
 //   zedroad [--config FILE] [--server URL] [--offline] [--screenshot FILE --after SECONDS]
-//           [--script FILE] [--size WxH] [--stats] [--no-vsync]
+//           [--script FILE] [--size WxH] [--stats] [--no-vsync] [--log-stderr]
 #pragma once
 
 #include <optional>
@@ -20,6 +20,7 @@ struct ClientOptions {
     WindowSize size;
     bool stats = false;          // prints frame rate and draw calls once a second
     bool vsync = true;
+    bool logToStderr = false;    // the game's log lines also go to standard error
 };
 
 struct ParsedOptions {

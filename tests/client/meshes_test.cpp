@@ -12,21 +12,22 @@ constexpr game::ShapeKind kKinds[] = {game::ShapeKind::Box, game::ShapeKind::Sph
                                       game::ShapeKind::Cylinder};
 
 TEST(MeshesTest, EveryKindIsAUnitMeshWithValidTriangles) {
-    for (game::ShapeKind kind : kKinds)
-    for (MeshDetail detail : {MeshDetail::Near, MeshDetail::Far}) {
-        SCOPED_TRACE(std::string(game::ShapeKindName(kind)) + (detail == MeshDetail::Near ? " near" : " far"));
-        const Mesh mesh = MakeMesh(kind, detail);
-        ASSERT_FALSE(mesh.indices.empty());
-        EXPECT_EQ(mesh.indices.size() % 3, 0u);
-        for (std::uint32_t i : mesh.indices) ASSERT_LT(i, mesh.vertices.size());
-        float top = -1.0f, bottom = 1.0f;
-        for (const MeshVertex& v : mesh.vertices) {
-            for (float c : v.position) EXPECT_LE(std::abs(c), 0.5f + 1e-5f);
-            top = std::max(top, v.position[1]);
-            bottom = std::min(bottom, v.position[1]);
+    for (game::ShapeKind kind : kKinds) {
+        for (MeshDetail detail : {MeshDetail::Near, MeshDetail::Far}) {
+            SCOPED_TRACE(std::string(game::ShapeKindName(kind)) + (detail == MeshDetail::Near ? " near" : " far"));
+            const Mesh mesh = MakeMesh(kind, detail);
+            ASSERT_FALSE(mesh.indices.empty());
+            EXPECT_EQ(mesh.indices.size() % 3, 0u);
+            for (std::uint32_t i : mesh.indices) ASSERT_LT(i, mesh.vertices.size());
+            float top = -1.0f, bottom = 1.0f;
+            for (const MeshVertex& v : mesh.vertices) {
+                for (float c : v.position) EXPECT_LE(std::abs(c), 0.5f + 1e-5f);
+                top = std::max(top, v.position[1]);
+                bottom = std::min(bottom, v.position[1]);
+            }
+            EXPECT_NEAR(top, 0.5f, 1e-5f);
+            EXPECT_NEAR(bottom, -0.5f, 1e-5f);
         }
-        EXPECT_NEAR(top, 0.5f, 1e-5f);
-        EXPECT_NEAR(bottom, -0.5f, 1e-5f);
     }
 }
 

@@ -1,7 +1,10 @@
-// Clip conversion for the mixer: rate change, channel copies, clamping.
+// The SDL_mixer backend: clip conversion (rate change, channel copies, clamping), and sources
+// playing, looping, stopping and overlapping one-shots on SDL's dummy sound device.
 #include "client/mixer_audio.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace client {
 namespace {
@@ -24,6 +27,41 @@ TEST(ConvertClipTest, ClampsOutOfRangeSamplesAndHandlesEmptyClips) {
     EXPECT_EQ(out[1], -32767);
     EXPECT_TRUE(ConvertClip(engine::AudioClip("empty", {}, 44100), 44100, 2).empty());
     EXPECT_TRUE(ConvertClip(loud, 0, 2).empty());
+}
+
+class MixerAudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);  // no sound card needed, nothing heard
+        std::string error;
+        ASSERT_TRUE(audio.Open(error)) << error;
+    }
+    MixerAudio audio;
+    // Long enough to still sound while the test looks.
+    engine::AudioClipPtr music = engine::AudioClip::Silent("music", 30.0f);
+    engine::AudioClipPtr shot = engine::AudioClip::Silent("shot", 30.0f);
+};
+
+TEST_F(MixerAudioTest, ASourcePlaysStopsAndKeepsItsOneShots) {
+    audio.Play(1, music, 0.5f, true);
+    audio.PlayOneShot(1, shot, 1.0f);
+    audio.PlayOneShot(2, shot, 1.0f);
+    EXPECT_TRUE(audio.IsPlaying(1));
+    EXPECT_FALSE(audio.IsPlaying(2)) << "one-shots are not the source's own clip";
+    audio.Play(1, shot, 0.5f, false);  // replaces its own clip on the same channel
+    EXPECT_TRUE(audio.IsPlaying(1));
+    audio.Stop(1);
+    EXPECT_FALSE(audio.IsPlaying(1));
+    audio.Play(3, music, 1.0f, true);
+    audio.Release(3);
+    EXPECT_FALSE(audio.IsPlaying(3));
+}
+
+TEST_F(MixerAudioTest, EmptyClipsAndMissingClipsPlayNothing) {
+    audio.Play(1, std::make_shared<engine::AudioClip>("empty", std::vector<float>{}, 22050), 1.0f, false);
+    EXPECT_FALSE(audio.IsPlaying(1));
+    audio.Play(2, nullptr, 1.0f, false);
+    EXPECT_FALSE(audio.IsPlaying(2));
 }
 
 }  // namespace

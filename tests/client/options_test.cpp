@@ -23,7 +23,7 @@ TEST(OptionsTest, ParsesSizes) {
 TEST(OptionsTest, ReadsEveryOption) {
     const ParsedOptions parsed = Parse({"--offline", "--server", "http://127.0.0.1:1/mortavel.php", "--config", "a.toml",
                                         "--screenshot", "shot.png", "--after", "2.5", "--script", "s.txt", "--size",
-                                        "720x1280", "--stats", "--no-vsync"});
+                                        "720x1280", "--stats", "--no-vsync", "--log-stderr"});
     ASSERT_TRUE(parsed.options.has_value()) << parsed.message;
     const ClientOptions& o = *parsed.options;
     EXPECT_TRUE(o.launch.fakeServices);
@@ -35,6 +35,16 @@ TEST(OptionsTest, ReadsEveryOption) {
     EXPECT_EQ(o.size.width, 720);
     EXPECT_TRUE(o.stats);
     EXPECT_FALSE(o.vsync);
+    EXPECT_TRUE(o.logToStderr);
+}
+
+TEST(OptionsTest, DefaultsToAPortraitWindowWithVsync) {
+    const ParsedOptions parsed = Parse({});
+    ASSERT_TRUE(parsed.options.has_value());
+    EXPECT_EQ(parsed.options->size.width, 540);
+    EXPECT_EQ(parsed.options->size.height, 960);
+    EXPECT_TRUE(parsed.options->vsync);
+    EXPECT_TRUE(parsed.options->screenshotPath.empty());
 }
 
 TEST(OptionsTest, RefusesBadCommandLines) {
