@@ -51,7 +51,8 @@ public:
     FrameClock() : last_(SDL_GetPerformanceCounter()) {}
     float Tick() {
         const Uint64 now = SDL_GetPerformanceCounter();
-        const float seconds = static_cast<float>(now - last_) / static_cast<float>(SDL_GetPerformanceFrequency());
+        const float seconds =
+            static_cast<float>(now - last_) / static_cast<float>(SDL_GetPerformanceFrequency());
         last_ = now;
         return seconds;
     }
@@ -77,10 +78,12 @@ public:
     void PrintEachSecond() {
         if (elapsed_ < 1.0f) return;
         std::printf(
-            "stats: fps %.1f, frame %.2f ms (game %.2f ms), scene draw calls %d, interface draw calls %d, shapes %zu, "
+            "stats: fps %.1f, frame %.2f ms (game %.2f ms), scene draw calls %d, interface draw calls %d, "
+            "shapes %zu, "
             "widgets %zu\n",
-            static_cast<double>(frames_) / static_cast<double>(elapsed_), 1000.0 * static_cast<double>(elapsed_) / frames_,
-            1000.0 * static_cast<double>(game_) / frames_, sceneCalls_, uiCalls_, shapes_, widgets_);
+            static_cast<double>(frames_) / static_cast<double>(elapsed_),
+            1000.0 * static_cast<double>(elapsed_) / frames_, 1000.0 * static_cast<double>(game_) / frames_,
+            sceneCalls_, uiCalls_, shapes_, widgets_);
         std::fflush(stdout);
         elapsed_ = 0.0f;
         game_ = 0.0f;
@@ -111,7 +114,8 @@ void CentredWindow(const char* id, const Viewport& viewport, float widthShare) {
 void DrawLoadingScreen(const Viewport& viewport, const std::string& step) {
     ImGui::GetBackgroundDrawList()->AddRectFilled(
         ImVec2(static_cast<float>(viewport.x), static_cast<float>(viewport.y)),
-        ImVec2(static_cast<float>(viewport.x + viewport.width), static_cast<float>(viewport.y + viewport.height)),
+        ImVec2(static_cast<float>(viewport.x + viewport.width),
+               static_cast<float>(viewport.y + viewport.height)),
         IM_COL32(16, 20, 28, 255));
     CentredWindow("##loading", viewport, 0.8f);
     ImGui::SetWindowFontScale(viewport.scale() * 1.2f);
@@ -208,7 +212,8 @@ int App::ShowError(const std::string& error) {
         while (SDL_PollEvent(&event)) {
             ui_.ProcessEvent(event);
             if (event.type == SDL_QUIT) close = true;
-            if (event.type == SDL_MOUSEMOTION) pointer_.position = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
+            if (event.type == SDL_MOUSEMOTION)
+                pointer_.position = {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)};
             if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
                 pointer_.down = event.type == SDL_MOUSEBUTTONDOWN;
         }
@@ -258,7 +263,9 @@ void App::HandleEvent(const SDL_Event& event) {
     ui_.ProcessEvent(event);
     engine::Scene& scene = launch_.session->scene();
     switch (event.type) {
-        case SDL_QUIT: closeRequested_ = true; break;
+        case SDL_QUIT:
+            closeRequested_ = true;
+            break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT)
@@ -280,12 +287,20 @@ void App::HandleEvent(const SDL_Event& event) {
             if (event.key.repeat == 0 || event.key.keysym.scancode == SDL_SCANCODE_BACKSPACE)
                 widgetInput_->KeyDown(MapScancode(event.key.keysym.scancode));
             break;
-        case SDL_KEYUP: widgetInput_->KeyUp(MapScancode(event.key.keysym.scancode)); break;
-        case SDL_TEXTINPUT: widgetInput_->TypeText(event.text.text); break;
+        case SDL_KEYUP:
+            widgetInput_->KeyUp(MapScancode(event.key.keysym.scancode));
+            break;
+        case SDL_TEXTINPUT:
+            widgetInput_->TypeText(event.text.text);
+            break;
         case SDL_WINDOWEVENT:
             switch (event.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_GAINED: scene.SetApplicationFocus(true); break;
-                case SDL_WINDOWEVENT_FOCUS_LOST: scene.SetApplicationFocus(false); break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                    scene.SetApplicationFocus(true);
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    scene.SetApplicationFocus(false);
+                    break;
                 case SDL_WINDOWEVENT_MINIMIZED:
                     paused_ = true;
                     scene.SetApplicationPause(true);
@@ -294,10 +309,12 @@ void App::HandleEvent(const SDL_Event& event) {
                     if (paused_) scene.SetApplicationPause(false);
                     paused_ = false;
                     break;
-                default: break;
+                default:
+                    break;
             }
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -337,8 +354,8 @@ void App::DrawFrame(float seconds) {
             const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
             if (clip.w <= 0.0f) return std::nullopt;
             const glm::vec3 ndc = glm::vec3(clip) / clip.w;
-            return Projected{{(ndc.x + 1.0f) * 0.5f * kReferenceWidth, (1.0f - ndc.y) * 0.5f * kReferenceHeight},
-                             clip.w};
+            return Projected{
+                {(ndc.x + 1.0f) * 0.5f * kReferenceWidth, (1.0f - ndc.y) * 0.5f * kReferenceHeight}, clip.w};
         };
         renderer_.Draw(drawList_, frame);
     } else {
@@ -365,7 +382,7 @@ int App::Run() {
 
     std::string error;
     ShowStep(options_.launch.serverUrl.empty() && !options_.launch.fakeServices ? "Starting the game server…"
-                                                                                  : "Connecting…");
+                                                                                : "Connecting…");
     launch_ = tools::StartGame(options_.launch, error);
     if (!launch_.session) return ShowError(error);
     if (!options_.scriptPath.empty()) {

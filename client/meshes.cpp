@@ -83,7 +83,8 @@ Mesh MakeCylinder(Facets facets) {
         }
     }
     const auto row = static_cast<std::uint32_t>(segments + 1);
-    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s) AddQuad(mesh, s, s + 1, row + s + 1, row + s);
+    for (std::uint32_t s = 0; s < static_cast<std::uint32_t>(segments); ++s)
+        AddQuad(mesh, s, s + 1, row + s + 1, row + s);
     for (int end = 0; end < 2; ++end) {
         const float y = end == 0 ? 0.5f : -0.5f;
         const auto centre = static_cast<std::uint32_t>(mesh.vertices.size());
@@ -104,10 +105,14 @@ Mesh MakeCylinder(Facets facets) {
 Mesh MakeMesh(game::ShapeKind kind, MeshDetail detail) {
     const Facets facets = detail == MeshDetail::Near ? kNearFacets : kFarFacets;
     switch (kind) {
-        case game::ShapeKind::Box: return MakeBox();
-        case game::ShapeKind::Sphere: return MakeRound(false, facets);
-        case game::ShapeKind::Capsule: return MakeRound(true, facets);
-        case game::ShapeKind::Cylinder: return MakeCylinder(facets);
+        case game::ShapeKind::Box:
+            return MakeBox();
+        case game::ShapeKind::Sphere:
+            return MakeRound(false, facets);
+        case game::ShapeKind::Capsule:
+            return MakeRound(true, facets);
+        case game::ShapeKind::Cylinder:
+            return MakeCylinder(facets);
     }
     return MakeBox();
 }

@@ -16,7 +16,9 @@ constexpr int kChannels = 32;
 constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024;
 
-int MixerVolume(float volume) { return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME)); }
+int MixerVolume(float volume) {
+    return static_cast<int>(std::lround(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+}
 
 bool OpenDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -46,7 +48,9 @@ std::vector<std::int16_t> ConvertClip(const engine::AudioClip& clip, int deviceR
     return out;
 }
 
-MixerAudio::~MixerAudio() { Close(); }
+MixerAudio::~MixerAudio() {
+    Close();
+}
 
 bool MixerAudio::Open(std::string& error) {
     if (!OpenDevice()) {
@@ -94,12 +98,14 @@ Mix_Chunk* MixerAudio::ChunkFor(const engine::AudioClipPtr& clip) {
 }
 
 bool MixerAudio::Sounding(int channel) const {
-    return channel >= 0 && Mix_Playing(channel) != 0 && Mix_GetChunk(channel) == voices_[static_cast<std::size_t>(channel)].chunk;
+    return channel >= 0 && Mix_Playing(channel) != 0 &&
+           Mix_GetChunk(channel) == voices_[static_cast<std::size_t>(channel)].chunk;
 }
 
 int MixerAudio::OwnChannel(engine::AudioSourceId source) const {
     for (std::size_t c = 0; c < voices_.size(); ++c)
-        if (voices_[c].own && voices_[c].source == source && Sounding(static_cast<int>(c))) return static_cast<int>(c);
+        if (voices_[c].own && voices_[c].source == source && Sounding(static_cast<int>(c)))
+            return static_cast<int>(c);
     return -1;
 }
 
@@ -109,7 +115,8 @@ int MixerAudio::StartOn(int channel, Mix_Chunk* chunk, float volume, bool loop) 
     return played;
 }
 
-void MixerAudio::Play(engine::AudioSourceId source, const engine::AudioClipPtr& clip, float volume, bool loop) {
+void MixerAudio::Play(engine::AudioSourceId source, const engine::AudioClipPtr& clip, float volume,
+                      bool loop) {
     Mix_Chunk* chunk = ChunkFor(clip);
     if (chunk == nullptr) return;
     const int held = OwnChannel(source);
@@ -143,6 +150,8 @@ void MixerAudio::Release(engine::AudioSourceId source) {
     }
 }
 
-bool MixerAudio::IsPlaying(engine::AudioSourceId source) const { return OwnChannel(source) >= 0; }
+bool MixerAudio::IsPlaying(engine::AudioSourceId source) const {
+    return OwnChannel(source) >= 0;
+}
 
 }  // namespace client

@@ -33,7 +33,8 @@ public:
     void Close();
     bool open() const { return open_; }
 
-    void Play(engine::AudioSourceId source, const engine::AudioClipPtr& clip, float volume, bool loop) override;
+    void Play(engine::AudioSourceId source, const engine::AudioClipPtr& clip, float volume,
+              bool loop) override;
     void Stop(engine::AudioSourceId source) override;
     void PlayOneShot(engine::AudioSourceId source, const engine::AudioClipPtr& clip, float volume) override;
     void SetVolume(engine::AudioSourceId source, float volume) override;

@@ -2,7 +2,6 @@
 #include "client/options.h"
 
 #include <CLI/CLI.hpp>
-
 #include <charconv>
 
 namespace client {
@@ -14,7 +13,8 @@ constexpr int kMaxSide = 16384;
 std::optional<int> ParseSide(std::string_view text) {
     int value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxSide) return std::nullopt;
+    if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxSide)
+        return std::nullopt;
     return value;
 }
 
@@ -35,9 +35,11 @@ ParsedOptions ParseOptions(int argc, const char* const* argv) {
     std::string size;
     bool noVsync = false;
     app.add_option("--config", options.launch.configPath, "settings file overriding content/settings.toml");
-    app.add_option("--server", options.launch.serverUrl, "address of a running zedroad-server (default: embedded)");
+    app.add_option("--server", options.launch.serverUrl,
+                   "address of a running zedroad-server (default: embedded)");
     app.add_flag("--offline", options.launch.fakeServices, "in-memory services: no server, nothing is kept");
-    auto* shot = app.add_option("--screenshot", options.screenshotPath, "save a PNG of the window, then quit");
+    auto* shot =
+        app.add_option("--screenshot", options.screenshotPath, "save a PNG of the window, then quit");
     app.add_option("--after", options.screenshotAfter, "seconds of play before the screenshot")->needs(shot);
     app.add_option("--script", options.scriptPath, "console commands to run, one per frame");
     app.add_option("--size", size, "window size WxH (default 540x960)");

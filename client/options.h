@@ -16,11 +16,11 @@ struct ClientOptions {
     tools::LaunchOptions launch;
     std::string screenshotPath;  // saved after `screenshotAfter` seconds of play, then the game quits
     float screenshotAfter = 0.0f;
-    std::string scriptPath;      // console commands, one run per frame, answers on standard output
+    std::string scriptPath;  // console commands, one run per frame, answers on standard output
     WindowSize size;
-    bool stats = false;          // prints frame rate and draw calls once a second
+    bool stats = false;  // prints frame rate and draw calls once a second
     bool vsync = true;
-    bool logToStderr = false;    // the game's log lines also go to standard error
+    bool logToStderr = false;  // the game's log lines also go to standard error
 };
 
 struct ParsedOptions {

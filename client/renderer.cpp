@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-
 #include <glm/gtc/matrix_access.hpp>
-
 #include <glm/gtc/type_ptr.hpp>
 
 #include "client/meshes.h"
@@ -79,12 +77,15 @@ bool UsesFarMesh(const ShapeInstance& instance, const glm::mat4& view, float fie
     const float depth = std::abs(glm::dot(glm::row(view, 2), instance.model[3]));
     float extent = 0.0f;
     for (int axis = 0; axis < 3; ++axis)
-        extent = std::max(extent, glm::length(glm::vec3(instance.model[axis])) * std::abs(instance.size[axis]));
+        extent =
+            std::max(extent, glm::length(glm::vec3(instance.model[axis])) * std::abs(instance.size[axis]));
     const float viewHeight = 2.0f * depth * std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
     return viewHeight > 0.0f && extent < kFarMeshScreenShare * viewHeight;
 }
 
-Renderer::~Renderer() { Unload(); }
+Renderer::~Renderer() {
+    Unload();
+}
 
 void Renderer::LoadMesh(MeshBuffers& b, const Mesh& mesh) {
     glGenVertexArrays(1, &b.vao);
@@ -95,15 +96,19 @@ void Renderer::LoadMesh(MeshBuffers& b, const Mesh& mesh) {
                  mesh.vertices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, cap)));
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(MeshVertex, cap)));
     glGenBuffers(1, &b.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
-                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
     b.indexCount = static_cast<int>(mesh.indices.size());
 
     // Per-instance data: a mat4 over four attribute slots, then size and colour.
@@ -112,15 +117,18 @@ void Renderer::LoadMesh(MeshBuffers& b, const Mesh& mesh) {
     const auto instanceStride = static_cast<GLsizei>(sizeof(ShapeInstance));
     for (GLuint column = 0; column < 4; ++column) {
         glEnableVertexAttribArray(3 + column);
-        glVertexAttribPointer(3 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
-                              reinterpret_cast<void*>(offsetof(ShapeInstance, model) + column * sizeof(glm::vec4)));
+        glVertexAttribPointer(
+            3 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
+            reinterpret_cast<void*>(offsetof(ShapeInstance, model) + column * sizeof(glm::vec4)));
         glVertexAttribDivisor(3 + column, 1);
     }
     glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(offsetof(ShapeInstance, size)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                          reinterpret_cast<void*>(offsetof(ShapeInstance, size)));
     glVertexAttribDivisor(7, 1);
     glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride, reinterpret_cast<void*>(offsetof(ShapeInstance, colour)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride,
+                          reinterpret_cast<void*>(offsetof(ShapeInstance, colour)));
     glVertexAttribDivisor(8, 1);
 }
 
@@ -183,14 +191,15 @@ void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& insta
     if (instances.empty()) return;
     glBindVertexArray(b.vao);
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)), instances.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(ShapeInstance)),
+                 instances.data(), GL_STREAM_DRAW);
     glDrawElementsInstanced(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT, nullptr,
                             static_cast<GLsizei>(instances.size()));
     ++drawCalls_;
 }
 
-void Renderer::DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances, const FrameView& frame) {
+void Renderer::DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances,
+                            const FrameView& frame) {
     near_.clear();
     far_.clear();
     for (const ShapeInstance& instance : instances)

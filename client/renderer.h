@@ -5,9 +5,8 @@
 #pragma once
 
 #include <array>
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "client/meshes.h"
 #include "client/scene_walk.h"
@@ -65,7 +64,7 @@ private:
     unsigned program_ = 0;
     int viewProjectionLocation_ = -1, ambientLocation_ = -1, sunLocation_ = -1;
     std::array<std::array<MeshBuffers, 2>, kShapeKindCount> meshes_{};  // [kind][near, far]
-    std::vector<ShapeInstance> near_, far_;                              // reused each frame
+    std::vector<ShapeInstance> near_, far_;                             // reused each frame
     int drawCalls_ = 0;
 };
 

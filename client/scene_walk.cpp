@@ -2,7 +2,6 @@
 #include "client/scene_walk.h"
 
 #include <algorithm>
-
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 

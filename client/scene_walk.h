@@ -4,9 +4,8 @@
 #pragma once
 
 #include <array>
-#include <vector>
-
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/scene.h"

@@ -21,7 +21,9 @@ constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x20
 
 }  // namespace
 
-UiLayer::~UiLayer() { Unload(); }
+UiLayer::~UiLayer() {
+    Unload();
+}
 
 bool UiLayer::Load(Window& window, std::string& error) {
     IMGUI_CHECKVERSION();
@@ -61,7 +63,9 @@ void UiLayer::Unload() {
     font_ = nullptr;
 }
 
-void UiLayer::ProcessEvent(const SDL_Event& event) { ImGui_ImplSDL2_ProcessEvent(&event); }
+void UiLayer::ProcessEvent(const SDL_Event& event) {
+    ImGui_ImplSDL2_ProcessEvent(&event);
+}
 
 void UiLayer::BeginFrame(const PointerState& pointer) {
     ImGui_ImplOpenGL3_NewFrame();

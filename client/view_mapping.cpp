@@ -7,8 +7,8 @@
 namespace client {
 
 bool Viewport::Contains(engine::Vec2 p) const {
-    return p.x >= static_cast<float>(x) && p.y >= static_cast<float>(y) && p.x < static_cast<float>(x + width) &&
-           p.y < static_cast<float>(y + height);
+    return p.x >= static_cast<float>(x) && p.y >= static_cast<float>(y) &&
+           p.x < static_cast<float>(x + width) && p.y < static_cast<float>(y + height);
 }
 
 Viewport FitViewport(int windowWidth, int windowHeight) {
@@ -20,7 +20,8 @@ Viewport FitViewport(int windowWidth, int windowHeight) {
     int height = windowHeight;
     if (width > windowWidth) {
         width = windowWidth;
-        height = std::min(windowHeight, static_cast<int>(std::lround(static_cast<float>(windowWidth) / aspect)));
+        height =
+            std::min(windowHeight, static_cast<int>(std::lround(static_cast<float>(windowWidth) / aspect)));
     }
     v.width = std::max(width, 1);
     v.height = std::max(height, 1);

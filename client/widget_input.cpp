@@ -16,7 +16,8 @@ void WidgetInput::Unfocus() {
 
 void WidgetInput::PointerDown(const std::vector<WidgetItem>& items, engine::Vec2 p) {
     const HitResult hit = HitTest(items, p);
-    engine::Component* target = hit.item >= 0 ? items[static_cast<std::size_t>(hit.item)].widget.Get() : nullptr;
+    engine::Component* target =
+        hit.item >= 0 ? items[static_cast<std::size_t>(hit.item)].widget.Get() : nullptr;
     if (target == nullptr || target != focused_.Get()) Unfocus();
     if (!hit.overInterface) {
         worldPressed_ = true;
@@ -26,7 +27,8 @@ void WidgetInput::PointerDown(const std::vector<WidgetItem>& items, engine::Vec2
     if (target == nullptr) return;  // a picture or caption with nothing to press under it
     const WidgetItem& item = items[static_cast<std::size_t>(hit.item)];
     if (item.kind == WidgetKind::InputField) {
-        if (auto* field = dynamic_cast<engine::InputField*>(target); field != nullptr && field->IsInteractive())
+        if (auto* field = dynamic_cast<engine::InputField*>(target);
+            field != nullptr && field->IsInteractive())
             focused_ = engine::Ref<engine::Component>(target);
         return;
     }

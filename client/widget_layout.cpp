@@ -59,11 +59,13 @@ engine::ScreenRect Intersect(const engine::ScreenRect& a, const engine::ScreenRe
 }
 
 // The rectangle an object takes inside `parent`: its first enabled widget's, else the parent's.
-std::optional<engine::ScreenRect> OwnRect(const engine::GameObject& object, const engine::ScreenRect& parent) {
+std::optional<engine::ScreenRect> OwnRect(const engine::GameObject& object,
+                                          const engine::ScreenRect& parent) {
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         const engine::Component& component = object.componentAt(i);
         const auto* widget = dynamic_cast<const engine::Widget*>(&component);
-        if (widget != nullptr && component.enabled() && dynamic_cast<const engine::Canvas*>(widget) == nullptr)
+        if (widget != nullptr && component.enabled() &&
+            dynamic_cast<const engine::Canvas*>(widget) == nullptr)
             return engine::PlaceRect(widget->rect, parent);
     }
     return std::nullopt;
@@ -119,7 +121,8 @@ void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const e
             childParent.max.y -= offset;
             childPlacement.clip = Intersect(placement.clip, placement.Map(objectRect));
             if (context.regions != nullptr)
-                context.regions->push_back({engine::Ref<engine::GameObject>(&object), placement.Map(objectRect), overflow});
+                context.regions->push_back(
+                    {engine::Ref<engine::GameObject>(&object), placement.Map(objectRect), overflow});
         }
     }
     for (const engine::Transform* child : object.transform().children())
@@ -167,8 +170,8 @@ void LayoutWidgets(const SceneDrawList& canvases, const Projector& project, std:
             const std::optional<Projected> at = project(entry.worldPosition);
             if (!at || at->depth <= 0.0f) continue;
             Placement placement;
-            placement.scale =
-                std::clamp(kWorldCanvasReferenceDepth / at->depth, kWorldCanvasMinScale, kWorldCanvasMaxScale);
+            placement.scale = std::clamp(kWorldCanvasReferenceDepth / at->depth, kWorldCanvasMinScale,
+                                         kWorldCanvasMaxScale);
             placement.origin = at->pixel;
             placement.worldSpace = true;
             const engine::Vec2 half = entry.canvas->rect.size * 0.5f;
@@ -209,7 +212,8 @@ HitResult HitTest(const std::vector<WidgetItem>& items, engine::Vec2 p) {
         for (int i = top; i >= 0; --i) {
             const WidgetItem& item = items[static_cast<std::size_t>(i)];
             if (!IsInteractive(item.kind) || item.worldSpace || !item.widget) continue;
-            if (&item.widget->gameObject() == &t->gameObject() && item.rect.Contains(p) && item.clip.Contains(p)) {
+            if (&item.widget->gameObject() == &t->gameObject() && item.rect.Contains(p) &&
+                item.clip.Contains(p)) {
                 result.item = i;
                 return result;
             }

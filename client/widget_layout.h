@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/scene_walk.h"
 #include "engine/ref.h"
 #include "engine/widgets.h"
-#include "client/scene_walk.h"
 
 namespace client {
 

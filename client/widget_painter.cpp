@@ -24,15 +24,20 @@ constexpr engine::Color kDisabledShade{0.5f, 0.5f, 0.5f, 0.45f};
 constexpr float kFieldPadding = 12.0f;  // scene pixels
 constexpr float kMinFontPixels = 6.0f;
 
-ImU32 Colour(const engine::Color& c) { return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a)); }
-ImVec2 Vec(engine::Vec2 v) { return {v.x, v.y}; }
+ImU32 Colour(const engine::Color& c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+ImVec2 Vec(engine::Vec2 v) {
+    return {v.x, v.y};
+}
 
 // Where a block of text of `size` sits in `rect` for the alignment.
 ImVec2 AlignedOrigin(const engine::ScreenRect& rect, ImVec2 size, engine::TextAnchor alignment) {
     const int a = static_cast<int>(alignment);
     const int column = a % 3, row = a / 3;  // UpperLeft .. LowerRight, three per row
     const float freeX = rect.max.x - rect.min.x - size.x, freeY = rect.max.y - rect.min.y - size.y;
-    return {rect.min.x + freeX * 0.5f * static_cast<float>(column), rect.min.y + freeY * 0.5f * static_cast<float>(row)};
+    return {rect.min.x + freeX * 0.5f * static_cast<float>(column),
+            rect.min.y + freeY * 0.5f * static_cast<float>(row)};
 }
 
 void PaintText(ImDrawList& list, ImFont& font, const engine::Text& text, const engine::ScreenRect& rect,
@@ -42,12 +47,14 @@ void PaintText(ImDrawList& list, ImFont& font, const engine::Text& text, const e
     const char* begin = text.text.c_str();
     const char* end = begin + text.text.size();
     const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, wrap, begin, end);
-    list.AddText(&font, pixels, AlignedOrigin(rect, size, text.alignment), Colour(text.color), begin, end, wrap);
+    list.AddText(&font, pixels, AlignedOrigin(rect, size, text.alignment), Colour(text.color), begin, end,
+                 wrap);
 }
 
 void PaintSlider(ImDrawList& list, const engine::Slider& slider, const engine::ScreenRect& rect) {
     list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kSliderTrack));
-    const float fill = rect.min.x + (rect.max.x - rect.min.x) * std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    const float fill =
+        rect.min.x + (rect.max.x - rect.min.x) * std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
     if (fill > rect.min.x) list.AddRectFilled(Vec(rect.min), ImVec2(fill, rect.max.y), Colour(kSliderFill));
     if (slider.interactable) {
         const float radius = (rect.max.y - rect.min.y) * 0.6f;
@@ -55,8 +62,8 @@ void PaintSlider(ImDrawList& list, const engine::Slider& slider, const engine::S
     }
 }
 
-void PaintField(ImDrawList& list, ImFont& font, const engine::InputField& field, const engine::ScreenRect& rect,
-                float scale, bool focused) {
+void PaintField(ImDrawList& list, ImFont& font, const engine::InputField& field,
+                const engine::ScreenRect& rect, float scale, bool focused) {
     list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kFieldBox));
     const float pad = kFieldPadding * scale;
     const float pixels = std::max((rect.max.y - rect.min.y) * 0.5f, kMinFontPixels);
@@ -74,8 +81,8 @@ float FontPixels(int fontSize, float itemScale, const Viewport& viewport) {
     return std::max(static_cast<float>(fontSize) * itemScale * viewport.scale(), kMinFontPixels);
 }
 
-void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>& items, const Viewport& viewport,
-                  const WidgetInput& input) {
+void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>& items,
+                  const Viewport& viewport, const WidgetInput& input) {
     // Items share a clip rectangle (the screen, or a scroll region), switched only when it changes.
     std::optional<engine::ScreenRect> clip;
     for (const WidgetItem& item : items) {
@@ -119,9 +126,9 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
                 break;
             case WidgetKind::Outline: {
                 const auto& outline = static_cast<const engine::Outline&>(*widget);
-                const float thickness =
-                    std::max(1.0f, std::max(std::abs(outline.effectDistance.x), std::abs(outline.effectDistance.y)) *
-                                       item.scale * viewport.scale() * 2.0f);
+                const float thickness = std::max(
+                    1.0f, std::max(std::abs(outline.effectDistance.x), std::abs(outline.effectDistance.y)) *
+                              item.scale * viewport.scale() * 2.0f);
                 list.AddRect(Vec(rect.min), Vec(rect.max), Colour(outline.effectColor), 0.0f, 0, thickness);
                 break;
             }

@@ -18,7 +18,7 @@ namespace client {
 // The font size, in window pixels, a Text of `fontSize` has on a widget of `itemScale`.
 float FontPixels(int fontSize, float itemScale, const Viewport& viewport);
 
-void PaintWidgets(ImDrawList& drawList, ImFont& font, const std::vector<WidgetItem>& items, const Viewport& viewport,
-                  const WidgetInput& input);
+void PaintWidgets(ImDrawList& drawList, ImFont& font, const std::vector<WidgetItem>& items,
+                  const Viewport& viewport, const WidgetInput& input);
 
 }  // namespace client

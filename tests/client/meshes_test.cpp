@@ -14,7 +14,8 @@ constexpr game::ShapeKind kKinds[] = {game::ShapeKind::Box, game::ShapeKind::Sph
 TEST(MeshesTest, EveryKindIsAUnitMeshWithValidTriangles) {
     for (game::ShapeKind kind : kKinds) {
         for (MeshDetail detail : {MeshDetail::Near, MeshDetail::Far}) {
-            SCOPED_TRACE(std::string(game::ShapeKindName(kind)) + (detail == MeshDetail::Near ? " near" : " far"));
+            SCOPED_TRACE(std::string(game::ShapeKindName(kind)) +
+                         (detail == MeshDetail::Near ? " near" : " far"));
             const Mesh mesh = MakeMesh(kind, detail);
             ASSERT_FALSE(mesh.indices.empty());
             EXPECT_EQ(mesh.indices.size() % 3, 0u);
@@ -46,8 +47,10 @@ TEST(MeshesTest, CapsuleHalvesCarryTheirCap) {
 }
 
 TEST(MeshesTest, FarRoundMeshesHaveFewerTriangles) {
-    for (game::ShapeKind kind : {game::ShapeKind::Sphere, game::ShapeKind::Capsule, game::ShapeKind::Cylinder})
-        EXPECT_LT(MakeMesh(kind, MeshDetail::Far).indices.size() * 2, MakeMesh(kind, MeshDetail::Near).indices.size())
+    for (game::ShapeKind kind :
+         {game::ShapeKind::Sphere, game::ShapeKind::Capsule, game::ShapeKind::Cylinder})
+        EXPECT_LT(MakeMesh(kind, MeshDetail::Far).indices.size() * 2,
+                  MakeMesh(kind, MeshDetail::Near).indices.size())
             << game::ShapeKindName(kind);
 }
 

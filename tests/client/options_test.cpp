@@ -16,14 +16,16 @@ ParsedOptions Parse(std::vector<const char*> args) {
 TEST(OptionsTest, ParsesSizes) {
     EXPECT_EQ(ParseSize("540x960").value().width, 540);
     EXPECT_EQ(ParseSize("540x960").value().height, 960);
-    for (const char* bad : {"", "540", "x960", "540x", "0x960", "-5x960", "540x960x2", "5 40x960", "99999x10"})
+    for (const char* bad :
+         {"", "540", "x960", "540x", "0x960", "-5x960", "540x960x2", "5 40x960", "99999x10"})
         EXPECT_FALSE(ParseSize(bad).has_value()) << bad;
 }
 
 TEST(OptionsTest, ReadsEveryOption) {
-    const ParsedOptions parsed = Parse({"--offline", "--server", "http://127.0.0.1:1/mortavel.php", "--config", "a.toml",
-                                        "--screenshot", "shot.png", "--after", "2.5", "--script", "s.txt", "--size",
-                                        "720x1280", "--stats", "--no-vsync", "--log-stderr"});
+    const ParsedOptions parsed =
+        Parse({"--offline", "--server", "http://127.0.0.1:1/mortavel.php", "--config", "a.toml",
+               "--screenshot", "shot.png", "--after", "2.5", "--script", "s.txt", "--size", "720x1280",
+               "--stats", "--no-vsync", "--log-stderr"});
     ASSERT_TRUE(parsed.options.has_value()) << parsed.message;
     const ClientOptions& o = *parsed.options;
     EXPECT_TRUE(o.launch.fakeServices);

@@ -3,8 +3,8 @@
 //
 // Runs only when ZEDROAD_CLIENT_BINARY names the zedroad program (CTest's client_smoke sets it,
 // with ZEDROAD_SMOKE_ARTIFACTS for where the screenshot is kept); skipped otherwise.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <stb_image.h>
 #include <sys/wait.h>
@@ -39,8 +39,8 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 
 // Runs the argument vector with extra environment, standard output and error to files;
 // answers the exit status (-1 when it could not start).
-int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, const fs::path& out,
-        const fs::path& err) {
+int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+               const fs::path& out, const fs::path& err) {
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);  // earlier entries win
     std::vector<char*> argv, envp;
@@ -75,7 +75,8 @@ Picture Inspect(const fs::path& png) {
     if (pixels == nullptr) return picture;
     std::set<unsigned> colours;
     std::size_t unlike = 0;
-    const std::size_t count = static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
+    const std::size_t count =
+        static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     const unsigned corner = (pixels[0] << 16) | (pixels[1] << 8) | pixels[2];
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned c = (pixels[3 * i] << 16) | (pixels[3 * i + 1] << 8) | pixels[3 * i + 2];
@@ -90,7 +91,8 @@ Picture Inspect(const fs::path& png) {
 
 TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     const char* binary = std::getenv("ZEDROAD_CLIENT_BINARY");
-    if (binary == nullptr) GTEST_SKIP() << "ZEDROAD_CLIENT_BINARY is not set (run through CTest's client_smoke)";
+    if (binary == nullptr)
+        GTEST_SKIP() << "ZEDROAD_CLIENT_BINARY is not set (run through CTest's client_smoke)";
     const char* artifacts = std::getenv("ZEDROAD_SMOKE_ARTIFACTS");
     const fs::path keep = artifacts != nullptr ? fs::path(artifacts) : fs::temp_directory_path();
     fs::create_directories(keep);
@@ -115,9 +117,20 @@ TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     }
     const fs::path shot = keep / "client_smoke.png";
     fs::remove(shot);
-    const std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary, "--script",
-                                           script.string(), "--screenshot", shot.string(), "--after", "4", "--size",
-                                           std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)};
+    const std::vector<std::string> args = {
+        "xvfb-run",
+        "-a",
+        "-s",
+        "-screen 0 1280x1024x24",
+        binary,
+        "--script",
+        script.string(),
+        "--screenshot",
+        shot.string(),
+        "--after",
+        "4",
+        "--size",
+        std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)};
     const std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
                                           "XDG_STATE_HOME=" + (work / "state").string(),
                                           "XDG_DATA_HOME=" + (work / "data").string(),
@@ -134,7 +147,8 @@ TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     EXPECT_EQ(answers[0], "Play as guest");
     EXPECT_EQ(answers[1], "ok");
     bool signedIn = false;
-    for (const std::string& line : answers) signedIn = signedIn || line == "info: Firebase bağlantısı başarılı!";
+    for (const std::string& line : answers)
+        signedIn = signedIn || line == "info: Firebase bağlantısı başarılı!";
     EXPECT_TRUE(signedIn) << transcript.str();
 
     // The coins shown at the top are the record's (a frame apart: the income of a second at most).
@@ -144,7 +158,8 @@ TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     std::erase_if(shownCoins, [](char c) { return c == ','; });
     char* end = nullptr;
     const double record = std::strtod(recordCoins.c_str(), &end);
-    ASSERT_TRUE(end != recordCoins.c_str() && *end == '\0') << "no record after signing in:\n" << transcript.str();
+    ASSERT_TRUE(end != recordCoins.c_str() && *end == '\0') << "no record after signing in:\n"
+                                                            << transcript.str();
     const double shown = std::strtod(shownCoins.c_str(), &end);
     ASSERT_TRUE(end != shownCoins.c_str()) << transcript.str();
     EXPECT_GT(record, 0.0);

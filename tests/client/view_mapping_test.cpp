@@ -23,14 +23,13 @@ TEST_P(FitViewportTest, CentresTheLargestPortraitRectangle) {
     EXPECT_EQ(v.height, c.expected.height);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Windows, FitViewportTest,
-    ::testing::Values(FitCase{"DefaultPortrait", 540, 960, {0, 0, 540, 960}},
-                      FitCase{"Landscape", 1280, 1024, {352, 0, 576, 1024}},
-                      FitCase{"TallNarrow", 540, 1200, {0, 120, 540, 960}},
-                      FitCase{"Reference", 1080, 1920, {0, 0, 1080, 1920}},
-                      FitCase{"Empty", 0, 0, {0, 0, 0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, FitViewportTest,
+                         ::testing::Values(FitCase{"DefaultPortrait", 540, 960, {0, 0, 540, 960}},
+                                           FitCase{"Landscape", 1280, 1024, {352, 0, 576, 1024}},
+                                           FitCase{"TallNarrow", 540, 1200, {0, 120, 540, 960}},
+                                           FitCase{"Reference", 1080, 1920, {0, 0, 1080, 1920}},
+                                           FitCase{"Empty", 0, 0, {0, 0, 0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ViewMappingTest, WindowPixelsMapToTheReferenceScreen) {
     const Viewport v = FitViewport(1280, 1024);  // bars 352 pixels wide on each side
@@ -46,7 +45,8 @@ TEST(ViewMappingTest, WindowPixelsMapToTheReferenceScreen) {
 
 TEST(ViewMappingTest, SceneToWindowUndoesWindowToScene) {
     const Viewport v = FitViewport(777, 1333);
-    for (const engine::Vec2 p : {engine::Vec2{0.0f, 0.0f}, engine::Vec2{540.0f, 960.0f}, engine::Vec2{1080.0f, 13.0f}}) {
+    for (const engine::Vec2 p :
+         {engine::Vec2{0.0f, 0.0f}, engine::Vec2{540.0f, 960.0f}, engine::Vec2{1080.0f, 13.0f}}) {
         const engine::Vec2 back = WindowToScene(v, SceneToWindow(v, p));
         EXPECT_NEAR(back.x, p.x, 1e-3f);
         EXPECT_NEAR(back.y, p.y, 1e-3f);

@@ -22,7 +22,8 @@ TEST(WidgetLayoutTest, PlacesChildrenInsideTheirParentsRectangles) {
     EXPECT_FLOAT_EQ(button->rect.min.x, 340.0f);
     EXPECT_FLOAT_EQ(button->rect.min.y, 510.0f);
     EXPECT_FLOAT_EQ(button->rect.max.x, 740.0f);
-    const auto* caption = FindItem(items, s.scene.Find("Canvas/Panel/Button/Text")->GetComponent<engine::Text>());
+    const auto* caption =
+        FindItem(items, s.scene.Find("Canvas/Panel/Button/Text")->GetComponent<engine::Text>());
     ASSERT_NE(caption, nullptr);
     EXPECT_FLOAT_EQ(caption->rect.min.x, 390.0f);  // centred in the button, not in the panel
     EXPECT_FLOAT_EQ(caption->rect.min.y, 530.0f);
@@ -65,7 +66,8 @@ TEST(WidgetLayoutTest, WorldCanvasesFollowTheirProjectionAndNeverBlock) {
     auto& zombie = s.scene.CreateGameObject("Zombie");
     auto& bar = s.scene.CreateGameObject("Bar", &zombie);
     Place<engine::Canvas>(bar, {0.5f, 0.5f}, {120.0f, 16.0f}).worldSpace = true;
-    auto& fill = Place<engine::Slider>(s.scene.CreateGameObject("HealthBar", &bar), {0.5f, 0.5f}, {120.0f, 16.0f});
+    auto& fill =
+        Place<engine::Slider>(s.scene.CreateGameObject("HealthBar", &bar), {0.5f, 0.5f}, {120.0f, 16.0f});
     WalkScene(s.scene, s.list);
 
     std::vector<WidgetItem> items;
@@ -73,17 +75,24 @@ TEST(WidgetLayoutTest, WorldCanvasesFollowTheirProjectionAndNeverBlock) {
     EXPECT_EQ(FindItem(items, &fill), nullptr) << "no camera, no world canvases";
 
     const float depth = kWorldCanvasReferenceDepth * 2.0f;  // twice as far: half the size
-    LayoutWidgets(s.list, [&](engine::Vec3) { return std::optional<Projected>({{100.0f, 100.0f}, depth}); }, items);
+    LayoutWidgets(
+        s.list,
+        [&](engine::Vec3) {
+            return std::optional<Projected>({{100.0f, 100.0f}, depth});
+        },
+        items);
     const WidgetItem* barItem = FindItem(items, &fill);
     ASSERT_NE(barItem, nullptr);
     EXPECT_TRUE(barItem->worldSpace);
     EXPECT_FLOAT_EQ(barItem->rect.min.x, 70.0f);
     EXPECT_FLOAT_EQ(barItem->rect.max.x, 130.0f);
     EXPECT_FLOAT_EQ(barItem->rect.min.y, 96.0f);
-    EXPECT_LT(barItem - items.data(), FindItem(items, s.button) - items.data()) << "world canvases draw underneath";
+    EXPECT_LT(barItem - items.data(), FindItem(items, s.button) - items.data())
+        << "world canvases draw underneath";
     EXPECT_FALSE(HitTest(items, {100.0f, 100.0f}).overInterface);
 
-    LayoutWidgets(s.list, [](engine::Vec3) { return std::optional<Projected>(); }, items);
+    LayoutWidgets(
+        s.list, [](engine::Vec3) { return std::optional<Projected>(); }, items);
     EXPECT_EQ(FindItem(items, &fill), nullptr) << "behind the camera";
 }
 
