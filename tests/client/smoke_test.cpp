@@ -89,19 +89,58 @@ Picture Inspect(const fs::path& png) {
     return picture;
 }
 
-TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
-    const char* binary = std::getenv("ZEDROAD_CLIENT_BINARY");
-    if (binary == nullptr)
-        GTEST_SKIP() << "ZEDROAD_CLIENT_BINARY is not set (run through CTest's client_smoke)";
-    const char* artifacts = std::getenv("ZEDROAD_SMOKE_ARTIFACTS");
-    const fs::path keep = artifacts != nullptr ? fs::path(artifacts) : fs::temp_directory_path();
-    fs::create_directories(keep);
+// Runs the game under Xvfb with a throwaway home; keeps screenshots under the artifacts folder.
+class ClientSmoke : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* path = std::getenv("ZEDROAD_CLIENT_BINARY");
+        if (path == nullptr)
+            GTEST_SKIP() << "ZEDROAD_CLIENT_BINARY is not set (run through CTest's client_smoke)";
+        binary = path;
+        const char* artifacts = std::getenv("ZEDROAD_SMOKE_ARTIFACTS");
+        keep = artifacts != nullptr ? fs::path(artifacts) : fs::temp_directory_path();
+        fs::create_directories(keep);
+        char pattern[] = "/tmp/zedroad-smoke-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work = pattern;
+        fs::create_directories(work / "state");
+        fs::create_directories(work / "data");
+    }
+    void TearDown() override {
+        if (!work.empty()) fs::remove_all(work);
+    }
 
-    char pattern[] = "/tmp/zedroad-smoke-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path work(pattern);
-    fs::create_directories(work / "state");
-    fs::create_directories(work / "data");
+    // Exit status; the answers and error lines land in `answers` and `transcript`.
+    int RunGame(const std::vector<std::string>& gameArgs) {
+        std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary};
+        args.insert(args.end(), gameArgs.begin(), gameArgs.end());
+        const std::vector<std::string> env = {
+            "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (work / "state").string(),
+            "XDG_DATA_HOME=" + (work / "data").string(),
+            // Mesa and X keep allocations until exit; leaks there are not ours.
+            "ASAN_OPTIONS=detect_leaks=0"};
+        const int status = RunProgram(args, env, work / "out.txt", work / "err.txt");
+        answers = ReadLines(work / "out.txt");
+        std::ostringstream all;
+        for (const std::string& line : answers) all << line << "\n";
+        for (const std::string& line : ReadLines(work / "err.txt")) all << "stderr: " << line << "\n";
+        transcript = all.str();
+        return status;
+    }
+
+    fs::path Screenshot(const std::string& name) {
+        fs::path shot = keep / name;
+        fs::remove(shot);
+        return shot;
+    }
+
+    std::string binary;
+    fs::path keep, work;
+    std::vector<std::string> answers;
+    std::string transcript;
+};
+
+TEST_F(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     const fs::path script = work / "script.txt";
     {
         std::ofstream out(script);
@@ -115,63 +154,48 @@ TEST(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
                "get record.Coin\n"
                "text Canvas/TopBar/Coins\n";
     }
-    const fs::path shot = keep / "client_smoke.png";
-    fs::remove(shot);
-    const std::vector<std::string> args = {
-        "xvfb-run",
-        "-a",
-        "-s",
-        "-screen 0 1280x1024x24",
-        binary,
-        "--script",
-        script.string(),
-        "--screenshot",
-        shot.string(),
-        "--after",
-        "4",
-        "--size",
-        std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)};
-    const std::vector<std::string> env = {"LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy",
-                                          "XDG_STATE_HOME=" + (work / "state").string(),
-                                          "XDG_DATA_HOME=" + (work / "data").string(),
-                                          // Mesa and X keep allocations until exit; leaks there are not ours.
-                                          "ASAN_OPTIONS=detect_leaks=0"};
-    const int status = RunProgram(args, env, work / "out.txt", work / "err.txt");
-    const std::vector<std::string> answers = ReadLines(work / "out.txt");
-    std::ostringstream transcript;
-    for (const std::string& line : answers) transcript << line << "\n";
-    for (const std::string& line : ReadLines(work / "err.txt")) transcript << "stderr: " << line << "\n";
-    ASSERT_EQ(status, 0) << transcript.str();
+    const fs::path shot = Screenshot("client_smoke.png");
+    const int status =
+        RunGame({"--script", script.string(), "--screenshot", shot.string(), "--after", "4", "--size",
+                 std::to_string(kWindowWidth) + "x" + std::to_string(kWindowHeight)});
+    ASSERT_EQ(status, 0) << transcript;
 
-    ASSERT_GE(answers.size(), 2u) << transcript.str();
+    ASSERT_GE(answers.size(), 4u) << transcript;
     EXPECT_EQ(answers[0], "Play as guest");
     EXPECT_EQ(answers[1], "ok");
-    bool signedIn = false;
-    for (const std::string& line : answers)
-        signedIn = signedIn || line == "info: Firebase bağlantısı başarılı!";
-    EXPECT_TRUE(signedIn) << transcript.str();
+    EXPECT_NE(std::find(answers.begin(), answers.end(), "info: Firebase bağlantısı başarılı!"), answers.end())
+        << transcript;
 
     // The coins shown at the top are the record's (a frame apart: the income of a second at most).
-    ASSERT_GE(answers.size(), 2u);
     const std::string recordCoins = answers[answers.size() - 2];
     std::string shownCoins = answers.back();
     std::erase_if(shownCoins, [](char c) { return c == ','; });
     char* end = nullptr;
     const double record = std::strtod(recordCoins.c_str(), &end);
-    ASSERT_TRUE(end != recordCoins.c_str() && *end == '\0') << "no record after signing in:\n"
-                                                            << transcript.str();
+    ASSERT_TRUE(end != recordCoins.c_str() && *end == '\0') << "no record after signing in:\n" << transcript;
     const double shown = std::strtod(shownCoins.c_str(), &end);
-    ASSERT_TRUE(end != shownCoins.c_str()) << transcript.str();
+    ASSERT_TRUE(end != shownCoins.c_str()) << transcript;
     EXPECT_GT(record, 0.0);
-    EXPECT_NEAR(shown, record, kCoinsInASecond) << transcript.str();
+    EXPECT_NEAR(shown, record, kCoinsInASecond) << transcript;
 
-    ASSERT_TRUE(fs::exists(shot)) << transcript.str();
+    ASSERT_TRUE(fs::exists(shot)) << transcript;
     const Picture picture = Inspect(shot);
     EXPECT_EQ(picture.width, kWindowWidth);
     EXPECT_EQ(picture.height, kWindowHeight);
     EXPECT_GT(picture.distinctColours, 50u) << "a blank or flat picture";
     EXPECT_GT(picture.shareUnlikeCorner, 0.2) << "mostly one colour";
-    fs::remove_all(work);
+}
+
+TEST_F(ClientSmoke, UnusableSettingsShowTheErrorAndExitWithOne) {
+    const fs::path shot = Screenshot("client_smoke_error.png");
+    const fs::path missing = work / "missing.toml";
+    const int status = RunGame({"--config", missing.string(), "--screenshot", shot.string()});
+    EXPECT_EQ(status, 1) << transcript;
+    EXPECT_NE(transcript.find("stderr: zedroad: "), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find(missing.string()), std::string::npos) << "the error names the file:\n"
+                                                                    << transcript;
+    ASSERT_TRUE(fs::exists(shot)) << transcript;
+    EXPECT_GT(Inspect(shot).distinctColours, 10u) << "the error screen shows text";
 }
 
 }  // namespace
