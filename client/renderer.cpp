@@ -159,8 +159,31 @@ bool Renderer::Load(std::string& error) {
     for (std::size_t k = 0; k < kShapeKindCount; ++k) {
         const auto kind = static_cast<game::ShapeKind>(k);
         LoadMesh(meshes_[k][0], MakeMesh(kind, MeshDetail::Near));
-        LoadMesh(meshes_[k][1], MakeMesh(kind, MeshDetail::Far));
+        farMeshes_[k] = MakeMesh(kind, MeshDetail::Far);
+        LoadMesh(meshes_[k][1], farMeshes_[k]);
     }
+    const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const std::string name = rendererName != nullptr ? rendererName : "";
+    mergeFar_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+
+    // The merged batch: per-vertex position, normal and colour; the instance slots stay
+    // disabled and read constants (identity placement, unit size) set before each draw.
+    glGenVertexArrays(1, &batchVao_);
+    glBindVertexArray(batchVao_);
+    glGenBuffers(1, &batchVertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer_);
+    const auto batchStride = static_cast<GLsizei>(sizeof(BatchVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, batchStride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, batchStride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
+    glEnableVertexAttribArray(8);
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, batchStride,
+                          reinterpret_cast<void*>(offsetof(BatchVertex, colour)));
+    glGenBuffers(1, &batchIndexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
     glBindVertexArray(0);
     return true;
 }
@@ -175,6 +198,12 @@ void Renderer::Unload() {
             glDeleteVertexArrays(1, &b.vao);
             b = {};
         }
+    }
+    if (batchVao_ != 0) {
+        glDeleteBuffers(1, &batchIndexBuffer_);
+        glDeleteBuffers(1, &batchVertexBuffer_);
+        glDeleteVertexArrays(1, &batchVao_);
+        batchVao_ = batchVertexBuffer_ = batchIndexBuffer_ = 0;
     }
     if (program_ != 0) glDeleteProgram(program_);
     program_ = 0;
@@ -204,8 +233,37 @@ void Renderer::DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& 
     far_.clear();
     for (const ShapeInstance& instance : instances)
         (UsesFarMesh(instance, frame.view, frame.fieldOfView) ? far_ : near_).push_back(instance);
+    // Nearest first, so a crowd behind the front rank fails the depth test before shading.
+    const glm::vec4 depthRow = glm::row(frame.view, 2);
+    std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
+        return std::abs(glm::dot(depthRow, a.model[3])) < std::abs(glm::dot(depthRow, b.model[3]));
+    });
     DrawBatch(meshes_[kind][0], near_);
-    DrawBatch(meshes_[kind][1], far_);
+    if (!mergeFar_) {
+        DrawBatch(meshes_[kind][1], far_);
+        return;
+    }
+    for (const ShapeInstance& instance : far_) batch_.Add(farMeshes_[kind], instance);
+}
+
+void Renderer::FlushBatch() {
+    if (batch_.empty()) return;
+    glBindVertexArray(batchVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch_.vertices().size() * sizeof(BatchVertex)),
+                 batch_.vertices().data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(batch_.indices().size() * sizeof(std::uint32_t)),
+                 batch_.indices().data(), GL_STREAM_DRAW);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttrib4f(3 + column, column == 0 ? 1.0f : 0.0f, column == 1 ? 1.0f : 0.0f,
+                         column == 2 ? 1.0f : 0.0f, column == 3 ? 1.0f : 0.0f);
+    glVertexAttrib4f(7, 1.0f, 1.0f, 1.0f, 0.0f);
+    glVertexAttrib1f(2, 0.0f);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch_.indices().size()), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    batch_.Clear();
 }
 
 void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
@@ -231,10 +289,12 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
 
     glDisable(GL_BLEND);
     for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawByDetail(k, shapes.opaque[k], frame);
+    FlushBatch();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawByDetail(k, shapes.transparent[k], frame);
+    FlushBatch();
     glDepthMask(GL_TRUE);
 
     glBindVertexArray(0);

@@ -10,6 +10,7 @@
 
 #include "client/meshes.h"
 #include "client/scene_walk.h"
+#include "client/shape_batch.h"
 #include "client/view_mapping.h"
 #include "engine/math.h"
 
@@ -51,6 +52,8 @@ public:
 
     // Draw calls issued by the last Draw.
     int drawCalls() const { return drawCalls_; }
+    // Whether far shapes are merged on the CPU (a software rasteriser) instead of instanced.
+    bool mergesFarShapes() const { return mergeFar_; }
 
 private:
     struct MeshBuffers {
@@ -60,11 +63,16 @@ private:
     void LoadMesh(MeshBuffers& buffers, const Mesh& mesh);
     void DrawBatch(MeshBuffers& buffers, const std::vector<ShapeInstance>& instances);
     void DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances, const FrameView& frame);
+    void FlushBatch();
 
     unsigned program_ = 0;
     int viewProjectionLocation_ = -1, ambientLocation_ = -1, sunLocation_ = -1;
     std::array<std::array<MeshBuffers, 2>, kShapeKindCount> meshes_{};  // [kind][near, far]
     std::vector<ShapeInstance> near_, far_;                             // reused each frame
+    bool mergeFar_ = false;
+    std::array<Mesh, kShapeKindCount> farMeshes_;  // CPU copies for merging
+    ShapeBatch batch_;
+    unsigned batchVao_ = 0, batchVertexBuffer_ = 0, batchIndexBuffer_ = 0;
     int drawCalls_ = 0;
 };
 
