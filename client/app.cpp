@@ -266,6 +266,7 @@ void App::HandleEvent(const SDL_Event& event) {
         case SDL_QUIT:
             closeRequested_ = true;
             break;
+        // Touch screens arrive here too: SDL turns a finger into the left button by default.
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (event.button.button == SDL_BUTTON_LEFT)
