@@ -48,6 +48,14 @@ void Emit(std::vector<WidgetItem>& out, WidgetKind kind, engine::Component& comp
     out.push_back(std::move(item));
 }
 
+// An input field's child of this name is its hint, shown only while the field is empty.
+constexpr std::string_view kPlaceholderName = "Placeholder";
+
+bool HidesPlaceholder(const engine::GameObject& object) {
+    const auto* field = object.GetComponent<engine::InputField>();
+    return field != nullptr && !field->text().empty();
+}
+
 struct LayoutContext {
     std::vector<WidgetItem>& out;
     const ScrollState* scroll;
@@ -125,8 +133,11 @@ void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const e
                     {engine::Ref<engine::GameObject>(&object), placement.Map(objectRect), overflow});
         }
     }
-    for (const engine::Transform* child : object.transform().children())
+    const bool hidePlaceholder = HidesPlaceholder(object);
+    for (const engine::Transform* child : object.transform().children()) {
+        if (hidePlaceholder && child->gameObject().name() == kPlaceholderName) continue;
         Visit(child->gameObject(), childParent, nullptr, childPlacement, context);
+    }
 }
 
 void LayoutCanvas(const CanvasEntry& entry, const Placement& placement, const engine::ScreenRect& canvasRect,

@@ -6,7 +6,8 @@
 // children are placed inside the rectangle of the object's first widget (or its parent's when
 // it has none). Screen canvases fill the reference screen; a world-space canvas is centred on
 // the point its object projects to, scaled by how far it is from the camera. Later items are
-// drawn over earlier ones, so the topmost widget under the pointer is the last one hit.
+// drawn over earlier ones, so the topmost widget under the pointer is the last one hit. An input
+// field's child named "Placeholder" (its hint) is left out while the field holds text.
 #pragma once
 
 #include <functional>

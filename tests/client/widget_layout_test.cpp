@@ -31,6 +31,15 @@ TEST(WidgetLayoutTest, PlacesChildrenInsideTheirParentsRectangles) {
     EXPECT_LT(button - items.data(), caption - items.data());
 }
 
+TEST(WidgetLayoutTest, AFieldsPlaceholderShowsOnlyWhileItIsEmpty) {
+    WidgetTestScene s;
+    auto& hint = Place<engine::Text>(s.scene.CreateGameObject("Placeholder", &s.field->gameObject()),
+                                     {0.5f, 0.5f}, {600.0f, 80.0f});
+    EXPECT_NE(FindItem(s.Layout(), &hint), nullptr);
+    s.field->SetText("Zeynep");
+    EXPECT_EQ(FindItem(s.Layout(), &hint), nullptr);
+}
+
 TEST(WidgetLayoutTest, HiddenPanelsAndDisabledWidgetsAreNotLaidOut) {
     WidgetTestScene s;
     s.button->SetEnabled(false);
