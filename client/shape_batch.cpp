@@ -1,0 +1,30 @@
+// shape_batch: see the header.
+#include "client/shape_batch.h"
+
+#include <algorithm>
+
+namespace client {
+
+void ShapeBatch::Clear() {
+    vertices_.clear();
+    indices_.clear();
+}
+
+void ShapeBatch::Add(const Mesh& mesh, const ShapeInstance& instance) {
+    const auto base = static_cast<std::uint32_t>(vertices_.size());
+    const glm::vec3 size(instance.size);
+    const glm::mat3 rotation(instance.model);
+    const glm::vec3 normalScale = 1.0f / glm::max(size, glm::vec3(1e-4f));
+    for (const MeshVertex& v : mesh.vertices) {
+        glm::vec3 p = glm::vec3(v.position[0], v.position[1], v.position[2]) * size;
+        if (v.cap != 0.0f) p.y = v.position[1] * size.x + v.cap * std::max(size.y - size.x, 0.0f) * 0.5f;
+        const glm::vec3 world = glm::vec3(instance.model * glm::vec4(p, 1.0f));
+        const glm::vec3 normal = rotation * (glm::vec3(v.normal[0], v.normal[1], v.normal[2]) * normalScale);
+        vertices_.push_back({{world.x, world.y, world.z},
+                             {normal.x, normal.y, normal.z},
+                             {instance.colour.r, instance.colour.g, instance.colour.b, instance.colour.a}});
+    }
+    for (std::uint32_t i : mesh.indices) indices_.push_back(base + i);
+}
+
+}  // namespace client

@@ -1,0 +1,87 @@
+// widget_input: see the header.
+#include "client/widget_input.h"
+
+#include "engine/widgets.h"
+
+namespace client {
+
+engine::InputField* WidgetInput::focusedField() const {
+    return dynamic_cast<engine::InputField*>(focused_.Get());
+}
+
+void WidgetInput::Unfocus() {
+    if (engine::InputField* field = focusedField()) field->EndEdit();
+    focused_.Reset();
+}
+
+void WidgetInput::PointerDown(const std::vector<WidgetItem>& items, engine::Vec2 p) {
+    const HitResult hit = HitTest(items, p);
+    engine::Component* target =
+        hit.item >= 0 ? items[static_cast<std::size_t>(hit.item)].widget.Get() : nullptr;
+    if (target == nullptr || target != focused_.Get()) Unfocus();
+    if (!hit.overInterface) {
+        worldPressed_ = true;
+        sceneInput_.PointerDown(p.x, p.y);
+        return;
+    }
+    if (target == nullptr) return;  // a picture or caption with nothing to press under it
+    const WidgetItem& item = items[static_cast<std::size_t>(hit.item)];
+    if (item.kind == WidgetKind::InputField) {
+        if (auto* field = dynamic_cast<engine::InputField*>(target);
+            field != nullptr && field->IsInteractive())
+            focused_ = engine::Ref<engine::Component>(target);
+        return;
+    }
+    pressed_ = engine::Ref<engine::Component>(target);
+    pressedRect_ = item.rect;
+    if (auto* slider = dynamic_cast<engine::Slider*>(target))
+        slider->Slide(SliderValueAt(*slider, pressedRect_, p.x));
+}
+
+void WidgetInput::PointerMove(const std::vector<WidgetItem>& items, engine::Vec2 p) {
+    if (auto* slider = dynamic_cast<engine::Slider*>(pressed_.Get())) {
+        slider->Slide(SliderValueAt(*slider, pressedRect_, p.x));
+        return;
+    }
+    if (pressed_) return;
+    if (worldPressed_ || !HitTest(items, p).overInterface) sceneInput_.PointerMove(p.x, p.y);
+}
+
+void WidgetInput::PointerUp(const std::vector<WidgetItem>& items, engine::Vec2 p) {
+    if (worldPressed_) {
+        worldPressed_ = false;
+        sceneInput_.PointerUp(p.x, p.y);
+        return;
+    }
+    engine::Component* pressed = pressed_.Get();
+    pressed_.Reset();
+    auto* button = dynamic_cast<engine::Button*>(pressed);
+    if (button == nullptr) return;
+    const HitResult hit = HitTest(items, p);
+    if (hit.item >= 0 && items[static_cast<std::size_t>(hit.item)].widget.Get() == button) button->Click();
+}
+
+void WidgetInput::TypeText(std::string_view text) {
+    if (engine::InputField* field = focusedField()) {
+        field->Type(text);
+        return;
+    }
+    sceneInput_.TypeText(std::string(text));
+}
+
+void WidgetInput::KeyDown(engine::KeyCode key) {
+    if (engine::InputField* field = focusedField()) {
+        if (key == engine::KeyCode::Backspace) field->Backspace();
+        if (key == engine::KeyCode::Return) {
+            field->EndEdit();
+            focused_.Reset();
+        }
+    }
+    if (key != engine::KeyCode::None) sceneInput_.KeyDown(key);
+}
+
+void WidgetInput::KeyUp(engine::KeyCode key) {
+    if (key != engine::KeyCode::None) sceneInput_.KeyUp(key);
+}
+
+}  // namespace client

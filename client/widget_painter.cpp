@@ -1,0 +1,140 @@
+// widget_painter: see the header.
+#include "client/widget_painter.h"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <optional>
+
+#include "engine/widgets.h"
+
+namespace client {
+
+namespace {
+
+constexpr engine::Color kSliderTrack{0.12f, 0.12f, 0.14f, 0.85f};
+constexpr engine::Color kSliderFill{0.25f, 0.85f, 0.3f, 1.0f};
+constexpr engine::Color kSliderKnob{0.95f, 0.95f, 0.95f, 1.0f};
+constexpr engine::Color kFieldBox{1.0f, 1.0f, 1.0f, 0.95f};
+constexpr engine::Color kFieldText{0.05f, 0.05f, 0.08f, 1.0f};
+constexpr engine::Color kPressedShade{0.0f, 0.0f, 0.0f, 0.25f};
+constexpr engine::Color kDisabledShade{0.5f, 0.5f, 0.5f, 0.45f};
+constexpr float kFieldPadding = 12.0f;  // scene pixels
+constexpr float kMinFontPixels = 6.0f;
+
+ImU32 Colour(const engine::Color& c) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
+}
+ImVec2 Vec(engine::Vec2 v) {
+    return {v.x, v.y};
+}
+
+// Where a block of text of `size` sits in `rect` for the alignment.
+ImVec2 AlignedOrigin(const engine::ScreenRect& rect, ImVec2 size, engine::TextAnchor alignment) {
+    const int a = static_cast<int>(alignment);
+    const int column = a % 3, row = a / 3;  // UpperLeft .. LowerRight, three per row
+    const float freeX = rect.max.x - rect.min.x - size.x, freeY = rect.max.y - rect.min.y - size.y;
+    return {rect.min.x + freeX * 0.5f * static_cast<float>(column),
+            rect.min.y + freeY * 0.5f * static_cast<float>(row)};
+}
+
+void PaintText(ImDrawList& list, ImFont& font, const engine::Text& text, const engine::ScreenRect& rect,
+               float pixels) {
+    if (text.text.empty() || text.color.a <= 0.0f) return;
+    const float wrap = std::max(rect.max.x - rect.min.x, 1.0f);
+    const char* begin = text.text.c_str();
+    const char* end = begin + text.text.size();
+    const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, wrap, begin, end);
+    list.AddText(&font, pixels, AlignedOrigin(rect, size, text.alignment), Colour(text.color), begin, end,
+                 wrap);
+}
+
+void PaintSlider(ImDrawList& list, const engine::Slider& slider, const engine::ScreenRect& rect) {
+    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kSliderTrack));
+    const float fill =
+        rect.min.x + (rect.max.x - rect.min.x) * std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
+    if (fill > rect.min.x) list.AddRectFilled(Vec(rect.min), ImVec2(fill, rect.max.y), Colour(kSliderFill));
+    if (slider.interactable) {
+        const float radius = (rect.max.y - rect.min.y) * 0.6f;
+        list.AddCircleFilled(ImVec2(fill, (rect.min.y + rect.max.y) * 0.5f), radius, Colour(kSliderKnob));
+    }
+}
+
+void PaintField(ImDrawList& list, ImFont& font, const engine::InputField& field,
+                const engine::ScreenRect& rect, float scale, bool focused) {
+    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kFieldBox));
+    const float pad = kFieldPadding * scale;
+    const float pixels = std::max((rect.max.y - rect.min.y) * 0.5f, kMinFontPixels);
+    const std::string shown = focused ? field.text() + "|" : field.text();
+    const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, 0.0f, shown.c_str());
+    const ImVec2 at(rect.min.x + pad, (rect.min.y + rect.max.y - size.y) * 0.5f);
+    list.PushClipRect(Vec(rect.min), Vec(rect.max), true);
+    list.AddText(&font, pixels, at, Colour(kFieldText), shown.c_str());
+    list.PopClipRect();
+}
+
+}  // namespace
+
+float FontPixels(int fontSize, float itemScale, const Viewport& viewport) {
+    return std::max(static_cast<float>(fontSize) * itemScale * viewport.scale(), kMinFontPixels);
+}
+
+void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>& items,
+                  const Viewport& viewport, const WidgetInput& input) {
+    // Items share a clip rectangle (the screen, or a scroll region), switched only when it changes.
+    std::optional<engine::ScreenRect> clip;
+    for (const WidgetItem& item : items) {
+        engine::Component* widget = item.widget.Get();
+        if (widget == nullptr) continue;
+        if (!clip || clip->min != item.clip.min || clip->max != item.clip.max) {
+            if (clip) list.PopClipRect();
+            clip = item.clip;
+            const engine::ScreenRect onWindow = SceneRectToWindow(viewport, item.clip);
+            list.PushClipRect(Vec(onWindow.min), Vec(onWindow.max), true);
+        }
+        const engine::ScreenRect rect = SceneRectToWindow(viewport, item.rect);
+        switch (item.kind) {
+            case WidgetKind::Image: {
+                const auto& image = static_cast<const engine::Image&>(*widget);
+                const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
+                const float right = rect.min.x + (rect.max.x - rect.min.x) * fill;
+                if (fill > 0.0f && image.color.a > 0.0f)
+                    list.AddRectFilled(Vec(rect.min), ImVec2(right, rect.max.y), Colour(image.color));
+                break;
+            }
+            case WidgetKind::Text: {
+                const auto& text = static_cast<const engine::Text&>(*widget);
+                PaintText(list, font, text, rect, FontPixels(text.fontSize, item.scale, viewport));
+                break;
+            }
+            case WidgetKind::Button: {
+                const auto& button = static_cast<const engine::Button&>(*widget);
+                if (!button.interactable)
+                    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kDisabledShade));
+                else if (input.pressedWidget() == widget)
+                    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kPressedShade));
+                break;
+            }
+            case WidgetKind::Slider:
+                PaintSlider(list, static_cast<const engine::Slider&>(*widget), rect);
+                break;
+            case WidgetKind::InputField:
+                PaintField(list, font, static_cast<const engine::InputField&>(*widget), rect,
+                           item.scale * viewport.scale(), input.focusedField() == widget);
+                break;
+            case WidgetKind::Outline: {
+                const auto& outline = static_cast<const engine::Outline&>(*widget);
+                const float thickness = std::max(
+                    1.0f, std::max(std::abs(outline.effectDistance.x), std::abs(outline.effectDistance.y)) *
+                              item.scale * viewport.scale() * 2.0f);
+                list.AddRect(Vec(rect.min), Vec(rect.max), Colour(outline.effectColor), 0.0f, 0, thickness);
+                break;
+            }
+        }
+    }
+    if (clip) list.PopClipRect();
+}
+
+}  // namespace client

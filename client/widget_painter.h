@@ -1,0 +1,24 @@
+// widget_painter: draws the laid-out widgets with Dear ImGui's draw lists: images (colour,
+// fill amount), texts (colour, size, alignment, wrapped to their rectangle), sliders (track and
+// fill), input fields (box, text, caret when focused), outlines (a border of the effect
+// colour), and a shade over pressed or disabled buttons.
+#pragma once
+
+#include <vector>
+
+#include "client/view_mapping.h"
+#include "client/widget_input.h"
+#include "client/widget_layout.h"
+
+struct ImDrawList;
+struct ImFont;
+
+namespace client {
+
+// The font size, in window pixels, a Text of `fontSize` has on a widget of `itemScale`.
+float FontPixels(int fontSize, float itemScale, const Viewport& viewport);
+
+void PaintWidgets(ImDrawList& drawList, ImFont& font, const std::vector<WidgetItem>& items,
+                  const Viewport& viewport, const WidgetInput& input);
+
+}  // namespace client
