@@ -51,7 +51,8 @@ std::string NoDecimals(float value) {
     return std::to_string(rounded == 0 ? 0L : rounded);
 }
 
-void SavePositions(const std::vector<engine::Ref<engine::GameObject>>& objects, std::vector<engine::Vec3>& into) {
+void SavePositions(const std::vector<engine::Ref<engine::GameObject>>& objects,
+                   std::vector<engine::Vec3>& into) {
     into.resize(objects.size());
     for (std::size_t i = 0; i < objects.size(); ++i)
         if (const engine::GameObject* o = objects[i].Get()) into[i] = o->transform().position();
@@ -123,7 +124,9 @@ void BattleArea::BattleUIAC(const std::string& kendi_adi, const std::string& ver
     Invoke("StartBullet", kCountdownSeconds);
 }
 
-void BattleArea::BattleUIKAPA() { SetShown(battle_ui, false); }
+void BattleArea::BattleUIKAPA() {
+    SetShown(battle_ui, false);
+}
 
 void BattleArea::StartBullet() {
     if (AutomaticAttack::instance != nullptr) AutomaticAttack::instance->StartEverything();

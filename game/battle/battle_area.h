@@ -47,7 +47,7 @@ public:
     ObjectRef battle_ui;
     std::vector<TextRef> texts;  // 0: names joined by " VS ", 2: the countdown
     ObjectRef own_car;
-    ObjectRef enemy_car;  // template
+    ObjectRef enemy_car;                    // template
     std::vector<ObjectRef> TeleportPoints;  // 0: the player's car, 1: the opponent car
     engine::Vec3 hold_old_pos{0.0f};
     bool is_battle_end = false;

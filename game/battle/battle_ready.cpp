@@ -47,7 +47,8 @@ BattleReady FromStats(const std::array<std::int32_t, kStatCount>& s, const std::
 
 }  // namespace
 
-std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& entries, const std::string& ownName) {
+std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& entries,
+                                             const std::string& ownName) {
     constexpr std::size_t kNameEntry = 6;
     auto stats = ReadStats(entries, {0, 1, 2, 3, 4, 5, 7, 8});
     if (!stats || entries.size() <= kNameEntry) return std::nullopt;

@@ -26,7 +26,8 @@ struct BattleReady {
 // Reads a random opponent's record with name (health, defense, attack, attack speed, bullets,
 // double damage, name, car, hat). The health is at least 100 (a value of 0 or less becomes
 // 100) and the attack is divided by 10, remainder dropped. Nothing when the reply is unusable.
-std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& entries, const std::string& ownName);
+std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& entries,
+                                             const std::string& ownName);
 
 // Reads a friend's record without name (health, defense, attack, attack speed, bullets, double
 // damage, car, hat) starting at entry `first` (0-based), values taken as they come. Nothing

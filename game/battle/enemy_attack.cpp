@@ -50,9 +50,10 @@ engine::Routine EnemyAttack::Attack() {
 
     int muzzle = 0;
     for (int i = 0; bullet_multiple > static_cast<float>(i); ++i) {
-        const float damage = CarFeatures::instance != nullptr
-                                 ? CarFeatures::instance->Calculate_Enemy_All_Attack_Void(attack, car_level, damage_2x)
-                                 : (attack + car_level) * damage_2x;
+        const float damage =
+            CarFeatures::instance != nullptr
+                ? CarFeatures::instance->Calculate_Enemy_All_Attack_Void(attack, car_level, damage_2x)
+                : (attack + car_level) * damage_2x;
         muzzle = muzzle + 1 == kMuzzleCount ? 0 : muzzle + 1;
         if (const engine::GameObject* original = mermi.Get()) {
             engine::GameObject& copy =

@@ -24,10 +24,10 @@ public:
     static inline EnemyAttack* instance = nullptr;  // the most recently woken one
 
     std::vector<engine::Ref<engine::GameObject>> mermispawn;  // muzzle points; three are used
-    engine::Ref<engine::GameObject> mermi;                   // bullet template (carries EnemyBullet)
+    engine::Ref<engine::GameObject> mermi;                    // bullet template (carries EnemyBullet)
     std::string enemyTag = "araba";
-    engine::Ref<engine::GameObject> closestEnemy;  // nearest target found this frame
-    float DelayTime = 3.0f;                        // seconds until the next volley
+    engine::Ref<engine::GameObject> closestEnemy;             // nearest target found this frame
+    float DelayTime = 3.0f;                                   // seconds until the next volley
     engine::Ref<engine::GameObject> closestenemy_for_bullet;  // target handed to new bullets
     bool Saldiri_Aktif = true;
     float attack = 0.0f;

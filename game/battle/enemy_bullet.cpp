@@ -12,7 +12,9 @@ namespace {
 constexpr float kZeroDirection = 0.00001f;  // shorter directions count as zero
 }  // namespace
 
-void EnemyBullet::Kontrol() { Invoke("Kontrol2", kCheckDelay); }
+void EnemyBullet::Kontrol() {
+    Invoke("Kontrol2", kCheckDelay);
+}
 
 void EnemyBullet::Kontrol2() {
     const engine::GameObject* target = closestEnemy.Get();
@@ -20,7 +22,8 @@ void EnemyBullet::Kontrol2() {
 }
 
 void EnemyBullet::FindClosestEnemyByTag(const std::string& tag) {
-    if (engine::GameObject* nearest = FindNearestWithTag(scene(), transform().position(), tag)) closestEnemy = nearest;
+    if (engine::GameObject* nearest = FindNearestWithTag(scene(), transform().position(), tag))
+        closestEnemy = nearest;
 }
 
 // ---- flight

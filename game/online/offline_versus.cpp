@@ -44,14 +44,17 @@ void Offline_versus::Cancel_Battle() {
 
 void Offline_versus::Take_Datas() {
     UIManager* ui = UIManager::instance;
-    const SaveData* record = DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    const SaveData* record =
+        DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
     if (ui == nullptr || record == nullptr) return;
     SetText(ui->offline_pts, GroupedIntegerForm(record->offline_pts));
     SetText(ui->offline_win, GroupedIntegerForm(record->offline_w));
     SetText(ui->offline_lose, GroupedIntegerForm(record->offline_l));
 }
 
-void Offline_versus::Take_Datas_All() { StartRoutine(Take_Offline_Datas_All()); }
+void Offline_versus::Take_Datas_All() {
+    StartRoutine(Take_Offline_Datas_All());
+}
 
 void Offline_versus::ShowSearchPhase(bool searching) {
     SetShown(buttons[0], !searching);
@@ -71,7 +74,8 @@ engine::Routine Offline_versus::Serach_For_Battle() {
     co_await engine::WaitSeconds{kSearchPhaseSeconds};
     if (cancel) co_return;
 
-    std::optional<BattleReady> battle = MatchmakingBattle(SplitList(request->reply().body), ProtocolPlayerName());
+    std::optional<BattleReady> battle =
+        MatchmakingBattle(SplitList(request->reply().body), ProtocolPlayerName());
     if (!battle) {
         // Left as it was, the page would keep the search phase up with nothing to cancel: put the
         // search button back and say what happened (the side panels stay open).

@@ -23,12 +23,13 @@ public:
     static constexpr float kSearchPhaseSeconds = 4.0f;
     static constexpr float kCloseEverySidePanel = 5.0f;
     // Shown when the server's opponent record could not be read.
-    static constexpr std::string_view kUnusableRecordMessage = "No opponent could be prepared. Please try again.";
+    static constexpr std::string_view kUnusableRecordMessage =
+        "No opponent could be prepared. Please try again.";
 
     static inline Offline_versus* instance = nullptr;
 
-    std::vector<std::string> datas;      // not used
-    std::vector<std::string> datas_all;  // the last board reply, split
+    std::vector<std::string> datas;                // not used
+    std::vector<std::string> datas_all;            // the last board reply, split
     engine::Ref<engine::GameObject> arka;          // parent of the board rows
     engine::Ref<engine::GameObject> olusturmaobj;  // board row template: "name", "score", "rank"
     int sira = 0;

@@ -7,14 +7,18 @@
 
 namespace game {
 
-void VersusAccept::OnTap() { Answer(); }
+void VersusAccept::OnTap() {
+    Answer();
+}
 
 void VersusAccept::Answer() {
     if (VersusSystem::instance != nullptr)
         VersusSystem::instance->AnswerChallenge(siteadres, friendname, versus_accept, versus_decline);
 }
 
-void VersusAccept::Awake() { siteadres = ProtocolEndpoint(scene()); }
+void VersusAccept::Awake() {
+    siteadres = ProtocolEndpoint(scene());
+}
 
 void VersusAccept::RegisterOperations(engine::OperationBinder<VersusAccept>& ops) {
     ops.Add("Answer", &VersusAccept::Answer);

@@ -7,14 +7,20 @@
 
 namespace game {
 
-void VersusAdd::OnTap() { Invite(); }
+void VersusAdd::OnTap() {
+    Invite();
+}
 
 void VersusAdd::Invite() {
     if (VersusSystem::instance != nullptr) VersusSystem::instance->SendChallenge(siteadres, friendname);
 }
 
-void VersusAdd::Awake() { siteadres = ProtocolEndpoint(scene()); }
+void VersusAdd::Awake() {
+    siteadres = ProtocolEndpoint(scene());
+}
 
-void VersusAdd::RegisterOperations(engine::OperationBinder<VersusAdd>& ops) { ops.Add("Invite", &VersusAdd::Invite); }
+void VersusAdd::RegisterOperations(engine::OperationBinder<VersusAdd>& ops) {
+    ops.Add("Invite", &VersusAdd::Invite);
+}
 
 }  // namespace game

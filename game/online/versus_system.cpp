@@ -18,7 +18,9 @@ namespace {
 constexpr std::size_t kKontrolRecordStart = 1;  // after the leading "1"
 constexpr std::size_t kAcceptRecordStart = 0;
 
-bool GateOpen() { return FirebaseLogin::instance != nullptr && FirebaseLogin::instance->onaylandi; }
+bool GateOpen() {
+    return FirebaseLogin::instance != nullptr && FirebaseLogin::instance->onaylandi;
+}
 
 void SetShown(const engine::Ref<engine::GameObject>& object, bool shown) {
     if (engine::GameObject* o = object.Get()) o->SetActive(shown);
@@ -40,7 +42,8 @@ void SetAnswer(engine::GameObject& row, std::string_view button, const std::stri
 }
 
 // Starts the battle of an accepted challenge; false when the record is unusable.
-bool StartFriendBattle(const std::vector<std::string>& entries, std::size_t first, const std::string& opponent) {
+bool StartFriendBattle(const std::vector<std::string>& entries, std::size_t first,
+                       const std::string& opponent) {
     std::optional<BattleReady> battle = FriendBattle(entries, first, ProtocolPlayerName(), opponent);
     if (!battle || BattleArea::instance == nullptr) return false;
     BattleArea::instance->PreapreForBattle(*battle);
@@ -56,22 +59,30 @@ ProtocolFields NameFields(const std::string& friendName) {
 
 // ---- operations
 
-void VersusSystem::Versus_Show() { StartRoutine(VersusShow()); }
+void VersusSystem::Versus_Show() {
+    StartRoutine(VersusShow());
+}
 
 void VersusSystem::IstekSil() {
     StartRoutine(Istek_Sil());
     SetShown(versus_request_awaiting_obj, false);
 }
 
-void VersusSystem::ShowVersusRequests() { StartRoutine(Show_Versus_Requests()); }
+void VersusSystem::ShowVersusRequests() {
+    StartRoutine(Show_Versus_Requests());
+}
 
 void VersusSystem::Delete_after_fight(const std::string& keep_the_versus_name) {
     StartRoutine(Istek_Sil2Routine(keep_the_versus_name));
 }
 
-void VersusSystem::Deleteversus() { StartRoutine(Versus_Decline_SendRoutine()); }
+void VersusSystem::Deleteversus() {
+    StartRoutine(Versus_Decline_SendRoutine());
+}
 
-void VersusSystem::Versus_Decline_Send() { StartRoutine(Versus_Decline_SendRoutine()); }
+void VersusSystem::Versus_Decline_Send() {
+    StartRoutine(Versus_Decline_SendRoutine());
+}
 
 void VersusSystem::Istek_Sil2(const std::string& keep_the_versus_name) {
     StartRoutine(Istek_Sil2Routine(keep_the_versus_name));
@@ -88,7 +99,9 @@ void VersusSystem::CheckVersusEverySecond(const std::string& versus_name_2) {
     if (versus_kontrol_is_active) StartRoutine(Check_versus_every_second(versus_name_2));
 }
 
-void VersusSystem::Prepare_For_Battle() { SetShown(versus_request_awaiting_obj, false); }
+void VersusSystem::Prepare_For_Battle() {
+    SetShown(versus_request_awaiting_obj, false);
+}
 
 void VersusSystem::SendChallenge(const std::string& endpoint, const std::string& friendName) {
     StartRoutine(SendChallengeRoutine(endpoint, friendName));
@@ -194,8 +207,8 @@ void VersusSystem::RebuildRows() {
     }
 }
 
-engine::Routine VersusSystem::AnswerChallengeRoutine(std::string endpoint, std::string challenger, bool accept,
-                                                     bool decline) {
+engine::Routine VersusSystem::AnswerChallengeRoutine(std::string endpoint, std::string challenger,
+                                                     bool accept, bool decline) {
     if (accept) {
         auto request = PostProtocol(*this, endpoint, "versus_accept", NameFields(challenger));
         co_await request->Wait();
@@ -221,14 +234,21 @@ engine::Routine VersusSystem::DeleteRequest(std::string friendName) {
     if (!request->reply().failed) silme = false;
 }
 
-engine::Routine VersusSystem::Istek_Sil() { co_await DeleteRequest(versus_name); }
+engine::Routine VersusSystem::Istek_Sil() {
+    co_await DeleteRequest(versus_name);
+}
 
-engine::Routine VersusSystem::Show_Versus_Requests() { co_await DeleteRequest(versus_name); }
+engine::Routine VersusSystem::Show_Versus_Requests() {
+    co_await DeleteRequest(versus_name);
+}
 
-engine::Routine VersusSystem::Istek_Sil2Routine(std::string name) { co_await DeleteRequest(std::move(name)); }
+engine::Routine VersusSystem::Istek_Sil2Routine(std::string name) {
+    co_await DeleteRequest(std::move(name));
+}
 
 engine::Routine VersusSystem::Versus_Decline_SendRoutine() {
-    const std::string opponent = BattleArea::instance != nullptr ? BattleArea::instance->keep_the_versus_name : "";
+    const std::string opponent =
+        BattleArea::instance != nullptr ? BattleArea::instance->keep_the_versus_name : "";
     auto request = PostProtocol(*this, siteadres, "versus_decline", NameFields(opponent));
     co_await request->Wait();
     if (!request->reply().failed) engine::Log::Info(kDeclineSentLog);
@@ -247,7 +267,9 @@ void VersusSystem::Awake() {
     SetShown(versus_show_obj, false);
 }
 
-void VersusSystem::Start() { SetShown(versus_request_awaiting_obj, false); }
+void VersusSystem::Start() {
+    SetShown(versus_request_awaiting_obj, false);
+}
 
 void VersusSystem::Update() {
     if (!GateOpen()) return;

@@ -25,9 +25,13 @@ public:
     static constexpr std::string_view kNoChallenge = "hata";
     static constexpr std::string_view kAccepted = "1";
     static constexpr std::string_view kNoAnswerYet = "0";
-    static constexpr std::string_view kDeclineSentLog = "Versus ba\xEF\xBF\xBD" "ar\xEF\xBF\xBD" "yla silindi.";
+    static constexpr std::string_view kDeclineSentLog =
+        "Versus ba\xEF\xBF\xBD"
+        "ar\xEF\xBF\xBD"
+        "yla silindi.";
     // Shown when a challenge was accepted but the opponent's record could not be read.
-    static constexpr std::string_view kUnusableRecordMessage = "The battle could not start. Please try again.";
+    static constexpr std::string_view kUnusableRecordMessage =
+        "The battle could not start. Please try again.";
 
     std::vector<std::string> denemeaaa;  // the last answer-poll reply, split
     static inline VersusSystem* instance = nullptr;
@@ -59,7 +63,8 @@ public:
     // What the invite and accept buttons do; their routines run here, so a row rebuilt while a
     // request is under way does not cut it short.
     void SendChallenge(const std::string& endpoint, const std::string& friendName);
-    void AnswerChallenge(const std::string& endpoint, const std::string& challenger, bool accept, bool decline);
+    void AnswerChallenge(const std::string& endpoint, const std::string& challenger, bool accept,
+                         bool decline);
 
     const std::string& endpoint() const { return siteadres; }
     // The challenge rows under versusArka, in order.
@@ -80,7 +85,8 @@ private:
     engine::Routine Versus_Decline_SendRoutine();
     engine::Routine Check_versus_every_second(std::string versus_name_2);
     engine::Routine SendChallengeRoutine(std::string endpoint, std::string friendName);
-    engine::Routine AnswerChallengeRoutine(std::string endpoint, std::string challenger, bool accept, bool decline);
+    engine::Routine AnswerChallengeRoutine(std::string endpoint, std::string challenger, bool accept,
+                                           bool decline);
     engine::Routine DeleteRequest(std::string friendName);
     void RebuildRows();
     void DestroyRows();
