@@ -138,7 +138,8 @@ TEST_P(BattleResultTest, PanelRecordAndRequests) {
     if (!c.panelShown) return;
     EXPECT_EQ(w.arena->win_or_lose_text->text, c.caption);
     const engine::Color colour = w.arena->win_or_lose_text->color;
-    const engine::Color expected = c.winOrLose == 1.0f ? game::BattleArea::kWinColour : game::BattleArea::kLoseColour;
+    const engine::Color expected =
+        c.winOrLose == 1.0f ? game::BattleArea::kWinColour : game::BattleArea::kLoseColour;
     EXPECT_FLOAT_EQ(colour.r, expected.r);
     EXPECT_FLOAT_EQ(colour.g, expected.g);
     EXPECT_EQ(w.arena->pts_text->text, c.points);
@@ -148,13 +149,13 @@ TEST_P(BattleResultTest, PanelRecordAndRequests) {
 
 INSTANTIATE_TEST_SUITE_P(
     Outcomes, BattleResultTest,
-    ::testing::Values(ResultCase{"RandomWinFromZero", 2, 1.0f, 0.0f, true, "You Win", "+15 pts", true, 15, 1, 0, 1, 0},
-                      ResultCase{"RandomLossAtZero", 2, 2.0f, 0.0f, true, "You Lose", "-15 pts", true, 0, 0, 1, 0, 0},
-                      ResultCase{"RandomLossAtThirty", 2, 2.0f, 30.0f, true, "You Lose", "-15 pts", true, 15, 0, 1, 0,
-                                 0},
-                      ResultCase{"FriendWin", 1, 1.0f, 30.0f, true, "You Win", "", false, 30, 0, 0, 0, 1},
-                      ResultCase{"FriendLoss", 1, 2.0f, 30.0f, true, "You Lose", "", false, 30, 0, 0, 0, 1},
-                      ResultCase{"NoKind", 0, 1.0f, 30.0f, false, "", "", false, 30, 0, 0, 0, 0}),
+    ::testing::Values(
+        ResultCase{"RandomWinFromZero", 2, 1.0f, 0.0f, true, "You Win", "+15 pts", true, 15, 1, 0, 1, 0},
+        ResultCase{"RandomLossAtZero", 2, 2.0f, 0.0f, true, "You Lose", "-15 pts", true, 0, 0, 1, 0, 0},
+        ResultCase{"RandomLossAtThirty", 2, 2.0f, 30.0f, true, "You Lose", "-15 pts", true, 15, 0, 1, 0, 0},
+        ResultCase{"FriendWin", 1, 1.0f, 30.0f, true, "You Win", "", false, 30, 0, 0, 0, 1},
+        ResultCase{"FriendLoss", 1, 2.0f, 30.0f, true, "You Lose", "", false, 30, 0, 0, 0, 1},
+        ResultCase{"NoKind", 0, 1.0f, 30.0f, false, "", "", false, 30, 0, 0, 0, 0}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST(BattleAreaTest, LossDestroysTheOpponentCar) {

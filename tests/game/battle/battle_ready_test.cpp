@@ -44,8 +44,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, MatchmakingRecordTest,
 
 TEST(MatchmakingRecordTest, UnusableReplies) {
     game::Culture::SetCurrent("en-US");
-    for (const char* reply : {"100;5;10;2;3;1;rival;4", "100;5;1.5;2;3;1;rival;4;5", "100;5;1,000;2;3;1;rival;4;5",
-                              "100;5;x;2;3;1;rival;4;5", "100;5;10;2;3;1;rival;4;99999999999", ""})
+    for (const char* reply :
+         {"100;5;10;2;3;1;rival;4", "100;5;1.5;2;3;1;rival;4;5", "100;5;1,000;2;3;1;rival;4;5",
+          "100;5;x;2;3;1;rival;4;5", "100;5;10;2;3;1;rival;4;99999999999", ""})
         EXPECT_FALSE(game::MatchmakingBattle(game::SplitList(reply), "me").has_value()) << reply;
 }
 

@@ -36,7 +36,8 @@ struct AttackScene {
 
     std::vector<float> ShotXs() const {
         std::vector<float> xs;
-        for (engine::GameObject* shot : scene.FindGameObjectsWithTag("shot")) xs.push_back(shot->transform().position().x);
+        for (engine::GameObject* shot : scene.FindGameObjectsWithTag("shot"))
+            xs.push_back(shot->transform().position().x);
         return xs;
     }
 };
@@ -69,8 +70,10 @@ TEST_P(EnemyVolleyTest, BulletsFromMuzzlesOneTwoZero) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, EnemyVolleyTest,
-                         ::testing::Values(VolleyCase{3.0f, {0.0f, 1.0f, -1.0f}}, VolleyCase{2.5f, {0.0f, 1.0f, -1.0f}},
-                                           VolleyCase{4.0f, {0.0f, 1.0f, -1.0f, 0.0f}}, VolleyCase{0.0f, {}}));
+                         ::testing::Values(VolleyCase{3.0f, {0.0f, 1.0f, -1.0f}},
+                                           VolleyCase{2.5f, {0.0f, 1.0f, -1.0f}},
+                                           VolleyCase{4.0f, {0.0f, 1.0f, -1.0f, 0.0f}},
+                                           VolleyCase{0.0f, {}}));
 
 TEST(EnemyAttackTest, NoTargetNoVolley) {
     AttackScene s(false);

@@ -56,7 +56,8 @@ TEST_P(EnemyBulletContactTest, OnlyThePlayersCarIsHurt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, EnemyBulletContactTest,
-                         ::testing::Values(ContactCase{"araba", 90.0f, true}, ContactCase{"Enemy", 100.0f, false}));
+                         ::testing::Values(ContactCase{"araba", 90.0f, true},
+                                           ContactCase{"Enemy", 100.0f, false}));
 
 TEST(EnemyBulletTest, MovesTowardsItsTarget) {
     BulletScene s("araba", {0.0f, 0.0f, 50.0f}, 10.0f);

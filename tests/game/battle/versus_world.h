@@ -57,7 +57,8 @@ inline platform::FormFields DecodeForm(const std::string& body) {
         if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         const std::size_t eq = pair.find('=');
-        fields.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+        fields.emplace_back(decode(pair.substr(0, eq)),
+                            eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
@@ -104,7 +105,8 @@ public:
 
         engine::GameObject& canvas = scene->CreateGameObject("Canvas");
         canvas.AddComponent<engine::Canvas>();
-        parts = game::BuildBattleArena(*scene, canvas, managers, {car, roads, buildings, nullptr, nullptr, nullptr});
+        parts = game::BuildBattleArena(*scene, canvas, managers,
+                                       {car, roads, buildings, nullptr, nullptr, nullptr});
         arena = parts.arena;
         offline = parts.offline;
         versus = parts.versus;
@@ -119,7 +121,9 @@ public:
 
     // The replies to an action, used in turn; the last one stays for later requests. An action
     // with no reply answers status 200 and an empty body.
-    void Reply(const std::string& action, std::vector<Answer> replies) { answers[action] = std::move(replies); }
+    void Reply(const std::string& action, std::vector<Answer> replies) {
+        answers[action] = std::move(replies);
+    }
     void Reply(const std::string& action, std::string body) { Reply(action, {{200, std::move(body)}}); }
 
     game::SaveData& record() { return *data->playerData; }

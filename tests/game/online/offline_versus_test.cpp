@@ -18,10 +18,12 @@ using gametest::VersusWorld;
 class SearchTest : public ::testing::Test {
 protected:
     bool Searching() const {
-        return w.Shown(w.offline->buttons[1]) && w.Shown(w.offline->buttons[2]) && !w.Shown(w.offline->buttons[0]);
+        return w.Shown(w.offline->buttons[1]) && w.Shown(w.offline->buttons[2]) &&
+               !w.Shown(w.offline->buttons[0]);
     }
     bool Idle() const {
-        return !w.Shown(w.offline->buttons[1]) && !w.Shown(w.offline->buttons[2]) && w.Shown(w.offline->buttons[0]);
+        return !w.Shown(w.offline->buttons[1]) && !w.Shown(w.offline->buttons[2]) &&
+               w.Shown(w.offline->buttons[0]);
     }
     VersusWorld w;
 };
@@ -32,7 +34,8 @@ TEST_F(SearchTest, ReplyStartsARandomBattleAfterFourSeconds) {
     w.offline->Search_Battle();
     w.Run(0.1f);
     ASSERT_EQ(w.Forms("Search_Battle").size(), 1u);
-    EXPECT_EQ(w.Forms("Search_Battle")[0], (platform::FormFields{{"unity", "Search_Battle"}, {"kullaniciadi", "me"}}));
+    EXPECT_EQ(w.Forms("Search_Battle")[0],
+              (platform::FormFields{{"unity", "Search_Battle"}, {"kullaniciadi", "me"}}));
     EXPECT_TRUE(Searching());
     w.Run(3.8f);
     EXPECT_FALSE(w.Shown(w.arena->battle_ui));
