@@ -1,14 +1,14 @@
 // content: reads content/game.toml with toml++ into the content structs, checking each value.
 #include "game/scene/content.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
-
-#include <toml++/toml.h>
 
 namespace game {
 
@@ -38,7 +38,9 @@ public:
         return node;
     }
 
-    float Number(const std::string& key, float min, float max = kNoLimit) { return NumberOf(Get(key), key, min, max); }
+    float Number(const std::string& key, float min, float max = kNoLimit) {
+        return NumberOf(Get(key), key, min, max);
+    }
     int Integer(const std::string& key, int min, int max) { return IntegerOf(Get(key), key, min, max); }
     engine::Vec3 Point(const std::string& key) { return PointOf(Get(key), key); }
     engine::Color Colour(const std::string& key) { return ColourOf(Get(key), key); }
@@ -55,7 +57,8 @@ public:
         std::vector<T> items;
         const toml::array* array = ArrayOf(Get(key), key, min, max);
         if (array == nullptr) return items;
-        for (std::size_t i = 0; i < array->size(); ++i) items.push_back(readItem(array->get(i), Item(key, i)));
+        for (std::size_t i = 0; i < array->size(); ++i)
+            items.push_back(readItem(array->get(i), Item(key, i)));
         return items;
     }
 
@@ -63,8 +66,9 @@ public:
         if (node == nullptr) return 0.0f;
         const std::optional<double> value = node->is_number() ? node->value<double>() : std::nullopt;
         if (!value || !std::isfinite(*value) || *value < min || *value > max) {
-            Fail(key, max == kNoLimit ? "must be a number of at least " + FormatLimit(min)
-                                      : "must be a number from " + FormatLimit(min) + " to " + FormatLimit(max));
+            Fail(key, max == kNoLimit
+                          ? "must be a number of at least " + FormatLimit(min)
+                          : "must be a number from " + FormatLimit(min) + " to " + FormatLimit(max));
             return 0.0f;
         }
         return static_cast<float>(*value);
@@ -72,7 +76,8 @@ public:
 
     int IntegerOf(const toml::node* node, const std::string& key, int min, int max) {
         if (node == nullptr) return 0;
-        const std::optional<std::int64_t> value = node->is_integer() ? node->value<std::int64_t>() : std::nullopt;
+        const std::optional<std::int64_t> value =
+            node->is_integer() ? node->value<std::int64_t>() : std::nullopt;
         if (!value || *value < min || *value > max) {
             Fail(key, "must be a whole number from " + std::to_string(min) + " to " + std::to_string(max));
             return 0;
@@ -92,7 +97,8 @@ public:
         const toml::array* items = ArrayOf(node, key, 3, 4);
         if (items == nullptr) return {};
         float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        for (std::size_t i = 0; i < items->size(); ++i) channels[i] = NumberOf(items->get(i), Item(key, i), 0.0f, 1.0f);
+        for (std::size_t i = 0; i < items->size(); ++i)
+            channels[i] = NumberOf(items->get(i), Item(key, i), 0.0f, 1.0f);
         return {channels[0], channels[1], channels[2], channels[3]};
     }
 
@@ -106,15 +112,17 @@ public:
         }
         const std::string kindKey = key + ".kind";
         const toml::node* kind = table->get("kind");
-        const std::optional<ShapeKind> parsed =
-            kind != nullptr && kind->is_string() ? ShapeKindFromName(*kind->value<std::string>()) : std::nullopt;
+        const std::optional<ShapeKind> parsed = kind != nullptr && kind->is_string()
+                                                    ? ShapeKindFromName(*kind->value<std::string>())
+                                                    : std::nullopt;
         if (!parsed)
             Fail(kindKey, "must be \"box\", \"sphere\", \"capsule\" or \"cylinder\"");
         else
             shape.kind = *parsed;
         shape.size = PointOf(Required(table->get("size"), key + ".size"), key + ".size");
         for (int i = 0; i < 3 && ok(); ++i)
-            if (shape.size[i] <= 0.0f) Fail(Item(key + ".size", static_cast<std::size_t>(i)), "must be above 0");
+            if (shape.size[i] <= 0.0f)
+                Fail(Item(key + ".size", static_cast<std::size_t>(i)), "must be above 0");
         shape.colour = ColourOf(Required(table->get("colour"), key + ".colour"), key + ".colour");
         return shape;
     }
@@ -133,12 +141,14 @@ private:
         return node;
     }
 
-    const toml::array* ArrayOf(const toml::node* node, const std::string& key, std::size_t min, std::size_t max) {
+    const toml::array* ArrayOf(const toml::node* node, const std::string& key, std::size_t min,
+                               std::size_t max) {
         if (node == nullptr) return nullptr;
         const toml::array* array = node->as_array();
         if (array == nullptr || array->size() < min || array->size() > max) {
             Fail(key, min == max ? "must be a list of " + std::to_string(min) + " items"
-                                 : "must be a list of " + std::to_string(min) + " to " + std::to_string(max) + " items");
+                                 : "must be a list of " + std::to_string(min) + " to " + std::to_string(max) +
+                                       " items");
             return nullptr;
         }
         return array;
@@ -163,13 +173,16 @@ void ReadCar(Reader& in, CarContent& car) {
     car.body = in.Shape("car.body");
     car.chasePoint = in.Point("car.chase_point");
     car.chaseRadius = in.Number("car.chase_radius", kTiny);
-    car.muzzles = in.List<engine::Vec3>("car.muzzles", kMuzzles, kMuzzles, [&](auto* n, auto k) { return in.PointOf(n, k); });
+    car.muzzles = in.List<engine::Vec3>("car.muzzles", kMuzzles, kMuzzles,
+                                        [&](auto* n, auto k) { return in.PointOf(n, k); });
     car.shieldCenter = in.Point("car.shield_center");
     car.shieldRadius = in.Number("car.shield_radius", kTiny);
     car.shield = in.Shape("car.shield");
-    car.models = in.List<ShapeContent>("car.models", kGarageItems, kGarageItems, [&](auto* n, auto k) { return in.ShapeOf(n, k); });
+    car.models = in.List<ShapeContent>("car.models", kGarageItems, kGarageItems,
+                                       [&](auto* n, auto k) { return in.ShapeOf(n, k); });
     car.hatAnchor = in.Point("car.hat_anchor");
-    car.hats = in.List<ShapeContent>("car.hats", kGarageItems, kGarageItems, [&](auto* n, auto k) { return in.ShapeOf(n, k); });
+    car.hats = in.List<ShapeContent>("car.hats", kGarageItems, kGarageItems,
+                                     [&](auto* n, auto k) { return in.ShapeOf(n, k); });
 }
 
 void ReadZombies(Reader& in, ZombieContent& z) {
@@ -209,7 +222,8 @@ void ReadBosses(Reader& in, BossContent& b, int levels) {
 void ReadSpawn(Reader& in, SpawnContent& s) {
     s.ahead = in.Number("spawn.ahead", kTiny);
     s.height = in.Number("spawn.height", -kNoLimit);
-    s.lanes = in.List<float>("spawn.lanes", 1, kLongestList, [&](auto* n, auto k) { return in.NumberOf(n, k, -kNoLimit); });
+    s.lanes = in.List<float>("spawn.lanes", 1, kLongestList,
+                             [&](auto* n, auto k) { return in.NumberOf(n, k, -kNoLimit); });
     s.portal = in.Shape("spawn.portal");
 }
 
@@ -223,7 +237,8 @@ void ReadBullet(Reader& in, BulletContent& b) {
 void ReadRoad(Reader& in, RoadContent& r) {
     r.width = in.Number("road.width", kTiny);
     r.thickness = in.Number("road.thickness", kTiny);
-    r.colours = in.List<engine::Color>("road.colours", kRoadSegments, kRoadSegments, [&](auto* n, auto k) { return in.ColourOf(n, k); });
+    r.colours = in.List<engine::Color>("road.colours", kRoadSegments, kRoadSegments,
+                                       [&](auto* n, auto k) { return in.ColourOf(n, k); });
     r.markerHeight = in.Number("road.marker_height", kTiny);
 }
 
@@ -232,10 +247,12 @@ void ReadBuildings(Reader& in, BuildingsContent& b) {
     b.setback = in.Number("buildings.setback", 0.0f);
     b.minSize = in.Point("buildings.min_size");
     b.maxSize = in.Point("buildings.max_size");
-    b.colours = in.List<engine::Color>("buildings.colours", 1, kLongestList, [&](auto* n, auto k) { return in.ColourOf(n, k); });
+    b.colours = in.List<engine::Color>("buildings.colours", 1, kLongestList,
+                                       [&](auto* n, auto k) { return in.ColourOf(n, k); });
     for (int i = 0; i < 3 && in.ok(); ++i) {
         if (b.minSize[i] <= 0.0f) in.Fail("buildings.min_size", "must be above 0 on every axis");
-        if (b.maxSize[i] < b.minSize[i]) in.Fail("buildings.max_size", "must not be below buildings.min_size");
+        if (b.maxSize[i] < b.minSize[i])
+            in.Fail("buildings.max_size", "must not be below buildings.min_size");
     }
 }
 
@@ -287,7 +304,8 @@ ZombieLevelValues ZombieValuesForLevel(const ZombieContent& z, int level) {
 
 ZombieLevelValues BossValues(const Content& content, int bracket) {
     const BossContent& b = content.bosses;
-    ZombieLevelValues v = ZombieValuesForLevel(content.zombies, b.levels.at(static_cast<std::size_t>(bracket)));
+    ZombieLevelValues v =
+        ZombieValuesForLevel(content.zombies, b.levels.at(static_cast<std::size_t>(bracket)));
     v.health *= b.healthFactor;
     v.speed *= b.speedFactor;
     v.gold *= b.goldFactor;
@@ -339,6 +357,8 @@ ContentResult LoadContent(const std::string& path) {
     return ParseContent(text.str(), path);
 }
 
-std::string DefaultContentPath() { return std::string(ZEDROAD_CONTENT_DIR) + "/game.toml"; }
+std::string DefaultContentPath() {
+    return std::string(ZEDROAD_CONTENT_DIR) + "/game.toml";
+}
 
 }  // namespace game

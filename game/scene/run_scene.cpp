@@ -33,20 +33,21 @@ constexpr std::string_view kTagChased = "zombitakip";
 constexpr std::string_view kTagHatAnchor = "top_pos";
 constexpr auto kRoadTags = RoadManager::kRoadTags;
 constexpr auto kBuildingTags = RoadManager::kBuildingTags;
-constexpr float kMarkerDepth = 1.0f;     // markers are thin walls across the road
+constexpr float kMarkerDepth = 1.0f;  // markers are thin walls across the road
 constexpr engine::Vec2 kCarBarSize{160.0f, 18.0f};
 constexpr float kCarBarHeight = 2.5f;
 
 // ---- small helpers
 
-engine::GameObject& Child(engine::Scene& scene, engine::GameObject& parent, std::string name, engine::Vec3 local) {
+engine::GameObject& Child(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          engine::Vec3 local) {
     engine::GameObject& object = scene.CreateGameObject(std::move(name), &parent);
     object.transform().SetLocalPosition(local);
     return object;
 }
 
-engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, std::string_view tag, float width,
-                           float height) {
+engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, std::string_view tag,
+                           float width, float height) {
     engine::GameObject& marker = Child(scene, parent, "Marker", {0.0f, height * 0.5f, 0.0f});
     marker.SetTag(tag);
     auto& wall = marker.AddComponent<engine::BoxCollider>();
@@ -61,14 +62,17 @@ void BuildCarModels(engine::Scene& scene, engine::GameObject& car, const CarCont
     engine::GameObject& models = Child(scene, car, "Models", {0.0f, 0.0f, 0.0f});
     for (std::size_t i = 0; i < content.models.size(); ++i) {
         const ShapeContent& shape = content.models[i];
-        engine::GameObject& model = Child(scene, models, std::to_string(i), {0.0f, shape.size.y * 0.5f, 0.0f});
+        engine::GameObject& model =
+            Child(scene, models, std::to_string(i), {0.0f, shape.size.y * 0.5f, 0.0f});
         AddShape(model, shape);
         Child(scene, model, "HatAnchor", content.hatAnchor).SetTag(kTagHatAnchor);
         model.SetActive(i == 0);  // the garage shows the equipped one
     }
-    engine::GameObject& hats = Child(scene, car, "Hats", content.hatAnchor + engine::Vec3{0.0f, content.models[0].size.y, 0.0f});
+    engine::GameObject& hats =
+        Child(scene, car, "Hats", content.hatAnchor + engine::Vec3{0.0f, content.models[0].size.y, 0.0f});
     for (std::size_t i = 0; i < content.hats.size(); ++i) {
-        engine::GameObject& hat = Child(scene, hats, std::to_string(i), {0.0f, content.hats[i].size.y * 0.5f, 0.0f});
+        engine::GameObject& hat =
+            Child(scene, hats, std::to_string(i), {0.0f, content.hats[i].size.y * 0.5f, 0.0f});
         AddShape(hat, content.hats[i]);
         hat.SetActive(false);  // none until the garage puts one on
     }
@@ -120,6 +124,7 @@ engine::GameObject& BuildCar(engine::Scene& scene, const Content& content, RunSc
     auto& bubble = shield.AddComponent<engine::SphereCollider>();
     bubble.radius = c.shieldRadius;
     bubble.isTrigger = true;
+    shield.AddComponent<engine::Rigidbody>().isKinematic = true;  // zombies carry no body of their own
     shield.AddComponent<kalkan>().kalkanprefab = run.templates.shieldFlash;
     AddShape(shield, c.shield);
 
@@ -129,11 +134,12 @@ engine::GameObject& BuildCar(engine::Scene& scene, const Content& content, RunSc
 }
 
 // A row across the road ahead of the car; children of the car, so the row stays ahead.
-void BuildSpawnPoints(engine::Scene& scene, engine::GameObject& car, const SpawnContent& spawn, RunScene& run) {
+void BuildSpawnPoints(engine::Scene& scene, engine::GameObject& car, const SpawnContent& spawn,
+                      RunScene& run) {
     engine::GameObject& row = Child(scene, car, "SpawnPoints", {0.0f, 0.0f, 0.0f});
     for (std::size_t i = 0; i < spawn.lanes.size(); ++i)
-        run.spawnPoints.push_back(
-            &Child(scene, row, "SpawnPoint" + std::to_string(i), {spawn.lanes[i], spawn.height, spawn.ahead}));
+        run.spawnPoints.push_back(&Child(scene, row, "SpawnPoint" + std::to_string(i),
+                                         {spawn.lanes[i], spawn.height, spawn.ahead}));
 }
 
 // ---- road and buildings
@@ -154,7 +160,8 @@ void BuildRoad(engine::Scene& scene, const Content& content, RunScene& run) {
     }
 }
 
-void BuildBuildingGroup(engine::Scene& scene, engine::GameObject& group, const BuildingsContent& b, int groupIndex) {
+void BuildBuildingGroup(engine::Scene& scene, engine::GameObject& group, const BuildingsContent& b,
+                        int groupIndex) {
     const float length = BuildingGroupLength();
     const float step = length / static_cast<float>(b.perSide);
     int made = 0;
@@ -162,13 +169,15 @@ void BuildBuildingGroup(engine::Scene& scene, engine::GameObject& group, const B
         for (int i = 0; i < b.perSide; ++i, ++made) {
             // Sizes step through the range, shifted per group and side so the groups differ.
             const int pick = (i + groupIndex + (side > 0 ? 1 : 0)) % b.perSide;
-            const float t = b.perSide > 1 ? static_cast<float>(pick) / static_cast<float>(b.perSide - 1) : 0.0f;
+            const float t =
+                b.perSide > 1 ? static_cast<float>(pick) / static_cast<float>(b.perSide - 1) : 0.0f;
             const engine::Vec3 size = b.minSize + (b.maxSize - b.minSize) * t;
             const float z = -length * 0.5f + step * (static_cast<float>(i) + 0.5f);
             const float x = static_cast<float>(side) * (b.setback + size.x * 0.5f);
             engine::GameObject& building =
                 Child(scene, group, "Building" + std::to_string(made), {x, size.y * 0.5f, z});
-            const engine::Color colour = b.colours[static_cast<std::size_t>(made + groupIndex) % b.colours.size()];
+            const engine::Color colour =
+                b.colours[static_cast<std::size_t>(made + groupIndex) % b.colours.size()];
             AddShape(building, {ShapeKind::Box, size, colour});
         }
     }
@@ -190,8 +199,8 @@ void BuildBuildings(engine::Scene& scene, const Content& content, RunScene& run)
 
 // ---- cameras
 
-engine::GameObject& BuildCamera(engine::Scene& scene, std::string name, engine::Vec3 position, engine::Vec3 lookAt,
-                                float fieldOfView) {
+engine::GameObject& BuildCamera(engine::Scene& scene, std::string name, engine::Vec3 position,
+                                engine::Vec3 lookAt, float fieldOfView) {
     engine::GameObject& camera = scene.CreateGameObject(std::move(name));
     camera.transform().SetPosition(position);
     camera.transform().LookAt(lookAt);
@@ -203,7 +212,6 @@ void BuildCameras(engine::Scene& scene, const Content& content, RunScene& run) {
     const CamerasContent& c = content.cameras;
     const engine::Vec3 car = content.car.startPosition;
     run.chaseCamera = &BuildCamera(scene, "ChaseCamera", car + c.chaseOffset, car, c.fieldOfView);
-    run.chaseCamera->SetTag(engine::Camera::kMainCameraTag);
     auto& follow = run.chaseCamera->AddComponent<CameraFollow>();
     follow.carTransform = run.car;
     follow.followSpeed = c.followSpeed;
@@ -213,6 +221,9 @@ void BuildCameras(engine::Scene& scene, const Content& content, RunScene& run) {
     engine::GameObject& rest = Child(scene, *run.car, "OrbitRest", c.orbitRest);
     rest.transform().LookAt(target.transform().position());
     run.orbitCamera = &BuildCamera(scene, "OrbitCamera", car + c.orbitRest, car + c.orbitTarget, c.fieldOfView);
+    // The player looks through the orbit camera: it rests behind the car and swings on a held drag.
+    run.orbitCamera->SetTag(engine::Camera::kMainCameraTag);
+    run.orbitRest = &rest;
     auto& orbit = run.orbitCamera->AddComponent<CameraRotation>();
     orbit.target = &target;
     orbit.firstcamera_pos = &rest;
@@ -249,8 +260,12 @@ void BuildSound(engine::Scene& scene, engine::GameObject& managers) {
 
 }  // namespace
 
-float RoadSegmentLength() { return RoadManager::kRoadJump / static_cast<float>(RoadManager::kRoadCount); }
-float BuildingGroupLength() { return RoadManager::kBuildingJump / static_cast<float>(RoadManager::kBuildingCount); }
+float RoadSegmentLength() {
+    return RoadManager::kRoadJump / static_cast<float>(RoadManager::kRoadCount);
+}
+float BuildingGroupLength() {
+    return RoadManager::kBuildingJump / static_cast<float>(RoadManager::kBuildingCount);
+}
 
 RunScene BuildRunScene(engine::Scene& scene, engine::GameObject& managers, const Content& content) {
     RunScene run;

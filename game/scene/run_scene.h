@@ -21,7 +21,8 @@ struct RunScene {
     std::vector<engine::GameObject*> roads;      // in driving order
     std::vector<engine::GameObject*> buildings;  // in driving order
     engine::GameObject* chaseCamera = nullptr;
-    engine::GameObject* orbitCamera = nullptr;
+    engine::GameObject* orbitCamera = nullptr;  // the main camera: it views the run
+    engine::GameObject* orbitRest = nullptr;    // where the orbit camera rests; the settings' angles move it
     RunTemplates templates;
 };
 

@@ -93,7 +93,8 @@ engine::GameObject& ZombieTemplate(engine::Scene& scene, std::string name, const
     volume.radius = kind.radius;
     volume.height = kind.height;
     volume.center = {0.0f, kind.height * 0.5f, 0.0f};
-    root.AddComponent<engine::Rigidbody>().isKinematic = true;
+    // No rigid body: every trigger a zombie meets (chase point, bullets, shield) carries one, so
+    // thousands of zombies add nothing to the bodies' step.
     root.AddComponent<ZombieFeatures>().Instantiate_Features = templates.infoPanel;
 
     engine::GameObject& body = scene.CreateGameObject("Body", &root);
@@ -106,8 +107,10 @@ engine::GameObject& ZombieTemplate(engine::Scene& scene, std::string name, const
     auto& overlayCanvas = AddWorldWidget<engine::Canvas>(overlayObject, overlay.barSize);
     overlayCanvas.worldSpace = true;
     zombie.canvas = &overlayCanvas;
-    engine::GameObject& bar = scene.CreateGameObject("HealthBar", &overlayObject);
-    zombie.healthbar = &AddWorldWidget<engine::Slider>(bar, overlay.barSize);
+    // The bar shares the overlay's object: one object fewer for each of thousands of zombies.
+    auto& bar = AddWorldWidget<engine::Slider>(overlayObject, overlay.barSize);
+    bar.interactable = false;
+    zombie.healthbar = &bar;
 
     engine::GameObject& label = scene.CreateGameObject("CoinLabel", &root);
     label.transform().SetLocalPosition({0.0f, overlay.height + kLabelAboveBar, 0.0f});

@@ -2,11 +2,11 @@
 // its key named, and the level rules make a game that keeps growing.
 #include "game/scene/content.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -54,24 +54,27 @@ TEST_P(ContentBadValue, IsRefusedNamingTheKey) {
     text.replace(at, std::string(bad.from).size(), bad.to);
     const game::ContentResult result = game::ParseContent(text, "game.toml");
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(std::string("game.toml: ") + bad.key + ":"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find(std::string("game.toml: ") + bad.key + ":"), std::string::npos)
+        << result.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ContentBadValue,
-    testing::Values(BadValue{"negative health", "health = 25.0", "health = -1.0", "zombies.health"},
-                    BadValue{"too few levels", "levels = 31", "levels = 12", "zombies.levels"},
-                    BadValue{"text for a number", "speed = 40.0", "speed = \"fast\"", "bullet.speed"},
-                    BadValue{"missing key", "stand_off = 0.3", "", "bullet.stand_off"},
-                    BadValue{"two muzzles", "muzzles = [[-0.6, 1.3, 2.1], ", "muzzles = [", "car.muzzles"},
-                    BadValue{"unknown shape", "body = { kind = \"box\"", "body = { kind = \"cone\"", "car.body.kind"},
-                    BadValue{"colour out of range", "[0.25, 0.25, 0.27], [0.22", "[2.5, 0.25, 0.27], [0.22",
-                             "road.colours[1][0]"},
-                    BadValue{"boss beyond the last level", "levels = [4, 8, 12, 16]", "levels = [4, 8, 12, 99]",
-                             "bosses.levels[3]"},
-                    BadValue{"max below base", "max_speed = 3.0", "max_speed = 1.0", "zombies.max_speed"},
-                    BadValue{"five hats", "  { kind = \"sphere\", size = [0.9, 0.5, 0.9], colour = [0.95, 0.95, 0.95] },\n",
-                             "", "car.hats"}),
+    testing::Values(
+        BadValue{"negative health", "health = 25.0", "health = -1.0", "zombies.health"},
+        BadValue{"too few levels", "levels = 31", "levels = 12", "zombies.levels"},
+        BadValue{"text for a number", "speed = 40.0", "speed = \"fast\"", "bullet.speed"},
+        BadValue{"missing key", "stand_off = 0.3", "", "bullet.stand_off"},
+        BadValue{"two muzzles", "muzzles = [[-0.6, 1.3, 2.1], ", "muzzles = [", "car.muzzles"},
+        BadValue{"unknown shape", "body = { kind = \"box\"", "body = { kind = \"cone\"", "car.body.kind"},
+        BadValue{"colour out of range", "[0.25, 0.25, 0.27], [0.22", "[2.5, 0.25, 0.27], [0.22",
+                 "road.colours[1][0]"},
+        BadValue{"boss beyond the last level", "levels = [4, 8, 12, 16]", "levels = [4, 8, 12, 99]",
+                 "bosses.levels[3]"},
+        BadValue{"max below base", "max_speed = 3.0", "max_speed = 1.0", "zombies.max_speed"},
+        BadValue{"five hats",
+                 "  { kind = \"sphere\", size = [0.9, 0.5, 0.9], colour = [0.95, 0.95, 0.95] },\n", "",
+                 "car.hats"}),
     [](const testing::TestParamInfo<BadValue>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -121,7 +124,8 @@ TEST_F(ContentLevels, EveryLevelIsTougherAndPaysMore) {
 TEST_F(ContentLevels, BossesAreLargerSlowerAndRicherThanTheirLevel) {
     for (int bracket = 0; bracket < 4; ++bracket) {
         const game::ZombieLevelValues boss = game::BossValues(content, bracket);
-        const game::ZombieLevelValues regular = game::ZombieValuesForLevel(content.zombies, content.bosses.levels[bracket]);
+        const game::ZombieLevelValues regular =
+            game::ZombieValuesForLevel(content.zombies, content.bosses.levels[bracket]);
         EXPECT_GT(boss.health, regular.health) << bracket;
         EXPECT_LT(boss.speed, regular.speed) << bracket;
         EXPECT_GT(boss.gold, regular.gold) << bracket;

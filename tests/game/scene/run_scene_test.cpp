@@ -1,11 +1,11 @@
 // Tests of the idle run's scene: what the components need is there, and wired, once play begins.
 #include "game/scene/run_scene.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/audio.h"
 #include "engine/camera.h"
@@ -17,10 +17,10 @@
 #include "game/run/bullet.h"
 #include "game/run/camera_follow.h"
 #include "game/run/camera_rotation.h"
-#include "game/run/road_manager.h"
 #include "game/run/car_features.h"
 #include "game/run/car_health.h"
 #include "game/run/kalkan.h"
+#include "game/run/road_manager.h"
 #include "game/run/zombie_features.h"
 #include "game/run/zombie_follow.h"
 #include "game/run/zombie_manager.h"
@@ -72,7 +72,8 @@ TEST_F(RunSceneTest, SpawnerHasATemplatePerLevelFourBossesAndARowAhead) {
     }
     for (std::size_t bracket = 0; bracket < 4; ++bracket) {
         auto* boss = spawner->Zombies_Boss[bracket]->GetComponent<game::ZombieFollow>();
-        auto* regular = spawner->Zombies[static_cast<std::size_t>(content.bosses.levels[bracket])]->GetComponent<game::ZombieFollow>();
+        auto* regular = spawner->Zombies[static_cast<std::size_t>(content.bosses.levels[bracket])]
+                            ->GetComponent<game::ZombieFollow>();
         EXPECT_GT(boss->Health, regular->Health);
         EXPECT_LT(boss->MoveSpeed, regular->MoveSpeed);
         EXPECT_GT(boss->Given_Gold, regular->Given_Gold);
@@ -102,7 +103,6 @@ TEST_F(RunSceneTest, ZombieTemplateCarriesWhatItsComponentsUse) {
     auto* capsule = zombie.GetComponent<engine::CapsuleCollider>();
     ASSERT_NE(capsule, nullptr);
     EXPECT_FALSE(capsule->isTrigger);
-    ASSERT_NE(zombie.GetComponent<engine::Rigidbody>(), nullptr);
     auto* features = zombie.GetComponent<game::ZombieFeatures>();
     ASSERT_NE(features, nullptr);
     EXPECT_EQ(features->Instantiate_Features.Get(), run.templates.infoPanel);
@@ -126,7 +126,8 @@ TEST_F(RunSceneTest, CarHasWeaponStatisticsHealthShieldAndChasePoint) {
     ASSERT_NE(attack, nullptr);
     EXPECT_EQ(&attack->gameObject(), run.car);
     ASSERT_EQ(attack->mermispawn.size(), 3u);
-    for (const auto& muzzle : attack->mermispawn) EXPECT_EQ(muzzle->transform().parent(), &run.car->transform());
+    for (const auto& muzzle : attack->mermispawn)
+        EXPECT_EQ(muzzle->transform().parent(), &run.car->transform());
     engine::GameObject* bullet = attack->mermi.Get();
     ASSERT_NE(bullet, nullptr);
     ASSERT_NE(bullet->GetComponent<game::Bullet>(), nullptr);
@@ -155,6 +156,8 @@ TEST_F(RunSceneTest, CarHasWeaponStatisticsHealthShieldAndChasePoint) {
     ASSERT_NE(shield->GetComponent<game::kalkan>(), nullptr);
     EXPECT_EQ(shield->GetComponent<game::kalkan>()->kalkanprefab.Get(), run.templates.shieldFlash);
     EXPECT_TRUE(shield->GetComponent<engine::SphereCollider>()->isTrigger);
+    // Zombies have no body, so each trigger they meet needs its own.
+    ASSERT_NE(shield->GetComponent<engine::Rigidbody>(), nullptr);
     EXPECT_TRUE(run.car->CompareTag("araba"));
 }
 
@@ -206,10 +209,11 @@ TEST_F(RunSceneTest, BuildingGroupsLieEndToEndWithTheirMarkers) {
     }
 }
 
-TEST_F(RunSceneTest, ChaseCameraIsMainAndLooksAtTheCar) {
+TEST_F(RunSceneTest, OrbitCameraIsMainAndChaseCameraLooksAtTheCar) {
     engine::Camera* main = engine::Camera::main(scene);
     ASSERT_NE(main, nullptr);
-    EXPECT_EQ(&main->gameObject(), run.chaseCamera);
+    EXPECT_EQ(&main->gameObject(), run.orbitCamera);
+    EXPECT_EQ(run.orbitRest, game::CameraRotation::instance->firstcamera_pos.Get());
     const engine::Vec3 toCar = run.car->transform().position() - run.chaseCamera->transform().position();
     EXPECT_GT(glm::dot(run.chaseCamera->transform().forward(), glm::normalize(toCar)), 0.99f);
     auto* follow = run.chaseCamera->GetComponent<game::CameraFollow>();

@@ -2,11 +2,11 @@
 // zombies appearing and paying, and the road and buildings recycling as the car drives.
 #include "game/scene/scene_builder.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <memory>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -83,7 +83,8 @@ protected:
         const float coins = record.Coin;
         const float kills = record.mission_defeat_enemies_current;
         Advance(*session, 10.0f, kFrame, [&] {
-            run.mostEnemies = std::max(run.mostEnemies, session->scene().FindGameObjectsWithTag("Enemy").size());
+            run.mostEnemies =
+                std::max(run.mostEnemies, session->scene().FindGameObjectsWithTag("Enemy").size());
         });
         run.coinsEarned = record.Coin - coins;
         run.kills = record.mission_defeat_enemies_current - kills;
@@ -114,11 +115,13 @@ TEST_F(PlayTest, RoadAndBuildingsKeepRecyclingAsTheCarDrives) {
 
     // Road: still four segments end to end, one under the car and at least one ahead.
     std::vector<float> road;
-    for (int k = 0; k < 4; ++k) road.push_back(scene.Find("Road/Segment" + std::to_string(k))->transform().position().z);
+    for (int k = 0; k < 4; ++k)
+        road.push_back(scene.Find("Road/Segment" + std::to_string(k))->transform().position().z);
     std::sort(road.begin(), road.end());
     const float length = game::RoadSegmentLength();
     for (std::size_t i = 1; i < road.size(); ++i) EXPECT_NEAR(road[i] - road[i - 1], length, 1e-2f);
-    EXPECT_TRUE(std::any_of(road.begin(), road.end(), [&](float s) { return std::abs(s - z) <= length * 0.5f; }))
+    EXPECT_TRUE(
+        std::any_of(road.begin(), road.end(), [&](float s) { return std::abs(s - z) <= length * 0.5f; }))
         << "car at " << z << ", segments from " << road.front();
     EXPECT_GT(road.back(), z + length * 0.5f);
 
