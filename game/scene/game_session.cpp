@@ -33,7 +33,10 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, std::st
     engine::Scene& scene = *session->scene_;
     scene.SetService<platform::Services>(&session->services_);
     scene.SetService<Config>(&session->config_);
-    BuildScene(scene, session->config_);
+    if (BuildResult built = BuildScene(scene, session->config_); !built.ok) {
+        error = "content: " + built.error;
+        return nullptr;
+    }
     scene.BeginPlay();
     return session;
 }

@@ -2,12 +2,23 @@
 // interface and (with the idle run) the road, the car, the zombie templates and the sounds.
 #pragma once
 
+#include <string>
+
 #include "engine/scene.h"
 #include "game/config/config.h"
+#include "game/scene/content.h"
 
 namespace game {
 
-// Builds every object, template, widget and binding; the caller then calls scene.BeginPlay().
-void BuildScene(engine::Scene& scene, const Config& config);
+struct BuildResult {
+    bool ok = false;
+    std::string error;  // why the content could not be used; the scene is left empty then
+};
+
+// Builds every object, template, widget and binding from content/game.toml; the caller then
+// calls scene.BeginPlay(). Fails (and builds nothing) when the content file is missing or bad.
+BuildResult BuildScene(engine::Scene& scene, const Config& config);
+// The same from content already loaded.
+void BuildScene(engine::Scene& scene, const Config& config, const Content& content);
 
 }  // namespace game

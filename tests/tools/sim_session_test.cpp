@@ -58,6 +58,11 @@ public:
         return count;
     }
     bool ok() const { return console_ != nullptr; }
+    void SignIn() {
+        EXPECT_EQ(Do("advance 0.1"), "ok");
+        EXPECT_EQ(Do("click Canvas/SignIn/Anonymous"), "ok");
+        EXPECT_EQ(Do("advance 0.2"), "ok");
+    }
 
 private:
     tools::Launch launch_;
@@ -117,6 +122,70 @@ TEST(SimSession, NewPlayerEarnsSavesAndComesBack) {
         EXPECT_GE(game.Number("Coin"), coinsAtQuit);
         EXPECT_EQ(game.Do("quit"), "ok");
     }
+}
+
+// A new player goes through the tour by its "next" button, then the idle run pays, and the
+// player upgrades, redeems a code, claims a mission and buys and equips a car, all by widgets.
+TEST(SimSession, NewPlayerPlaysThroughTheTourAndSpends) {
+    TempHome home;
+    Game game;
+    ASSERT_TRUE(game.ok());
+    EXPECT_EQ(game.Do("seed 11"), "ok");
+    game.SignIn();
+    EXPECT_EQ(game.Do("shown Canvas/Tutorial"), "true");
+    for (int step = 0; step < 30 && game.Do("get record.rehber") != "5"; ++step) {
+        EXPECT_EQ(game.Do("advance 3"), "ok");
+        if (game.Do("find pickup").substr(0, 2) != "0") {
+            // The tour's meteor: once the game slows down, tapping it ends the slow motion.
+            EXPECT_EQ(game.Do("advance 2.5"), "ok");
+            EXPECT_EQ(game.Do("tap pickup"), "ok");
+        }
+        game.Do("click Canvas/Tutorial/Next");
+    }
+    EXPECT_EQ(game.Do("get record.rehber"), "5");
+    EXPECT_EQ(game.Do("advance 0.5"), "ok");
+    EXPECT_EQ(game.Do("shown Canvas/Tutorial"), "false");
+    EXPECT_EQ(game.Do("call Rehber.Rehber_Kontrol"), "ok");
+
+    // Zombies come once the tour is done, and kills pay on top of the income.
+    const float coinsBefore = game.Number("Coin");
+    const float incomePerSecond = game.Number("Coin_per_second") + game.Number("Car_Level") * 10.0f;
+    EXPECT_EQ(game.Do("advance 20"), "ok");
+    EXPECT_GT(game.Number("mission_defeat_enemies_current"), 0.0f);
+    EXPECT_GT(game.Number("Coin") - coinsBefore, incomePerSecond * 21.0f);
+    EXPECT_NE(game.Do("find Enemy").substr(0, 2), "0");
+
+    EXPECT_EQ(game.Do("set record.Coin 100000"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/Upgrades/DamageButton"), "ok");
+    EXPECT_EQ(game.Do("get record.Damage"), "18");
+    EXPECT_EQ(game.Do("get record.Damage_Arttirma_Coin"), "110");
+
+    EXPECT_EQ(game.Do("click Canvas/BottomBar/DiamondTab"), "ok");
+    EXPECT_EQ(game.Do("type Canvas/Diamonds/PromoCode 482-ZED-913"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/Diamonds/PromoButton"), "ok");
+    EXPECT_EQ(game.Do("get record.code_1_used"), "5");
+    const float diamonds = game.Number("diamond");
+    EXPECT_GE(diamonds, 25.0f);
+
+    EXPECT_EQ(game.Do("set record.mission_defeat_enemies_current 50"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/SideMenu/MissionsButton"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/SidePanels/Missions/List/Gorev1/gorev1_buton"), "ok");
+    EXPECT_EQ(game.Number("diamond"), diamonds + 1.0f);
+    EXPECT_EQ(game.Do("get record.mission_defeat_enemies_odul"), "2");
+
+    EXPECT_EQ(game.Do("click Canvas/GarageOpen"), "ok");
+    EXPECT_EQ(game.Do("advance 1.5"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Next"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Car2/Buy"), "ok");
+    EXPECT_EQ(game.Do("get record.car2_save"), "1");
+    EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Car2/Equip"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/Garage/Close"), "ok");
+
+    const std::string dump = game.Do("dump record");
+    for (const char* field : {"\"Damage\":18", "\"code_1_used\":5", "\"car_number\":1", "\"car1_save\":1",
+                              "\"car2_save\":2", "\"rehber\":5", "\"mission_defeat_enemies_odul\":2"})
+        EXPECT_NE(dump.find(field), std::string::npos) << field << " in " << dump;
+    EXPECT_EQ(game.Do("quit"), "ok");
 }
 
 }  // namespace

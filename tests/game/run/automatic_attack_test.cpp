@@ -117,9 +117,10 @@ TEST_F(AutomaticAttackTest, OneShotSoundPerVolleyAndNoneWithoutTarget) {
 
 TEST_F(AutomaticAttackTest, BulletsCarryDamageAndTargetAndEndAfterTwoSeconds) {
     world.record->Damage = 13;
-    world.garage->temporary_attack = 2;
     world.attack->DelayTime = 0;
     world.scene.BeginPlay();
+    world.scene.Frame(0.0f);  // the garage starts with no bonus; the equipped car's comes after
+    world.garage->temporary_attack = 2;
     auto& zombie = world.AddZombie({0, 0, 30});
     world.scene.Frame(0.01f);
     ASSERT_EQ(world.Bullets().size(), 1u);

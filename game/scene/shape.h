@@ -1,0 +1,28 @@
+// Shape: how the client draws an object (a box, sphere, capsule or cylinder of a size and
+// colour). The game never reads it; it only marks what is to be drawn.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "engine/component.h"
+#include "engine/math.h"
+
+namespace game {
+
+enum class ShapeKind { Box, Sphere, Capsule, Cylinder };
+
+// "box", "sphere", "capsule", "cylinder"; nothing for any other text.
+std::optional<ShapeKind> ShapeKindFromName(std::string_view name);
+std::string_view ShapeKindName(ShapeKind kind);
+
+class Shape : public engine::ComponentOf<Shape> {
+public:
+    static constexpr std::string_view kTypeName = "Shape";
+
+    ShapeKind kind = ShapeKind::Box;
+    engine::Vec3 size{1.0f};  // extent along the object's x, y and z, before its scale
+    engine::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+};
+
+}  // namespace game
