@@ -126,7 +126,10 @@ engine::Routine FriendSystem::ShowFriends() {
     std::vector<Friend> friends;
     friends.reserve(names.size());
     for (const std::string& name : names) {
-        co_await CheckFriendIsActive(name, [&friends, name](bool active) { friends.emplace_back(name, active); });
+        // Named locals: a lambda temporary inside the co_await expression is freed twice by g++ 12.
+        std::function<void(bool)> add = [&friends, name](bool active) { friends.emplace_back(name, active); };
+        engine::Routine check = CheckFriendIsActive(name, std::move(add));
+        co_await check;
     }
     std::stable_partition(friends.begin(), friends.end(), [](const Friend& f) { return f.IsActive; });
     for (const Friend& entry : friends) AddFriendRow(entry);
