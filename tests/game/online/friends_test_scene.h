@@ -50,7 +50,7 @@ public:
     static std::vector<engine::GameObject*> RowsOf(const engine::Ref<engine::GameObject>& container) {
         std::vector<engine::GameObject*> rows;
         for (engine::Transform* row : container->transform().children())
-            if (row->gameObject().activeInHierarchy()) rows.push_back(&row->gameObject());
+            if (row->gameObject().alive() && row->gameObject().activeInHierarchy()) rows.push_back(&row->gameObject());
         return rows;
     }
     static std::string NameOf(engine::GameObject& row) {
