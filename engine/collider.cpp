@@ -41,7 +41,7 @@ Vec3 WorldPoint(const Pose& pose, Vec3 local) {
 }  // namespace
 
 Collider::Collider(const Collider& other)
-    : Component(other), isTrigger(other.isTrigger), center(other.center) {}
+    : Component(other), isTrigger(other.isTrigger), center(other.center), enabledAndAlive_(other.enabled()) {}
 
 void Collider::Awake() {
     scene().physics().AddCollider(*this);
@@ -62,17 +62,39 @@ WorldShape BoxCollider::worldShape() const {
     return MakeShape(BoxShape{WorldPoint(pose, center), pose.rotation, glm::abs(size * pose.scale) * 0.5f});
 }
 
+// The capsule's axis in the world is a column of the rotation's matrix, written out for the one
+// axis needed (this runs for every zombie every fixed step).
 WorldShape CapsuleCollider::worldShape() const {
     Pose pose = WorldPose(*this);
-    Vec3 s = pose.scale;
-    int axis = std::clamp(direction, 0, 2);
-    float radiusScale = MaxAbs(s[(axis + 1) % 3], s[(axis + 2) % 3]);
-    float r = radius * radiusScale;
-    float halfSegment = std::max(height * std::fabs(s[axis]) * 0.5f - r, 0.0f);
-    Vec3 local(0.0f);
-    local[axis] = 1.0f;
-    Vec3 along = pose.rotation * local * halfSegment;
-    Vec3 c = WorldPoint(pose, center);
+    const Vec3 s = pose.scale;
+    const Quat& q = pose.rotation;
+    Vec3 axisDirection;
+    float radiusScale;
+    float axisScale;
+    switch (direction <= 0 ? 0 : direction >= 2 ? 2 : 1) {
+        case 0:
+            axisDirection = {1.0f - 2.0f * (q.y * q.y + q.z * q.z), 2.0f * (q.x * q.y + q.w * q.z),
+                             2.0f * (q.x * q.z - q.w * q.y)};
+            radiusScale = MaxAbs(s.y, s.z);
+            axisScale = s.x;
+            break;
+        case 1:
+            axisDirection = {2.0f * (q.x * q.y - q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z),
+                             2.0f * (q.y * q.z + q.w * q.x)};
+            radiusScale = MaxAbs(s.x, s.z);
+            axisScale = s.y;
+            break;
+        default:
+            axisDirection = {2.0f * (q.x * q.z + q.w * q.y), 2.0f * (q.y * q.z - q.w * q.x),
+                             1.0f - 2.0f * (q.x * q.x + q.y * q.y)};
+            radiusScale = MaxAbs(s.x, s.y);
+            axisScale = s.z;
+            break;
+    }
+    const float r = radius * radiusScale;
+    const float halfSegment = std::max(height * std::fabs(axisScale) * 0.5f - r, 0.0f);
+    const Vec3 along = axisDirection * halfSegment;
+    const Vec3 c = WorldPoint(pose, center);
     return MakeShape(CapsuleShape{c - along, c + along, r});
 }
 

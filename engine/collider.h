@@ -37,7 +37,10 @@ public:
 private:
     friend class Physics;
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
+    void OnStateChanged() override { enabledAndAlive_ = enabled() && alive(); }
     std::uint32_t physicsSlot_ = kNoSlot;
+    // enabled() && alive(), in the same cache line as the shape's fields: the step reads only that.
+    bool enabledAndAlive_ = true;
 };
 
 class SphereCollider : public ComponentOf<SphereCollider, Collider> {

@@ -9,16 +9,11 @@ namespace engine {
 
 Component::Component(const Component& other) : RefTarget(other), enabled_(other.enabled_) {}
 
-Transform& Component::transform() const {
-    return gameObject_->transform();
-}
-Scene& Component::scene() const {
-    return gameObject_->scene();
-}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    OnStateChanged();
     if (enabled && !started_ && awoken_ && !destroyed_) gameObject_->scene().QueueStart(*this);
 }
 

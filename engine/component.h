@@ -31,7 +31,8 @@ class GameObject;
 class Scene;
 class Transform;
 
-class Component : public RefTarget {
+// Aligned to a cache line, with the vtable pointer, flags and place in its first line.
+class alignas(64) Component : public RefTarget {
 public:
     Component() = default;
     // Copies the component's own settings (enabled); the engine's bookkeeping starts afresh.
@@ -59,8 +60,8 @@ public:
 
     // ---- place
     GameObject& gameObject() const { return *gameObject_; }
-    Transform& transform() const;
-    Scene& scene() const;
+    Transform& transform() const { return *transform_; }
+    Scene& scene() const { return *scene_; }
 
     bool enabled() const { return enabled_; }
     void SetEnabled(bool enabled);
@@ -84,22 +85,28 @@ private:
     friend class Scene;
     friend class RoutineScheduler;
 
+    // After enabled() or alive() changed: for engine types that keep a copy of the two beside
+    // the fields they read most.
+    virtual void OnStateChanged() {}
+
     static constexpr std::uint8_t kSkipUpdate = 1;
     static constexpr std::uint8_t kSkipLateUpdate = 2;
     static constexpr std::uint8_t kSkipFixedUpdate = 4;
 
-    GameObject* gameObject_ = nullptr;
-    std::uint32_t sceneIndex_ = 0;  // position in the scene's list of live components, +1 (0: none)
-    std::uint32_t stageSlot_[3] = {0, 0,
-                                   0};  // positions in the scene's Update/LateUpdate/FixedUpdate lists, +1
-    std::uint32_t firstRoutine_ = 0;
-    std::uint32_t invokeEpoch_ = 0;
     std::uint8_t skip_ = 0;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    GameObject* gameObject_ = nullptr;
+    Transform* transform_ = nullptr;  // the object's, kept here so the hot accessors are inline
+    Scene* scene_ = nullptr;
+    std::uint32_t sceneIndex_ = 0;  // position in the scene's list of live components, +1 (0: none)
+    std::uint32_t stageSlot_[3] = {0, 0,
+                                   0};  // positions in the scene's Update/LateUpdate/FixedUpdate lists, +1
+    std::uint32_t firstRoutine_ = 0;
+    std::uint32_t invokeEpoch_ = 0;
 };
 
 // Supplies TypeName (from T::kTypeName) and Clone (T's copy constructor).

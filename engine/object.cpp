@@ -55,9 +55,12 @@ void GameObject::UpdateActiveInHierarchy(bool parentActive) {
 void GameObject::Attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.gameObject_ = this;
+    c.transform_ = &transform_;
+    c.scene_ = scene_;
     components_.push_back(std::move(component));
     if (destroyed_) {
         c.destroyed_ = true;
+        c.OnStateChanged();
         c.ReleaseRef();
         return;
     }

@@ -17,7 +17,9 @@ namespace engine {
 
 class Scene;
 
-class GameObject : public RefTarget {
+// Aligned to a cache line, with the flags and the transform's local values in its first line:
+// the frame and the physics read those for thousands of objects.
+class alignas(64) GameObject : public RefTarget {
 public:
     static constexpr std::string_view kUntagged = "Untagged";
 
@@ -116,10 +118,10 @@ private:
     bool isTemplate_ = false;
     bool awoken_ = false;
     bool destroyed_ = false;
+    Transform transform_{*this};
     std::uint32_t sceneIndex_ = 0;   // position in the scene's object list
     std::uint32_t tagIndexPos_ = 0;  // position in the tag index bucket, +1 (0: not indexed)
     Scene* scene_;
-    Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;
     std::string tag_{kUntagged};

@@ -36,6 +36,32 @@ Physics::~Physics() = default;
 
 // ---- registration
 
+namespace {
+enum ShapeKind : std::uint8_t { kSphere, kBox, kCapsule, kOtherShape };
+
+ShapeKind KindOf(const Collider& collider) {
+    if (dynamic_cast<const SphereCollider*>(&collider) != nullptr) return kSphere;
+    if (dynamic_cast<const BoxCollider*>(&collider) != nullptr) return kBox;
+    if (dynamic_cast<const CapsuleCollider*>(&collider) != nullptr) return kCapsule;
+    return kOtherShape;
+}
+
+// The collider's world volume without a virtual call for the engine's own shapes.
+WorldShape ShapeOf(const Collider& collider, std::uint8_t kind) {
+    switch (kind) {
+        case kSphere:
+            return static_cast<const SphereCollider&>(collider).SphereCollider::worldShape();
+        case kBox:
+            return static_cast<const BoxCollider&>(collider).BoxCollider::worldShape();
+        case kCapsule:
+            return static_cast<const CapsuleCollider&>(collider).CapsuleCollider::worldShape();
+        default:
+            return collider.worldShape();
+    }
+}
+
+}  // namespace
+
 void Physics::AddCollider(Collider& collider) {
     if (collider.physicsSlot_ != Collider::kNoSlot) return;
     std::uint32_t slot;
@@ -47,8 +73,10 @@ void Physics::AddCollider(Collider& collider) {
         entries_.emplace_back();
     }
     Entry& entry = entries_[slot];
-    entry.collider = Ref<Collider>(&collider);
-    entry.identity = &collider;
+    entry.collider = &collider;
+    entry.object = &collider.gameObject();
+    entry.ref = Ref<Collider>(&collider);
+    entry.kind = KindOf(collider);
     BindBody(entry);
     entry.used = true;
     collider.physicsSlot_ = slot;
@@ -57,15 +85,18 @@ void Physics::AddCollider(Collider& collider) {
 void Physics::RemoveCollider(Collider& collider) {
     std::uint32_t slot = collider.physicsSlot_;
     collider.physicsSlot_ = Collider::kNoSlot;
-    if (slot < entries_.size() && entries_[slot].used && entries_[slot].identity == &collider) FreeSlot(slot);
+    if (slot < entries_.size() && entries_[slot].used && entries_[slot].collider == &collider) FreeSlot(slot);
 }
 
 // A collider belongs to the nearest Rigidbody on its object or an ancestor (a compound body).
 void Physics::BindBody(Entry& entry) {
-    entry.body.Reset();
-    for (const Transform* t = &entry.identity->transform(); t != nullptr; t = t->parent())
+    entry.bodySlot = kNoBody;
+    for (const Transform* t = &entry.object->transform(); t != nullptr; t = t->parent())
         if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>()) {
-            entry.body = Ref<Rigidbody>(body);
+            if (body->physicsSlot_ < bodies_.size() && bodies_[body->physicsSlot_].body == body) {
+                entry.bodySlot = body->physicsSlot_;
+                entry.bodyGeneration = bodies_[body->physicsSlot_].generation;
+            }
             return;
         }
 }
@@ -74,22 +105,41 @@ void Physics::BindBodiesBelow(GameObject& object) {
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         auto* collider = dynamic_cast<Collider*>(&object.componentAt(i));
         if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
-            entries_[collider->physicsSlot_].identity == collider)
+            entries_[collider->physicsSlot_].collider == collider)
             BindBody(entries_[collider->physicsSlot_]);
     }
     for (Transform* child : object.transform().children()) BindBodiesBelow(child->gameObject());
 }
 
 void Physics::AddBody(Rigidbody& body) {
-    if (body.registered_) return;
-    body.registered_ = true;
-    bodies_.emplace_back(&body);
+    if (body.physicsSlot_ != Rigidbody::kNoSlot) return;
+    std::uint32_t slot;
+    if (!freeBodies_.empty()) {
+        slot = freeBodies_.back();
+        freeBodies_.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(bodies_.size());
+        bodies_.emplace_back();
+    }
+    bodies_[slot].body = &body;
+    body.physicsSlot_ = slot;
     BindBodiesBelow(body.gameObject());
 }
 
+// The record's generation moves on, so colliders bound to the body read it gone; the slot may be
+// reused at once.
 void Physics::RemoveBody(Rigidbody& body) {
-    // The body's Ref already reads gone for its colliders and for bodies_, which forget it lazily.
-    body.registered_ = false;
+    std::uint32_t slot = body.physicsSlot_;
+    body.physicsSlot_ = Rigidbody::kNoSlot;
+    if (slot >= bodies_.size() || bodies_[slot].body != &body) return;
+    BodyRecord& record = bodies_[slot];
+    record.body = nullptr;
+    ++record.generation;
+    freeBodies_.push_back(slot);
+}
+
+bool Physics::BodyLive(std::uint32_t bodyId) const {
+    return bodyId != 0 && bodies_[bodyId - 1].body->alive();
 }
 
 void Physics::FreeSlot(std::uint32_t slot) {
@@ -98,8 +148,8 @@ void Physics::FreeSlot(std::uint32_t slot) {
 }
 
 std::size_t Physics::colliderCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.used && e.collider; }));
+    return static_cast<std::size_t>(std::count_if(
+        entries_.begin(), entries_.end(), [](const Entry& e) { return e.used && e.collider->alive(); }));
 }
 
 // ---- step
@@ -116,17 +166,19 @@ void Physics::Step(Scene& scene, float fixedDt) {
     RaiseEnters();
 }
 
+// Every body is read (isKinematic may change at any time), one cache line of it for a kinematic
+// one; only moving ones touch their object.
 void Physics::MoveBodies(float fixedDt) {
-    constexpr std::size_t kAhead = 8;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < bodies_.size(); ++i) {
-        if (i + kAhead < bodies_.size()) __builtin_prefetch(bodies_[i + kAhead].Get());
-        Rigidbody* body = bodies_[i].Get();
+    constexpr std::size_t kAhead = 16;
+    const std::size_t count = bodies_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && bodies_[i + kAhead].body != nullptr)
+            __builtin_prefetch(&bodies_[i + kAhead].body->pendingAcceleration_);
+        Rigidbody* body = bodies_[i].body;
         if (body == nullptr) continue;
-        bodies_[kept++] = bodies_[i];
         Vec3 acceleration = body->pendingAcceleration_;
-        body->pendingAcceleration_ = Vec3(0.0f);
-        if (body->isKinematic || !body->gameObject().activeInHierarchy()) continue;
+        if (acceleration != Vec3(0.0f)) body->pendingAcceleration_ = Vec3(0.0f);
+        if (body->isKinematic || !body->alive() || !body->gameObject().activeInHierarchy()) continue;
         if (body->useGravity) acceleration.y -= kGravity;
         body->velocity += acceleration * fixedDt;
         if (body->velocity != Vec3(0.0f)) {
@@ -134,7 +186,6 @@ void Physics::MoveBodies(float fixedDt) {
             t.SetPosition(t.position() + body->velocity * fixedDt);
         }
     }
-    bodies_.resize(kept);
 }
 
 void Physics::GatherLive() {
@@ -142,31 +193,31 @@ void Physics::GatherLive() {
     liveBounds_.clear();
     triggers_.clear();
     triggerBounds_.clear();
-    // Colliders and their objects live apart on the heap: ask for them a few entries early.
-    // A used entry's identity stays valid memory until its OnDestroy clears the entry.
-    constexpr std::uint32_t kColliderAhead = 16, kObjectAhead = 8;
+    // Colliders and their objects live apart on the heap: the entries name both, so they are
+    // asked for well ahead without waiting on either.
+    constexpr std::uint32_t kAhead = 16;
     const auto count = static_cast<std::uint32_t>(entries_.size());
     for (std::uint32_t slot = 0; slot < count; ++slot) {
-        if (slot + kColliderAhead < count) __builtin_prefetch(entries_[slot + kColliderAhead].identity);
-        if (slot + kObjectAhead < count && entries_[slot + kObjectAhead].used)
-            __builtin_prefetch(&entries_[slot + kObjectAhead].identity->gameObject().transform());
-        Entry& entry = entries_[slot];
-        if (!entry.used) continue;
-        Collider* collider = entry.collider.Get();
-        if (collider == nullptr) {
-            entries_[slot] = Entry{};
-            freeing_.push_back(slot);
-            continue;
+        if (slot + kAhead < count && entries_[slot + kAhead].used) {
+            // The collider's own fields (after the component's): its first line is not needed.
+            __builtin_prefetch(&entries_[slot + kAhead].collider->isTrigger);
+            __builtin_prefetch(entries_[slot + kAhead].object);  // flags and transform: one line
         }
-        // isActiveAndEnabled, spelled with the inline accessors (this loop runs over every collider)
-        if (!collider->enabled() || !collider->alive() || !collider->gameObject().activeInHierarchy())
-            continue;
+        const Entry& entry = entries_[slot];
+        if (!entry.used) continue;
+        const Collider* collider = entry.collider;
+        // isActiveAndEnabled, from the collider's copy of its flags
+        if (!collider->enabledAndAlive_ || !entry.object->activeInHierarchy()) continue;
         Live& live = live_.emplace_back();
         live.slot = slot;
-        live.object = &collider->gameObject();
-        live.shape = collider->worldShape();
+        live.object = entry.object;
+        live.shape = ShapeOf(*collider, entry.kind);
         live.trigger = collider->isTrigger;
-        live.body = entry.body.Get();
+        live.bodyId = 0;
+        if (entry.bodySlot != kNoBody) {
+            const BodyRecord& record = bodies_[entry.bodySlot];
+            if (record.generation == entry.bodyGeneration && record.body != nullptr) live.bodyId = entry.bodySlot + 1;
+        }
         const Aabb& bounds = liveBounds_.emplace_back(BoundsOf(live.shape));
         if (live.trigger) {
             triggers_.push_back(static_cast<std::uint32_t>(live_.size() - 1));
@@ -180,7 +231,7 @@ void Physics::FindContacts() {
     // shields) beside thousands of solid zombies, which only look the triggers up.
     current_.Clear();
     if (triggers_.empty()) return;
-    grid_.Build(triggerBounds_.data(), triggerBounds_.size());
+    grid_.Build(triggerBounds_.data(), triggerBounds_.size(), live_.size());
     seen_.assign(triggers_.size(), kNotSeen);
     for (std::uint32_t i = 0; i < live_.size(); ++i) {
         const Live& a = live_[i];
@@ -191,8 +242,9 @@ void Physics::FindContacts() {
             std::uint32_t j = triggers_[k];
             if (a.trigger && j <= i) return;  // a pair of triggers is taken from its first one
             const Live& b = live_[j];
-            if ((a.body == nullptr && b.body == nullptr) || a.object == b.object || a.body == b.body) return;
+            if ((a.bodyId | b.bodyId) == 0 || a.object == b.object || a.bodyId == b.bodyId) return;
             if (!AabbOverlap(boundsA, triggerBounds_[k]) || !Overlap(a.shape, b.shape)) return;
+            if (!BodyLive(a.bodyId) && !BodyLive(b.bodyId)) return;
             current_.Insert(PairSet::Key(a.slot, b.slot));
         });
     }
@@ -207,8 +259,8 @@ void Physics::RaiseEnters() {
     std::sort(entered_.begin(), entered_.end());  // a repeatable order of callbacks
     for (std::uint64_t key : entered_) {
         // Copies: callbacks may register colliders and grow entries_.
-        Ref<Collider> a = entries_[PairSet::First(key)].collider;
-        Ref<Collider> b = entries_[PairSet::Second(key)].collider;
+        Ref<Collider> a = entries_[PairSet::First(key)].ref;
+        Ref<Collider> b = entries_[PairSet::Second(key)].ref;
         if (!a || !b) continue;
         NotifyEnter(a, b);
         NotifyEnter(b, a);
@@ -220,8 +272,8 @@ void Physics::RaiseEnters() {
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) const {
     std::optional<RaycastHit> best;
     for (const Entry& entry : entries_) {
-        Collider* collider = entry.used ? entry.collider.Get() : nullptr;
-        if (collider == nullptr || !collider->isActiveAndEnabled()) continue;
+        if (!entry.used || !entry.collider->isActiveAndEnabled()) continue;
+        Collider* collider = entry.collider;
         std::optional<float> t = RayDistance(ray, collider->worldShape());
         if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;
         best = RaycastHit{&collider->gameObject(), collider, ray.origin + ray.direction * *t, *t};

@@ -65,25 +65,39 @@ public:
     void RemoveBody(Rigidbody& body);
 
 private:
+    // One registered collider. The raw pointers stay valid while `used`: a collider leaves in its
+    // OnDestroy, before it is freed. The step reads them instead of the Ref table.
     struct Entry {
-        Ref<Collider> collider;
-        Ref<Rigidbody> body;
-        const Collider* identity = nullptr;  // compared only, never followed
+        Collider* collider = nullptr;
+        const GameObject* object = nullptr;  // the collider's object, fixed for its life
+        Ref<Collider> ref;                   // for callbacks, which may remove it mid-pass
+        std::uint32_t bodySlot = kNoBody;    // into bodies_, with the generation it had then
+        std::uint32_t bodyGeneration = 0;
+        std::uint8_t kind = 0;  // ShapeKind
         bool used = false;
+    };
+    // One registered body (null once it left; the generation then moves on).
+    struct BodyRecord {
+        Rigidbody* body = nullptr;
+        std::uint32_t generation = 0;
     };
     struct Live {  // one active collider in this step
         WorldShape shape;
         std::uint32_t slot = 0;
+        std::uint32_t bodyId = 0;  // bodies_ slot + 1; 0: no body
         bool trigger = false;
         const GameObject* object = nullptr;
-        const Rigidbody* body = nullptr;  // for comparison only
     };
+    static constexpr std::uint32_t kNoBody = ~std::uint32_t{0};
 
     void MoveBodies(float fixedDt);
     void GatherLive();
     void FindContacts();
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
+    // A removed body still counts until it leaves; whether it was removed is read only for pairs
+    // that overlap, so the step does not touch every body.
+    bool BodyLive(std::uint32_t bodyId) const;
     void BindBody(Entry& entry);
     void BindBodiesBelow(GameObject& object);
 
@@ -92,7 +106,8 @@ private:
     // A freed slot is reused only after a step ran without it, so no old pair names it.
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::uint32_t> freeing_;
-    std::vector<Ref<Rigidbody>> bodies_;
+    std::vector<BodyRecord> bodies_;
+    std::vector<std::uint32_t> freeBodies_;
     std::vector<Live> live_;
     std::vector<Aabb> liveBounds_;
     std::vector<std::uint32_t> triggers_;  // live indexes of the triggers, in grid order

@@ -7,16 +7,6 @@
 namespace engine {
 namespace {
 
-constexpr int kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
-
-int CellOf(float coordinate, float inverseCell) {
-    float scaled = coordinate * inverseCell;
-    if (std::isnan(scaled)) return 0;  // a broken position overlaps nothing anyway
-    float c = std::clamp(scaled, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
-    int i = static_cast<int>(c);  // truncates towards zero
-    return i - (c < static_cast<float>(i) ? 1 : 0);
-}
-
 std::size_t HashCell(int x, int y, int z) {
     std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ULL ^
                       static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4FULL ^
@@ -58,13 +48,6 @@ void SpatialGrid::SetCellSize(float size) {
     inverseCell_ = 1.0f / cellSize_;
 }
 
-// Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
-// cost more than it saves.
-SpatialGrid::CellRange SpatialGrid::RangeOf(const Aabb& box) const {
-    return {CellOf(box.min.x, inverseCell_), 0, CellOf(box.min.z, inverseCell_),
-            CellOf(box.max.x, inverseCell_), 0, CellOf(box.max.z, inverseCell_)};
-}
-
 std::size_t SpatialGrid::Find(int x, int y, int z) const {
     std::size_t mask = slots_.size() - 1;
     for (std::size_t i = HashCell(x, y, z) & mask;; i = (i + 1) & mask) {
@@ -103,7 +86,7 @@ void SpatialGrid::Rehash(std::size_t size) {
     }
 }
 
-void SpatialGrid::Build(const Aabb* bounds, std::size_t count) {
+void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries) {
     oversized_.clear();
     ranges_.resize(count);
     std::size_t covered = 0;
@@ -130,9 +113,9 @@ void SpatialGrid::Build(const Aabb* bounds, std::size_t count) {
     items_.resize(covered);
     if (!any) return;
     block_ = block;
-    // Dense when the block has no more than a few cells per covered cell.
+    // Dense when the block has no more than a few cells per covered cell or per query.
     constexpr long long kMinDenseCells = 4096;
-    dense_ = block.Count() <= std::max(kMinDenseCells, static_cast<long long>(covered) * 4);
+    dense_ = block.Count() <= std::max(kMinDenseCells, static_cast<long long>(covered + expectedQueries) * 4);
     if (dense_)
         BuildDense();
     else

@@ -27,8 +27,10 @@ public:
     float cellSize() const { return cellSize_; }
     void SetCellSize(float size);
 
-    // Rebuilds the buckets from the bounds of items 0..count-1.
-    void Build(const Aabb* bounds, std::size_t count);
+    // Rebuilds the buckets from the bounds of items 0..count-1. `expectedQueries` (how many
+    // queries will follow) lets a sparse layout still take the dense array when the many cheap
+    // look-ups pay for its cells.
+    void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0);
 
     // Calls visit(index) for every item sharing a cell with the box; an item may be visited
     // more than once, callers filter repeats.
@@ -49,7 +51,20 @@ private:
         bool used = false;
     };
 
-    CellRange RangeOf(const Aabb& box) const;
+    static constexpr int kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
+    static int CellOf(float coordinate, float inverseCell) {
+        const float scaled = coordinate * inverseCell;
+        if (scaled != scaled) return 0;  // NaN: a broken position overlaps nothing anyway
+        const float c = std::clamp(scaled, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
+        const int i = static_cast<int>(c);  // truncates towards zero
+        return i - (c < static_cast<float>(i) ? 1 : 0);
+    }
+    // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
+    // cost more than it saves.
+    CellRange RangeOf(const Aabb& box) const {
+        return {CellOf(box.min.x, inverseCell_), 0, CellOf(box.min.z, inverseCell_),
+                CellOf(box.max.x, inverseCell_), 0, CellOf(box.max.z, inverseCell_)};
+    }
     void BuildDense();
     void BuildHashed();
     std::size_t DenseIndex(int x, int y, int z) const {

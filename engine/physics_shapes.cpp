@@ -187,27 +187,6 @@ std::optional<float> RayCapsule(const Ray& ray, const CapsuleShape& cap) {
 
 }  // namespace
 
-WorldShape MakeShape(const SphereShape& s) {
-    WorldShape w;
-    w.kind = WorldShape::Kind::Sphere;
-    w.sphere = s;
-    return w;
-}
-
-WorldShape MakeShape(const BoxShape& b) {
-    WorldShape w;
-    w.kind = WorldShape::Kind::Box;
-    w.box = b;
-    return w;
-}
-
-WorldShape MakeShape(const CapsuleShape& c) {
-    WorldShape w;
-    w.kind = WorldShape::Kind::Capsule;
-    w.capsule = c;
-    return w;
-}
-
 Aabb BoundsOf(const WorldShape& shape) {
     switch (shape.kind) {
         case WorldShape::Kind::Sphere:
@@ -226,11 +205,6 @@ Aabb BoundsOf(const WorldShape& shape) {
         }
     }
     return {};
-}
-
-bool AabbOverlap(const Aabb& a, const Aabb& b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
 }
 
 bool Overlap(const WorldShape& a, const WorldShape& b) {

@@ -51,12 +51,30 @@ struct WorldShape {
     };
 };
 
-WorldShape MakeShape(const SphereShape& s);
-WorldShape MakeShape(const BoxShape& b);
-WorldShape MakeShape(const CapsuleShape& c);
+inline WorldShape MakeShape(const SphereShape& s) {
+    WorldShape w;
+    w.kind = WorldShape::Kind::Sphere;
+    w.sphere = s;
+    return w;
+}
+inline WorldShape MakeShape(const BoxShape& b) {
+    WorldShape w;
+    w.kind = WorldShape::Kind::Box;
+    w.box = b;
+    return w;
+}
+inline WorldShape MakeShape(const CapsuleShape& c) {
+    WorldShape w;
+    w.kind = WorldShape::Kind::Capsule;
+    w.capsule = c;
+    return w;
+}
 
 Aabb BoundsOf(const WorldShape& shape);
-bool AabbOverlap(const Aabb& a, const Aabb& b);
+inline bool AabbOverlap(const Aabb& a, const Aabb& b) {
+    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
+           a.min.z <= b.max.z && b.min.z <= a.max.z;
+}
 
 // True when the two closed volumes share a point (touching counts).
 bool Overlap(const WorldShape& a, const WorldShape& b);

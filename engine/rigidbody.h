@@ -7,6 +7,7 @@
 // bodies for contacts.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "engine/component.h"
@@ -41,8 +42,9 @@ public:
 
 private:
     friend class Physics;
+    static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     Vec3 pendingAcceleration_{0.0f};
-    bool registered_ = false;
+    std::uint32_t physicsSlot_ = kNoSlot;
 };
 
 }  // namespace engine

@@ -257,6 +257,8 @@ GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent) {
             if (c->destroyed_) continue;
             std::unique_ptr<Component> clone = c->Clone();
             clone->gameObject_ = copy;
+            clone->transform_ = &copy->transform_;
+            clone->scene_ = this;
             copy->components_.push_back(std::move(clone));
         }
         copies.push_back(copy);
@@ -315,6 +317,7 @@ void Scene::Destroy(Component& component, float delaySeconds) {
 
 void Scene::MarkComponentDestroyed(Component& component) {
     component.destroyed_ = true;
+    component.OnStateChanged();
     component.ReleaseRef();
 }
 
@@ -395,7 +398,21 @@ void Scene::RunRemovals() {
                 o->transform_.parent_ = nullptr;
             }
         }
-        auto removed = [](GameObject* o) { return o->destroyed_; };
+        // Removed roots are exactly the removed trees' tops: the lists are filtered on their own
+        // pointers (a bit mask first, then a sorted look-up), without reading every root object.
+        removedRoots_.assign(objects.begin(), objects.end());
+        std::sort(removedRoots_.begin(), removedRoots_.end());
+        std::uint64_t mask[4] = {0, 0, 0, 0};
+        auto bit = [](const GameObject* o) {
+            const auto h = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(o) >> 6) * 0x9E3779B1u);
+            return h >> 24;  // 0..255
+        };
+        for (const GameObject* o : removedRoots_) mask[bit(o) >> 6] |= std::uint64_t{1} << (bit(o) & 63);
+        auto removed = [&](GameObject* o) {
+            const std::uint32_t b = bit(o);
+            return (mask[b >> 6] >> (b & 63) & 1) != 0 &&
+                   std::binary_search(removedRoots_.begin(), removedRoots_.end(), o);
+        };
         roots_.erase(std::remove_if(roots_.begin(), roots_.end(), removed), roots_.end());
         templates_.erase(std::remove_if(templates_.begin(), templates_.end(), removed), templates_.end());
         for (GameObject* o : objects) FreeObjectTree(*o);
@@ -452,7 +469,7 @@ void Scene::Frame(float realDeltaSeconds) {
 void Scene::EnterStages(Component& component) {
     for (int stage = 0; stage < kStageCount; ++stage) {
         if (component.stageSlot_[stage] != 0 || (component.skip_ & (1u << stage))) continue;
-        stages_[stage].push_back(&component);
+        stages_[stage].push_back({&component, component.gameObject_});
         component.stageSlot_[stage] = static_cast<std::uint32_t>(stages_[stage].size());
     }
 }
@@ -461,9 +478,9 @@ void Scene::LeaveStage(Component& component, int stage) {
     if (component.stageSlot_[stage] == 0) return;
     auto& list = stages_[stage];
     const std::size_t pos = component.stageSlot_[stage] - 1;
-    Component* last = list.back();
+    const StageEntry last = list.back();
     list[pos] = last;
-    last->stageSlot_[stage] = static_cast<std::uint32_t>(pos + 1);
+    last.component->stageSlot_[stage] = static_cast<std::uint32_t>(pos + 1);
     list.pop_back();
     component.stageSlot_[stage] = 0;
 }
@@ -476,9 +493,18 @@ void Scene::RunStage(int stage) {
     const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
     // The lists only grow when components start, never during a stage; a component found not to
     // need the callback leaves, and the one moved into its place runs next.
+    // Components and objects are scattered on the heap: ask for both a few turns early (the
+    // component's first lines, where the flags and the fields of small components are).
+    constexpr std::size_t kAhead = 12;
     for (std::size_t i = 0; i < list.size();) {
-        Component* c = list[i];
-        if (c->enabled_ && !c->destroyed_ && c->gameObject_->activeInHierarchy_) {
+        if (i + kAhead < list.size()) {
+            const StageEntry& next = list[i + kAhead];
+            const char* component = reinterpret_cast<const char*>(next.component);
+            for (int line = 0; line < 4; ++line) __builtin_prefetch(component + 64 * line);
+            __builtin_prefetch(next.object);  // flags and transform: one line
+        }
+        Component* c = list[i].component;
+        if (c->enabled_ && !c->destroyed_ && list[i].object->activeInHierarchy_) {
             switch (stage) {
                 case kUpdateStage:
                     c->Update();

@@ -196,8 +196,13 @@ private:
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templates_;
     std::vector<Component*> components_;  // live and pending-free components outside templates
-    // Started components that (still) have the stage's callback: the frame walks only these.
-    std::vector<Component*> stages_[kStageCount];
+    // Started components that (still) have the stage's callback: the frame walks only these. The
+    // object rides along so both can be fetched ahead of their turn.
+    struct StageEntry {
+        Component* component;
+        GameObject* object;
+    };
+    std::vector<StageEntry> stages_[kStageCount];
     std::vector<Component*> startQueue_;
     std::vector<Component*> startQueueRunning_;
     std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
@@ -205,6 +210,7 @@ private:
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
     std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)
     std::vector<GameObject*> freeingObjects_;
+    std::vector<GameObject*> removedRoots_;  // sorted, while freeing a batch
     std::vector<DelayedRemoval> delayedRemovals_;  // min-heap on (due, seq)
     std::uint64_t removalSeq_ = 0;
     std::size_t liveObjects_ = 0;

@@ -32,20 +32,20 @@ Vec3 Transform::TransformDirection(Vec3 localDirection) const {
     return rotation() * localDirection;
 }
 
-Vec3 Transform::position() const {
-    return parent_ != nullptr ? parent_->TransformPoint(localPosition_) : localPosition_;
+Vec3 Transform::ComposedPosition() const {
+    return parent_->TransformPoint(localPosition_);
 }
 
-void Transform::SetPosition(Vec3 worldPosition) {
-    localPosition_ = parent_ != nullptr ? parent_->InverseTransformPoint(worldPosition) : worldPosition;
+void Transform::SetComposedPosition(Vec3 worldPosition) {
+    localPosition_ = parent_->InverseTransformPoint(worldPosition);
 }
 
-Quat Transform::rotation() const {
-    return parent_ != nullptr ? parent_->rotation() * localRotation_ : localRotation_;
+Quat Transform::ComposedRotation() const {
+    return parent_->rotation() * localRotation_;
 }
 
-void Transform::SetRotation(Quat worldRotation) {
-    localRotation_ = parent_ != nullptr ? glm::inverse(parent_->rotation()) * worldRotation : worldRotation;
+void Transform::SetComposedRotation(Quat worldRotation) {
+    localRotation_ = glm::inverse(parent_->rotation()) * worldRotation;
 }
 
 Vec3 Transform::lossyScale() const {

@@ -22,10 +22,21 @@ public:
     Transform& operator=(const Transform&) = delete;
 
     // ---- world
-    Vec3 position() const;
-    void SetPosition(Vec3 worldPosition);
-    Quat rotation() const;
-    void SetRotation(Quat worldRotation);
+    // A root's world values are its local ones: those paths stay inline.
+    Vec3 position() const { return parent_ != nullptr ? ComposedPosition() : localPosition_; }
+    void SetPosition(Vec3 worldPosition) {
+        if (parent_ != nullptr)
+            SetComposedPosition(worldPosition);
+        else
+            localPosition_ = worldPosition;
+    }
+    Quat rotation() const { return parent_ != nullptr ? ComposedRotation() : localRotation_; }
+    void SetRotation(Quat worldRotation) {
+        if (parent_ != nullptr)
+            SetComposedRotation(worldRotation);
+        else
+            localRotation_ = worldRotation;
+    }
     Vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     void SetEulerAngles(Vec3 degrees) { SetRotation(QuatFromEuler(degrees)); }
     // Scale of the object in the world (product of the scales up the tree).
@@ -76,12 +87,18 @@ private:
     friend class GameObject;
     friend class Scene;
     explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    // World values through the parents (parent_ set).
+    Vec3 ComposedPosition() const;
+    void SetComposedPosition(Vec3 worldPosition);
+    Quat ComposedRotation() const;
+    void SetComposedRotation(Quat worldRotation);
 
-    GameObject* gameObject_;
+    // The values read every frame first, in one cache line with the object's flags.
     Transform* parent_ = nullptr;
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    GameObject* gameObject_;
     std::vector<Transform*> children_;
 };
 

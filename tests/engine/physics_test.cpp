@@ -292,6 +292,57 @@ TEST_F(PhysicsTest, ColliderShapesFollowTheTransform) {
     EXPECT_NEAR(sphere.worldShape().sphere.radius, 6.0f, 1e-5f);
 }
 
+TEST_F(PhysicsTest, CapsuleLiesAlongItsAxisAfterRotationAndScale) {
+    // The capsule's ends are the centre -+ (rotation * axis) * half segment, for each axis.
+    const Quat turn = glm::normalize(QuatFromEuler({30.0f, -50.0f, 70.0f}));
+    const Vec3 scale{2.0f, 3.0f, 4.0f};
+    struct Case {
+        int direction;
+        Vec3 axis;
+        float axisScale, radiusScale;
+    };
+    const Case cases[] = {
+        {0, {1, 0, 0}, 2.0f, 4.0f},
+        {1, {0, 1, 0}, 3.0f, 4.0f},
+        {2, {0, 0, 1}, 4.0f, 3.0f},
+        {7, {0, 0, 1}, 4.0f, 3.0f},  // out of range: the nearest axis
+    };
+    for (const Case& c : cases) {
+        GameObject& o = scene.CreateGameObject("capsule");
+        o.transform().SetPosition({5, 1, -2});
+        o.transform().SetRotation(turn);
+        o.transform().SetLocalScale(scale);
+        auto& capsule = o.AddComponent<CapsuleCollider>();
+        capsule.direction = c.direction;
+        capsule.radius = 0.25f;
+        capsule.height = 3.0f;
+        WorldShape s = capsule.worldShape();
+        const float r = 0.25f * c.radiusScale;
+        const Vec3 along = turn * c.axis * (3.0f * c.axisScale * 0.5f - r);
+        const Vec3 centre{5, 1, -2};
+        EXPECT_NEAR(s.capsule.radius, r, 1e-5f) << c.direction;
+        EXPECT_NEAR(glm::length(s.capsule.a - (centre - along)), 0.0f, 1e-4f) << c.direction;
+        EXPECT_NEAR(glm::length(s.capsule.b - (centre + along)), 0.0f, 1e-4f) << c.direction;
+        scene.Destroy(o);
+    }
+}
+
+TEST_F(PhysicsTest, AColliderDoesNotInheritTheNextBodyInItsOldBodysPlace) {
+    GameObject& bullet = Sphere("bullet", {0, 0, 0}, true, true);
+    GameObject& marker = Sphere("marker", {0.5f, 0, 0}, false, false);
+    scene.Destroy(*bullet.GetComponent<Rigidbody>());
+    scene.Frame(0.0f);  // the body leaves, its record is free
+    GameObject& other = scene.CreateGameObject("other");
+    other.transform().SetPosition({100, 0, 0});
+    other.AddComponent<Rigidbody>().isKinematic = true;  // takes the freed record
+    Step();
+    EXPECT_TRUE(Probe(marker).entered.empty());  // neither side has a body now
+    EXPECT_EQ(scene.physics().contactCount(), 0u);
+    bullet.AddComponent<Rigidbody>().isKinematic = true;
+    Step();
+    EXPECT_EQ(Probe(marker).entered, std::vector<std::string>{"bullet"});
+}
+
 TEST_F(PhysicsTest, RaycastFindsTheNearestLiveCollider) {
     GameObject& near = Sphere("near", {0, 0, 5}, true, false);
     Sphere("far", {0, 0, 10}, false, false);

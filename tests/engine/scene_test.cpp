@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "tests/engine/recorder.h"
@@ -234,6 +236,27 @@ TEST(SceneRemoval, DestroyingAComponentLeavesTheObject) {
     EXPECT_EQ(journal, (std::vector<std::string>{"r.OnDestroy"}));
     EXPECT_EQ(object.componentCount(), 0u);
     EXPECT_TRUE(object.alive());
+}
+
+TEST(SceneRemoval, RootsKeepTheirOrderWhenManyGoAtOnce) {
+    // Enough roots that a filter on their addresses meets look-alikes among the survivors.
+    Scene scene;
+    std::vector<GameObject*> roots;
+    for (int i = 0; i < 600; ++i) roots.push_back(&scene.CreateGameObject("r" + std::to_string(i)));
+    GameObject& nested = scene.CreateGameObject("nested", roots[1]);
+    scene.CreateGameObject("leaf", &nested);
+    std::vector<GameObject*> expected;
+    for (int i = 0; i < 600; ++i) {
+        if (i % 7 == 3 || i % 11 == 0)
+            scene.Destroy(*roots[i]);
+        else
+            expected.push_back(roots[i]);
+    }
+    scene.Destroy(nested);  // a tree that is no root: the roots stay as they are
+    scene.Frame(0.02f);
+    EXPECT_EQ(scene.roots(), expected);
+    EXPECT_EQ(roots[1]->transform().childCount(), 0u);
+    EXPECT_EQ(scene.objectCount(), expected.size());
 }
 
 // ---- tags and finding
