@@ -17,6 +17,7 @@
 #include "server/documents/document_store.h"
 #include "server/http/api_routes.h"
 #include "server/http/http_json.h"
+#include "server/protocol/protocol_routes.h"
 #include "server/server_log.h"
 #include "server/storage/storage.h"
 
@@ -149,6 +150,11 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     server->listener = std::make_unique<httplib::Server>();
     httplib::Server& listener = *server->listener;
     server->routes = ApiRoutes(*server->context);
+    // The game's form protocol at .../mortavel.php, rate-limited per client address.
+    for (Route& route : protocol::ProtocolRoutes(
+             {*server->storage, *server->accounts, log, [] { return NowSeconds(); }, options.rateLimit})) {
+        server->routes.push_back(std::move(route));
+    }
     ConfigureListener(listener, options, log, server->routes);
     InstallRoutes(listener, server->routes);
 

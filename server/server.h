@@ -35,6 +35,7 @@ struct ServerOptions {
     std::string secretFile;   // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
     bool devIdentity = true;  // the /v1/dev identity provider
     bool logToStderr = true;
+    double rateLimit = 50;  // form protocol requests per second per client address (burst twice); 0: off
 };
 
 class Server {

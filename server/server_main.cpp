@@ -49,6 +49,10 @@ int main(int argc, char** argv) {
                    "ZEDROAD_SERVER_SECRET, else <db>.secret beside a SQLite database");
     app.add_flag("--no-dev-identity", noDevIdentity,
                  "switch off the development identity provider (/v1/dev/...)");
+    app.add_option("--rate-limit", options.rateLimit,
+                   "form protocol requests per second per client address, bursts of twice that; 0: off")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", quiet, "no log lines on standard error");
     CLI11_PARSE(app, argc, argv);
 

@@ -48,6 +48,61 @@ const std::vector<Migration>& Migrations() {
              " body TEXT NOT NULL,"
              " updated_at BIGINT NOT NULL)",
          }},
+        {2,
+         "game server protocol: players, friends, friend requests and challenges",
+         {
+             // A player is a registered name bound to the account that registered it.  The
+             // statistics are those of the last score upload; match_key is a random key given
+             // at each upload (NULL before the first), so a random opponent is one index seek.
+             "CREATE TABLE IF NOT EXISTS players ("
+             " name TEXT PRIMARY KEY,"
+             " uid TEXT NOT NULL UNIQUE,"
+             " score DOUBLE PRECISION NOT NULL,"
+             " diamond DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " health DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " attack DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " defense DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " bullet_multiple DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " attack_speed DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " damage2x DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " which_car DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " which_hat DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " offline_pts DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " offline_w DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " offline_l DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " km DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " playtime_minutes DOUBLE PRECISION NOT NULL DEFAULT 0,"
+             " language TEXT NOT NULL DEFAULT '',"
+             " stats_uploaded BIGINT NOT NULL DEFAULT 0,"
+             " match_key BIGINT,"
+             " last_seen BIGINT NOT NULL DEFAULT 0,"
+             " created_at BIGINT NOT NULL)",
+             "CREATE INDEX IF NOT EXISTS players_by_score ON players (score DESC, name)",
+             "CREATE INDEX IF NOT EXISTS players_by_offline_pts ON players (offline_pts DESC, name)",
+             "CREATE INDEX IF NOT EXISTS players_by_match_key ON players (match_key)",
+             // A friendship is stored once for each side, so either side's list is one range.
+             "CREATE TABLE IF NOT EXISTS friends ("
+             " player_name TEXT NOT NULL,"
+             " friend_name TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (player_name, friend_name))",
+             "CREATE TABLE IF NOT EXISTS friend_requests ("
+             " sender TEXT NOT NULL,"
+             " receiver TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (sender, receiver))",
+             "CREATE INDEX IF NOT EXISTS friend_requests_by_receiver"
+             " ON friend_requests (receiver, created_at)",
+             // A challenge stays until it is declined or deleted; accepted marks the answer.
+             "CREATE TABLE IF NOT EXISTS challenges ("
+             " challenger TEXT NOT NULL,"
+             " target TEXT NOT NULL,"
+             " accepted BIGINT NOT NULL,"
+             " created_at BIGINT NOT NULL,"
+             " PRIMARY KEY (challenger, target))",
+             "CREATE INDEX IF NOT EXISTS challenges_by_target"
+             " ON challenges (target, accepted, created_at)",
+         }},
     };
     return migrations;
 }

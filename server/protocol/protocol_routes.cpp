@@ -1,0 +1,412 @@
+// The /mortavel.php handler: rate limit, form, token, sender check, then one action in one
+// transaction.
+#include "server/protocol/protocol_routes.h"
+
+#include <httplib.h>
+
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "server/http/http_json.h"
+#include "server/protocol/challenges.h"
+#include "server/protocol/friends.h"
+#include "server/protocol/number_text.h"
+#include "server/protocol/players.h"
+#include "server/protocol/presence.h"
+#include "server/protocol/rate_limit.h"
+#include "server/protocol/url_form.h"
+
+namespace server::protocol {
+
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+constexpr const char* kPathPattern = R"((?:/.*)?/mortavel\.php)";
+constexpr const char* kTextType = "text/plain; charset=utf-8";
+constexpr std::string_view kNoChallenge = "hata";
+constexpr std::string_view kNameTaken = "hata1";
+constexpr std::string_view kRegistered = "ok";
+constexpr std::size_t kMaxLanguageLength = 64;
+
+struct ProtocolState {
+    explicit ProtocolState(const ProtocolSetup& setup)
+        : storage(setup.storage),
+          accounts(setup.accounts),
+          log(setup.log),
+          now(setup.now),
+          limiter(setup.rateLimit) {}
+
+    Storage& storage;
+    const Accounts& accounts;
+    const ServerLog& log;
+    std::function<std::int64_t()> now;
+    RateLimiter limiter;
+};
+
+// One request as the actions see it.
+struct Call {
+    const UrlForm& form;
+    const std::string& uid;
+    const std::string& sender;  // "kullaniciadi", already checked to be the caller's own name
+    std::int64_t now;
+};
+
+// ---- replies
+
+std::string JoinList(const std::vector<std::string>& entries) {
+    std::string text;
+    for (const std::string& entry : entries) {
+        if (entry.empty()) continue;  // an empty entry would shift every later one
+        if (!text.empty()) text += ';';
+        text += entry;
+    }
+    return text;
+}
+
+std::string ScoreListText(const std::vector<ScoreEntry>& entries) {
+    std::vector<std::string> list;
+    list.reserve(entries.size() * 2);
+    for (const ScoreEntry& entry : entries) {
+        list.push_back(entry.name);
+        list.push_back(FormatScore(entry.score));
+    }
+    return JoinList(list);
+}
+
+std::string OpponentText(const OpponentRecord& r, bool withName) {
+    std::vector<std::string> list = {FormatStatistic(r.health),         FormatStatistic(r.defense),
+                                     FormatStatistic(r.attack),         FormatStatistic(r.attackSpeed),
+                                     FormatStatistic(r.bulletMultiple), FormatStatistic(r.damage2x)};
+    if (withName) list.push_back(r.name);
+    list.push_back(FormatStatistic(r.whichCar));
+    list.push_back(FormatStatistic(r.whichHat));
+    return JoinList(list);
+}
+
+void SendText(Response& res, int status, std::string_view body) {
+    res.status = status;
+    res.set_content(std::string(body), kTextType);
+}
+
+void SendProtocolError(Response& res, const Error& error, const ServerLog& log) {
+    std::string message = error.message;
+    if (error.kind == ErrorKind::Internal || error.kind == ErrorKind::Unavailable) {
+        log.Error(error.message);
+        message = error.kind == ErrorKind::Unavailable ? "storage unavailable" : "internal error";
+    }
+    SendText(res, HttpStatusOf(error.kind), message);
+}
+
+// ---- fields
+
+Result<std::string> Field(const UrlForm& form, const char* name) {
+    auto value = form.Get(name);
+    if (!value) return MakeError(ErrorKind::Invalid, std::string("missing field \"") + name + "\"");
+    return *value;
+}
+
+Result<double> NumberField(const UrlForm& form, const char* name, NumberForm numberForm) {
+    auto text = Field(form, name);
+    if (!text) return text.GetError();
+    auto value = ParseNumberText(*text, numberForm);
+    if (!value) return MakeError(ErrorKind::Invalid, std::string("field \"") + name + "\" is not a number");
+    return *value;
+}
+
+// The fields of a score upload that are numbers in the general form.
+struct StatField {
+    const char* name;
+    double PlayerStats::*member;
+};
+
+constexpr StatField kStatFields[] = {
+    {"score", &PlayerStats::score},
+    {"diamond", &PlayerStats::diamond},
+    {"health", &PlayerStats::health},
+    {"attack", &PlayerStats::attack},
+    {"defense", &PlayerStats::defense},
+    {"bullet_multiple", &PlayerStats::bulletMultiple},
+    {"attack_speed", &PlayerStats::attackSpeed},
+    {"damage2x", &PlayerStats::damage2x},
+    {"which_car", &PlayerStats::whichCar},
+    {"which_hat", &PlayerStats::whichHat},
+    {"offline_pts", &PlayerStats::offlinePts},
+    {"offline_w", &PlayerStats::offlineW},
+    {"offline_l", &PlayerStats::offlineL},
+    {"km", &PlayerStats::km},
+};
+
+Result<PlayerStats> ParseStats(const UrlForm& form) {
+    PlayerStats stats;
+    for (const StatField& field : kStatFields) {
+        auto value = NumberField(form, field.name, NumberForm::General);
+        if (!value) return value.GetError();
+        stats.*field.member = *value;
+    }
+    auto playtime = Field(form, "playtime");
+    if (!playtime) return playtime.GetError();
+    auto minutes = ParseMinutesText(*playtime);
+    if (!minutes) return MakeError(ErrorKind::Invalid, "field \"playtime\" is not a number of minutes");
+    stats.playtimeMinutes = *minutes;
+    auto language = Field(form, "user_language");
+    if (!language) return language.GetError();
+    if (language->size() > kMaxLanguageLength) return MakeError(ErrorKind::Invalid, "user_language too long");
+    stats.language = *language;
+    return stats;
+}
+
+// ---- actions
+
+using ActionResult = Result<std::string>;
+
+ActionResult Register(SqlTransaction& tx, const Call& call) {
+    auto name = Field(call.form, "kullaniciadi");
+    if (!name) return name.GetError();
+    auto score = NumberField(call.form, "score", NumberForm::GroupedInteger);
+    if (!score) return score.GetError();
+    if (!IsValidPlayerName(*name)) return std::string(kNameTaken);
+    auto outcome = RegisterPlayer(tx, call.uid, *name, *score, call.now);
+    if (!outcome) return outcome.GetError();
+    return std::string(*outcome == Registration::Registered ? kRegistered : kNameTaken);
+}
+
+ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
+    auto userId = Field(call.form, "user_id");
+    if (!userId) return userId.GetError();
+    if (*userId != call.uid) return MakeError(ErrorKind::Forbidden, "user_id is not the caller's");
+    auto stats = ParseStats(call.form);
+    if (!stats) return stats.GetError();
+    if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
+        return stored.GetError();
+    return std::string();
+}
+
+ActionResult BoardText(SqlTransaction& tx, Board board) {
+    auto entries = TopOfBoard(tx, board);
+    if (!entries) return entries.GetError();
+    return ScoreListText(*entries);
+}
+
+ActionResult Ranking(SqlTransaction& tx, const Call&) {
+    return BoardText(tx, Board::Score);
+}
+
+ActionResult OfflineBoard(SqlTransaction& tx, const Call&) {
+    return BoardText(tx, Board::OfflinePoints);
+}
+
+ActionResult SearchBattle(SqlTransaction& tx, const Call& call) {
+    auto picked = PickRandomOpponent(tx, call.sender, RandomMatchKey());
+    if (!picked) return picked.GetError();
+    return *picked ? OpponentText(**picked, true) : std::string();
+}
+
+ActionResult ListText(const Result<std::vector<std::string>>& names) {
+    if (!names) return names.GetError();
+    return JoinList(*names);
+}
+
+ActionResult NothingOr(const Result<Ok>& done) {
+    if (!done) return done.GetError();
+    return std::string();
+}
+
+// The actions naming another player in "friend_name".
+using PairAction = ActionResult (*)(SqlTransaction&, const Call&, const std::string& other);
+
+ActionResult FriendAdd(SqlTransaction& tx, const Call& call, const std::string& other) {
+    auto code = AddFriend(tx, call.sender, other, call.now);
+    if (!code) return code.GetError();
+    return std::to_string(static_cast<int>(*code));
+}
+
+ActionResult FriendAccept(SqlTransaction& tx, const Call& call, const std::string& other) {
+    return NothingOr(AcceptFriend(tx, call.sender, other, call.now));
+}
+
+ActionResult FriendDecline(SqlTransaction& tx, const Call& call, const std::string& other) {
+    return NothingOr(DeclineFriend(tx, call.sender, other));
+}
+
+ActionResult CheckIsActive(SqlTransaction& tx, const Call& call, const std::string& other) {
+    auto active = IsActive(tx, other, call.now);
+    if (!active) return active.GetError();
+    return std::string(*active ? "1" : "0");
+}
+
+ActionResult VersusAdd(SqlTransaction& tx, const Call& call, const std::string& other) {
+    auto added = AddChallenge(tx, call.sender, other, call.now);
+    if (!added) return added.GetError();
+    if (!*added) return MakeError(ErrorKind::NotFound, "no such friend");
+    return std::string();
+}
+
+// The record of `name` without its name, or an error when the player is gone.
+ActionResult RecordWithoutName(SqlTransaction& tx, const std::string& name) {
+    auto record = FindOpponent(tx, name);
+    if (!record) return record.GetError();
+    if (!*record) return MakeError(ErrorKind::NotFound, "no such player");
+    return OpponentText(**record, false);
+}
+
+ActionResult VersusAccept(SqlTransaction& tx, const Call& call, const std::string& other) {
+    auto accepted = AcceptChallenge(tx, call.sender, other);
+    if (!accepted) return accepted.GetError();
+    if (!*accepted) return MakeError(ErrorKind::NotFound, "no open challenge");
+    return RecordWithoutName(tx, other);
+}
+
+ActionResult VersusDecline(SqlTransaction& tx, const Call& call, const std::string& other) {
+    return NothingOr(DeclineChallenge(tx, call.sender, other));
+}
+
+ActionResult VersusKontrol(SqlTransaction& tx, const Call& call, const std::string& other) {
+    auto state = SentChallengeState(tx, call.sender, other);
+    if (!state) return state.GetError();
+    if (*state == ChallengeState::Pending) return std::string("0");
+    if (*state == ChallengeState::None) return std::string(kNoChallenge);
+    auto record = RecordWithoutName(tx, other);
+    if (!record) return record;
+    return "1;" + *record;
+}
+
+ActionResult VersusRequestDelete(SqlTransaction& tx, const Call& call, const std::string& other) {
+    return NothingOr(DeleteChallenge(tx, call.sender, other));
+}
+
+ActionResult FriendRequestsShow(SqlTransaction& tx, const Call& call) {
+    return ListText(FriendRequestNames(tx, call.sender));
+}
+
+ActionResult FriendsShow(SqlTransaction& tx, const Call& call) {
+    return ListText(FriendNames(tx, call.sender));
+}
+
+ActionResult VersusShow(SqlTransaction& tx, const Call& call) {
+    auto names = OpenChallengerNames(tx, call.sender);
+    if (!names) return names.GetError();
+    return names->empty() ? std::string(kNoChallenge) : JoinList(*names);
+}
+
+// ---- the table
+
+enum class Access {
+    Anyone,   // any signed-in caller, registered or not
+    OwnName,  // "kullaniciadi" must be the caller's registered name
+};
+
+using Action = ActionResult (*)(SqlTransaction&, const Call&);
+
+struct ActionEntry {
+    std::string_view unity;
+    Access access;
+    Action action;          // for actions without "friend_name"
+    PairAction pairAction;  // for actions with it
+};
+
+constexpr ActionEntry kActions[] = {
+    {"kayitolma", Access::Anyone, Register, nullptr},
+    {"skorupdate", Access::OwnName, UploadScore, nullptr},
+    {"skorcekme", Access::Anyone, Ranking, nullptr},
+    {"Take_Offline_Data_All", Access::Anyone, OfflineBoard, nullptr},
+    {"Search_Battle", Access::OwnName, SearchBattle, nullptr},
+    {"friend_add", Access::OwnName, nullptr, FriendAdd},
+    {"friend_requests_show", Access::OwnName, FriendRequestsShow, nullptr},
+    {"friends_show", Access::OwnName, FriendsShow, nullptr},
+    {"check_is_active", Access::Anyone, nullptr, CheckIsActive},
+    {"friend_accept", Access::OwnName, nullptr, FriendAccept},
+    {"friend_decline", Access::OwnName, nullptr, FriendDecline},
+    {"versus_add", Access::OwnName, nullptr, VersusAdd},
+    {"versus_show", Access::OwnName, VersusShow, nullptr},
+    {"versus_accept", Access::OwnName, nullptr, VersusAccept},
+    {"versus_decline", Access::OwnName, nullptr, VersusDecline},
+    {"versus_kontrol", Access::OwnName, nullptr, VersusKontrol},
+    {"versus_request_delete", Access::OwnName, nullptr, VersusRequestDelete},
+};
+
+const ActionEntry* FindAction(std::string_view unity) {
+    for (const ActionEntry& entry : kActions) {
+        if (entry.unity == unity) return &entry;
+    }
+    return nullptr;
+}
+
+// Checks the sender, then runs the action; all in one transaction, so a refusal changes
+// nothing.
+ActionResult RunAction(const ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
+                       const std::string& uid) {
+    std::string sender;
+    if (entry.access == Access::OwnName) {
+        auto named = Field(form, "kullaniciadi");
+        if (!named) return named.GetError();
+        sender = *named;
+    }
+    std::optional<std::string> other;
+    if (entry.pairAction) {
+        auto named = Field(form, "friend_name");
+        if (!named) return named.GetError();
+        other = *named;
+    }
+    std::int64_t now = state.now();
+    std::string reply;
+    auto done = state.storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        if (entry.access == Access::OwnName) {
+            auto own = TouchOwnName(tx, uid, sender, now);
+            if (!own) return own.GetError();
+            if (!*own)
+                return MakeError(ErrorKind::Forbidden,
+                                 "\"kullaniciadi\" is not the caller's registered name");
+        }
+        Call call{form, uid, sender, now};
+        ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
+        if (!result) return result.GetError();
+        reply = std::move(*result);
+        return Ok{};
+    });
+    if (!done) {
+        // Two accounts registering one name at once: the loser's insert hits the unique key.
+        if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)
+            return std::string(kNameTaken);
+        return done.GetError();
+    }
+    return reply;
+}
+
+// The token is checked before the form is read: without one nothing else is answered.
+Result<std::string> Serve(ProtocolState& state, const Request& req) {
+    std::string token = BearerToken(req);
+    if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
+    auto claims = state.accounts.Authenticate(token, state.now());
+    if (!claims) return claims.GetError();
+    auto form = UrlForm::Parse(req.body);
+    if (!form) return form.GetError();
+    auto unity = form->Get("unity");
+    if (!unity) return MakeError(ErrorKind::Invalid, "missing field \"unity\"");
+    const ActionEntry* entry = FindAction(*unity);
+    if (!entry) return MakeError(ErrorKind::Invalid, "unknown action");
+    return RunAction(state, *entry, *form, claims->uid);
+}
+
+}  // namespace
+
+std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
+    auto state = std::make_shared<ProtocolState>(setup);
+    RouteHandler handler = [state](const Request& req, Response& res) {
+        if (!state->limiter.Allow(req.remote_addr)) {
+            SendText(res, 429, "too many requests");
+            return;
+        }
+        auto reply = Serve(*state, req);
+        if (!reply) {
+            SendProtocolError(res, reply.GetError(), state->log);
+            return;
+        }
+        SendText(res, 200, *reply);
+    };
+    return {{HttpMethod::Post, kPathPattern, handler}};
+}
+
+}  // namespace server::protocol

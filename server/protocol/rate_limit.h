@@ -1,0 +1,41 @@
+// A token bucket per client address: each address may send `ratePerSecond` requests a
+// second on average and bursts of twice that.  A rate of 0 lets everything through.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace server::protocol {
+
+class RateLimiter {
+public:
+    using SecondsClock = std::function<double()>;  // a monotonic time in seconds
+
+    explicit RateLimiter(double ratePerSecond, SecondsClock clock = MonotonicSeconds);
+
+    // Takes one token from the address's bucket; false when it is empty (answer 429).
+    bool Allow(const std::string& address);
+
+    static double MonotonicSeconds();
+
+private:
+    struct Bucket {
+        double tokens = 0;
+        double updatedAt = 0;
+    };
+
+    // Drops the buckets that have refilled completely, which are the same as new ones.
+    void DropFullBuckets(double now);
+
+    double rate;
+    double burst;
+    SecondsClock clock;
+    std::mutex mutex;
+    std::unordered_map<std::string, Bucket> buckets;
+    double lastSweep = 0;
+};
+
+}  // namespace server::protocol

@@ -1,0 +1,142 @@
+// Registered players: valid names, one name per account, the boards and the random opponent.
+#include "server/protocol/players.h"
+
+#include <limits>
+
+#include "protocol_storage_fixture.h"
+
+namespace server::protocol {
+namespace {
+
+struct NameCase {
+    const char* name;
+    bool valid;
+};
+
+class PlayerNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PlayerNameTest, FourToTwentyNineCodePointsWithoutSemicolonOrControl) {
+    EXPECT_EQ(IsValidPlayerName(GetParam().name), GetParam().valid) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlayerNameTest,
+    ::testing::Values(NameCase{"Ayse", true}, NameCase{"abc", false}, NameCase{"\u015Eeyma", true},
+                      NameCase{"\u011F\u011F\u011F", false},              // 3 code points, 6 bytes
+                      NameCase{"\u011F\u011F\u011F\u011F", true},         // 4 code points
+                      NameCase{"12345678901234567890123456789", true},    // 29
+                      NameCase{"123456789012345678901234567890", false},  // 30
+                      NameCase{
+                          "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
+                          "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
+                          "\u015E\u015E\u015E",
+                          true},  // 29 two-byte code points
+                      NameCase{"ab;cd", false}, NameCase{"ab\ncd", false}, NameCase{"ab\tcd", false},
+                      NameCase{"abc\x7F", false},
+                      NameCase{"ab\xC2\x85"
+                               "cd",
+                               false},  // DEL, U+0085
+                      NameCase{"ab\xFF"
+                               "cd",
+                               false},
+                      NameCase{"ab\xC0\xAF"
+                               "cd",
+                               false},  // not UTF-8, overlong
+                      NameCase{"new_player", false}, NameCase{"two words", true}));
+
+using PlayersTest = testing::ProtocolStorageTest;
+
+TEST_P(PlayersTest, AnAccountHoldsOneNameAndANameOneAccount) {
+    std::string ali = Name("Ali");
+    Register(ali, 10);
+    Run([&](SqlTransaction& tx) -> Result<Ok> {
+        struct Case {
+            std::string uid, name;
+            Registration expected;
+        };
+        for (const Case& c : {Case{"uid-" + ali, ali, Registration::Registered},            // again: accepted
+                              Case{"uid-" + ali, Name("Other"), Registration::NameTaken},   // a second name
+                              Case{"uid-someone-" + tag, ali, Registration::NameTaken}}) {  // someone's name
+            auto outcome = RegisterPlayer(tx, c.uid, c.name, 0, 1000);
+            if (!outcome) return outcome.GetError();
+            EXPECT_EQ(*outcome, c.expected) << c.uid << " " << c.name;
+        }
+        auto other = PlayerExists(tx, Name("Other"));
+        EXPECT_TRUE(other && !*other);
+        return Ok{};
+    });
+}
+
+TEST_P(PlayersTest, BoardsHoldTheBestHundredBestFirst) {
+    constexpr int kPlayers = 105;
+    constexpr double base = 1e6;
+    for (int i = 0; i < kPlayers; ++i) {
+        std::string name = Name("p" + std::to_string(i));
+        Register(name, base + i);
+        PlayerStats stats;
+        stats.score = base + i;
+        stats.offlinePts = base - i;  // the reverse order
+        Run([&](SqlTransaction& tx) { return UploadStats(tx, name, stats, i); });
+    }
+    Run([&](SqlTransaction& tx) -> Result<Ok> {
+        auto ranking = TopOfBoard(tx, Board::Score);
+        if (!ranking) return ranking.GetError();
+        EXPECT_EQ(ranking->size(), kBoardSize);
+        EXPECT_EQ(ranking->front().name, Name("p104"));
+        EXPECT_EQ(ranking->back().name, Name("p5"));
+        auto offline = TopOfBoard(tx, Board::OfflinePoints);
+        if (!offline) return offline.GetError();
+        EXPECT_EQ(offline->front().name, Name("p0"));
+        EXPECT_EQ(offline->at(99).name, Name("p99"));
+        EXPECT_DOUBLE_EQ(offline->front().score, base);
+        return Ok{};
+    });
+}
+
+TEST_P(PlayersTest, RandomOpponentIsAnotherUploadedPlayerAndTheSearchWrapsRound) {
+    constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
+    std::string ali = Name("Ali");
+    std::string veli = Name("Veli");
+    std::string idle = Name("Idle");  // registered, never uploaded
+    for (const std::string& name : {ali, veli, idle}) Register(name);
+    PlayerStats stats;
+    stats.health = 120.6;
+    stats.whichCar = 3;
+    Run([&](SqlTransaction& tx) { return UploadStats(tx, ali, stats, kTop - 1); });
+    Run([&](SqlTransaction& tx) { return UploadStats(tx, veli, stats, kTop); });
+    Run([&](SqlTransaction& tx) -> Result<Ok> {
+        auto forAli = PickRandomOpponent(tx, ali, kTop - 1);
+        if (!forAli) return forAli.GetError();
+        EXPECT_TRUE(*forAli && (*forAli)->name == veli);
+        if (*forAli) EXPECT_DOUBLE_EQ((*forAli)->health, 120.6);
+        auto forVeli = PickRandomOpponent(tx, veli, kTop);  // nothing after: from the start
+        if (!forVeli) return forVeli.GetError();
+        if (!*forVeli) {
+            ADD_FAILURE() << "no opponent for " << veli;
+            return Ok{};
+        }
+        EXPECT_NE((*forVeli)->name, veli);
+        EXPECT_NE((*forVeli)->name, idle);
+        EXPECT_EQ((*forVeli)->name, ali);
+        return Ok{};
+    });
+}
+
+TEST_P(PlayersTest, NoOpponentWhenNoOtherPlayerUploaded) {
+    std::string ali = Name("Ali");
+    Register(ali);
+    Register(Name("Idle"));
+    Run([&](SqlTransaction& tx) { return UploadStats(tx, ali, PlayerStats{}, 5); });
+    Run([&](SqlTransaction& tx) -> Result<Ok> {
+        auto picked = PickRandomOpponent(tx, ali, 0);
+        if (!picked) return picked.GetError();
+        EXPECT_FALSE(*picked);
+        return Ok{};
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, PlayersTest, ::testing::ValuesIn(server::testing::kBackends),
+                         server::testing::BackendName);
+
+}  // namespace
+}  // namespace server::protocol

@@ -1,0 +1,425 @@
+// The form protocol end to end over HTTP, on every storage backend: the actions and their
+// codes, the reply grammars, the sender check, tokens and the rate limit.
+#include "server/protocol/protocol_routes.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "../server_fixture.h"
+#include "fresh_database.h"
+
+namespace server::protocol {
+namespace {
+
+using server::testing::Reply;
+using Fields = std::vector<std::pair<std::string, std::string>>;
+
+constexpr const char* kPath = "/mortavel.php";
+
+std::string Encode(const std::string& text) {
+    return httplib::detail::encode_query_param(text);
+}
+
+std::string FormBody(const std::string& unity, const Fields& fields) {
+    std::string body = "unity=" + Encode(unity);
+    for (const auto& [name, value] : fields) body += "&" + Encode(name) + "=" + Encode(value);
+    return body;
+}
+
+std::vector<std::string> SplitList(const std::string& body) {
+    std::vector<std::string> entries;
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        std::size_t end = body.find(';', start);
+        if (end == std::string::npos) end = body.size();
+        if (end > start) entries.push_back(body.substr(start, end - start));
+        start = end + 1;
+    }
+    return entries;
+}
+
+// A signed-in account and, once registered, its player name.
+struct Player {
+    std::string uid;
+    std::string token;
+    std::string name = "new_player";
+};
+
+class ProtocolTest : public server::testing::ServerTest {
+protected:
+    void SetUp() override {
+        address = database.Open(GetParam(), dir);
+        ZEDROAD_SKIP_WITHOUT_BACKEND(address);
+        std::ofstream(dir.File("secret")) << server::testing::kTestSecret << "\n";
+        StartServer();
+    }
+
+    void TearDown() override { server.reset(); }  // before the database goes
+
+    testing::FreshDatabase database;
+
+    Reply Form(const std::string& token, const std::string& unity, const Fields& fields,
+               const std::string& path = kPath) {
+        httplib::Headers headers;
+        if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
+        auto result =
+            client->Post(path, headers, FormBody(unity, fields), "application/x-www-form-urlencoded");
+        Reply reply;
+        if (!result) return reply;
+        reply.status = result->status;
+        reply.body = result->body;
+        return reply;
+    }
+
+    // An action sent as the player ("kullaniciadi" first, then the fields).
+    Reply Act(const Player& p, const std::string& unity, const Fields& fields = {}) {
+        Fields all = {{"kullaniciadi", p.name}};
+        all.insert(all.end(), fields.begin(), fields.end());
+        return Form(p.token, unity, all);
+    }
+
+    Reply With(const Player& p, const std::string& unity, const std::string& friendName) {
+        return Act(p, unity, {{"friend_name", friendName}});
+    }
+
+    Player SignedIn() {
+        auto session = SignUp();
+        return {session["uid"].get<std::string>(), session["idToken"].get<std::string>()};
+    }
+
+    Player Registered(const std::string& stem, const std::string& score = "0") {
+        Player p = SignedIn();
+        std::string name = stem + "_" + RandomTag().substr(0, 8);
+        Reply reply = Form(p.token, "kayitolma", {{"kullaniciadi", name}, {"score", score}});
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, "ok") << name;
+        p.name = name;
+        return p;
+    }
+
+    // The 17 fields of a score upload, with some values replaced.
+    Fields Stats(const Player& p, const Fields& changes = {}) {
+        Fields fields = {{"score", "1500"},     {"playtime", "125.5 min"}, {"user_language", "Turkish"},
+                         {"diamond", "12"},     {"health", "150.4"},       {"attack", "20.6"},
+                         {"defense", "7"},      {"bullet_multiple", "2"},  {"attack_speed", "0.8"},
+                         {"damage2x", "1"},     {"which_car", "3"},        {"which_hat", "5"},
+                         {"offline_pts", "40"}, {"offline_w", "4"},        {"offline_l", "1"},
+                         {"km", "12.5"},        {"user_id", p.uid}};
+        for (const auto& [name, value] : changes) {
+            for (auto& field : fields) {
+                if (field.first == name) field.second = value;
+            }
+        }
+        return fields;
+    }
+
+    void Upload(const Player& p, const Fields& changes = {}) {
+        Reply reply = Act(p, "skorupdate", Stats(p, changes));
+        EXPECT_EQ(reply.status, 200) << reply.body;
+        EXPECT_EQ(reply.body, "");
+    }
+
+    // The score of `name` in a score list, or "" when it is not there.
+    static std::string ScoreOf(const std::string& list, const std::string& name) {
+        auto entries = SplitList(list);
+        for (std::size_t i = 0; i + 1 < entries.size(); i += 2) {
+            if (entries[i] == name) return entries[i + 1];
+        }
+        return "";
+    }
+
+    std::string Ranking(const Player& p) { return Form(p.token, "skorcekme", {}).body; }
+
+    void Befriend(const Player& a, const Player& b) {
+        EXPECT_EQ(With(a, "friend_add", b.name).body, "0");
+        EXPECT_EQ(With(b, "friend_accept", a.name).status, 200);
+    }
+};
+
+// ---- registration and the boards
+
+TEST_P(ProtocolTest, RegistrationRefusesTakenAndInvalidNames) {
+    Player ali = Registered("Ali");
+    Player other = SignedIn();
+    for (const char* name : {"abc", "ab;cd", "ab\ncd", "new_player", "123456789012345678901234567890"}) {
+        Reply reply = Form(other.token, "kayitolma", {{"kullaniciadi", name}, {"score", "0"}});
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, "hata1") << name;
+    }
+    EXPECT_EQ(Form(other.token, "kayitolma", {{"kullaniciadi", ali.name}, {"score", "0"}}).body, "hata1");
+    // The owner registering again (a lost reply) is fine; a second name is not.
+    EXPECT_EQ(Form(ali.token, "kayitolma", {{"kullaniciadi", ali.name}, {"score", "1.234"}}).body, "ok");
+    EXPECT_EQ(Form(ali.token, "kayitolma", {{"kullaniciadi", ali.name + "x"}, {"score", "0"}}).body, "hata1");
+    // "1.234" in the grouped integer form is 1234.
+    EXPECT_EQ(ScoreOf(Ranking(ali), ali.name), "1234");
+}
+
+TEST_P(ProtocolTest, ScoreUploadsInEveryCultureReachTheRanking) {
+    struct Case {
+        const char* score;
+        const char* playtime;
+        const char* listed;
+    };
+    const Case cases[] = {
+        {"1500", "125.5 min", "1500"},     {"1234,5", "125,5 min", "1234.5"},
+        {"1.25E+07", "0 min", "12500000"}, {"1,25E+07", "1,5 min", "12500000"},
+        {"1e+15", "10 min", "1e+15"},      {"-2", "3 min", "-2"},
+    };
+    for (const Case& c : cases) {
+        Player p = Registered("Cul");
+        Upload(p, {{"score", c.score}, {"playtime", c.playtime}});
+        EXPECT_EQ(ScoreOf(Ranking(p), p.name), c.listed) << c.score;
+    }
+}
+
+TEST_P(ProtocolTest, BadNumbersAndMissingFieldsAre400AndChangeNothing) {
+    Player p = Registered("Bad", "77");
+    for (const Fields& changes :
+         {Fields{{"score", "lots"}}, Fields{{"playtime", "two hours"}}, Fields{{"health", "1;2"}}}) {
+        EXPECT_EQ(Act(p, "skorupdate", Stats(p, changes)).status, 400);
+    }
+    Fields missing = Stats(p);
+    missing.pop_back();  // user_id
+    EXPECT_EQ(Act(p, "skorupdate", missing).status, 400);
+    EXPECT_EQ(With(p, "friend_add", "").status, 200);  // an empty friend name is just no player
+    EXPECT_EQ(Act(p, "friend_add").status, 400);
+    EXPECT_EQ(ScoreOf(Ranking(p), p.name), "77");
+}
+
+TEST_P(ProtocolTest, ListsArePairsInRankOrderWithoutEmptyEntries) {
+    Player low = Registered("Low");
+    Player high = Registered("High");
+    Upload(low, {{"score", "100"}, {"offline_pts", "900"}});
+    Upload(high, {{"score", "200"}, {"offline_pts", "10"}});
+    for (const char* unity : {"skorcekme", "Take_Offline_Data_All"}) {
+        std::string body = Form(low.token, unity, {}).body;
+        EXPECT_EQ(body.find(";;"), std::string::npos);
+        EXPECT_NE(body.front(), ';');
+        EXPECT_NE(body.back(), ';');
+        auto entries = SplitList(body);
+        EXPECT_EQ(entries.size() % 2, 0u);
+        EXPECT_LE(entries.size(), 200u);
+        auto at = [&](const Player& p) {
+            return std::find(entries.begin(), entries.end(), p.name) - entries.begin();
+        };
+        bool byScore = std::string(unity) == "skorcekme";
+        EXPECT_EQ(at(high) < at(low), byScore) << unity;
+    }
+    EXPECT_EQ(ScoreOf(Form(low.token, "Take_Offline_Data_All", {}).body, low.name), "900");
+}
+
+// ---- offline matchmaking
+
+TEST_P(ProtocolTest, SearchBattleFindsAnotherUploadedPlayerOrAnswersEmpty) {
+    Player ali = Registered("Ali");
+    Upload(ali);
+    Reply alone = Act(ali, "Search_Battle");
+    EXPECT_EQ(alone.status, 200);
+    EXPECT_EQ(alone.body, "");
+    Player veli = Registered("Veli");
+    Upload(veli);
+    auto record = SplitList(Act(veli, "Search_Battle").body);
+    ASSERT_EQ(record.size(), 9u);
+    // health, defense, attack, attack speed, bullets, double damage, name, car, hat; rounded
+    EXPECT_EQ(record, (std::vector<std::string>{"150", "7", "21", "1", "2", "1", ali.name, "3", "5"}));
+}
+
+// ---- friends
+
+TEST_P(ProtocolTest, FriendRequestCodesAndTheFriendship) {
+    Player ali = Registered("Ali");
+    Player veli = Registered("Veli");
+    Player can = Registered("Can");
+    EXPECT_EQ(With(ali, "friend_add", ali.name).body, "1");
+    EXPECT_EQ(With(ali, "friend_add", "Nobody_" + RandomTag()).body, "1");
+    EXPECT_EQ(With(ali, "friend_add", veli.name).body, "0");
+    EXPECT_EQ(With(ali, "friend_add", veli.name).body, "2");
+    EXPECT_EQ(With(veli, "friend_add", ali.name).body, "2");
+    EXPECT_EQ(With(can, "friend_add", veli.name).body, "0");
+    EXPECT_EQ(Act(veli, "friend_requests_show").body, ali.name + ";" + can.name);
+
+    EXPECT_EQ(With(veli, "friend_accept", ali.name).body, "");
+    EXPECT_EQ(With(veli, "friend_decline", can.name).body, "");
+    EXPECT_EQ(Act(veli, "friend_requests_show").body, "");
+    EXPECT_EQ(Act(veli, "friends_show").body, ali.name);
+    EXPECT_EQ(Act(ali, "friends_show").body, veli.name);
+    EXPECT_EQ(Act(can, "friends_show").body, "");
+    EXPECT_EQ(With(ali, "friend_add", veli.name).body, "2");
+    // Accepting a request nobody sent makes no friend.
+    EXPECT_EQ(With(can, "friend_accept", ali.name).status, 200);
+    EXPECT_EQ(Act(can, "friends_show").body, "");
+}
+
+TEST_P(ProtocolTest, CheckIsActiveFollowsTheOwnRequests) {
+    Player ali = Registered("Ali");
+    Player reader = SignedIn();  // unregistered callers may ask too
+    Reply active = Form(reader.token, "check_is_active", {{"friend_name", ali.name}});
+    EXPECT_EQ(active.status, 200);
+    EXPECT_EQ(active.body, "1");
+    EXPECT_EQ(Form(reader.token, "check_is_active", {{"friend_name", "Nobody_" + RandomTag()}}).body, "0");
+}
+
+// ---- versus challenges
+
+TEST_P(ProtocolTest, ChallengeAcceptedThenDeclinedAfterTheBattle) {
+    Player ali = Registered("Ali");
+    Player veli = Registered("Veli");
+    Upload(ali, {{"health", "300"}, {"which_car", "1"}});
+    Upload(veli, {{"health", "200"}, {"which_car", "2"}});
+    EXPECT_EQ(With(ali, "versus_add", veli.name).status, 404);  // not friends yet
+    Befriend(ali, veli);
+
+    EXPECT_EQ(Act(veli, "versus_show").body, "hata");
+    EXPECT_EQ(With(ali, "versus_add", veli.name).status, 200);
+    EXPECT_EQ(Act(veli, "versus_show").body, ali.name);
+    EXPECT_EQ(With(ali, "versus_kontrol", veli.name).body, "0");
+
+    // The challenged side gets the challenger's record, the challenger the friend's.
+    EXPECT_EQ(With(veli, "versus_accept", ali.name).body, "300;7;21;1;2;1;1;5");
+    EXPECT_EQ(With(ali, "versus_kontrol", veli.name).body, "1;200;7;21;1;2;1;2;5");
+    EXPECT_EQ(Act(veli, "versus_show").body, "hata");
+    EXPECT_EQ(With(veli, "versus_accept", ali.name).status, 404);  // answered already
+
+    // After the battle each side declines its opponent and deletes its own challenge.
+    EXPECT_EQ(With(veli, "versus_decline", ali.name).status, 200);
+    EXPECT_EQ(With(ali, "versus_decline", veli.name).status, 200);
+    EXPECT_EQ(With(ali, "versus_request_delete", veli.name).status, 200);
+    EXPECT_EQ(With(ali, "versus_kontrol", veli.name).body, "hata");
+}
+
+TEST_P(ProtocolTest, ChallengeDeclinedOrDeletedLeavesNothingOpen) {
+    Player ali = Registered("Ali");
+    Player veli = Registered("Veli");
+    Player can = Registered("Can");
+    Befriend(ali, veli);
+    Befriend(can, veli);
+    ASSERT_EQ(With(ali, "versus_add", veli.name).status, 200);
+    ASSERT_EQ(With(can, "versus_add", veli.name).status, 200);
+    EXPECT_EQ(Act(veli, "versus_show").body, ali.name + ";" + can.name);
+
+    EXPECT_EQ(With(veli, "versus_decline", ali.name).status, 200);
+    EXPECT_EQ(With(ali, "versus_kontrol", veli.name).body, "hata");
+    EXPECT_EQ(With(can, "versus_request_delete", veli.name).status, 200);
+    EXPECT_EQ(Act(veli, "versus_show").body, "hata");
+    // Challenging again replaces an old answer with a fresh, open challenge.
+    ASSERT_EQ(With(ali, "versus_add", veli.name).status, 200);
+    EXPECT_EQ(With(veli, "versus_accept", ali.name).status, 200);
+    ASSERT_EQ(With(ali, "versus_add", veli.name).status, 200);
+    EXPECT_EQ(With(ali, "versus_kontrol", veli.name).body, "0");
+}
+
+// ---- the safe form
+
+TEST_P(ProtocolTest, ActionNamesAreExactAndTheFormMustNameOne) {
+    Player ali = Registered("Ali");
+    for (const char* unity : {"Skorcekme", "search_battle", "take_offline_data_all", "", "drop"}) {
+        EXPECT_EQ(Act(ali, unity).status, 400) << unity;
+    }
+    auto result = client->Post(kPath, {{"Authorization", "Bearer " + ali.token}}, "kullaniciadi=x",
+                               "application/x-www-form-urlencoded");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->status, 400);
+    EXPECT_EQ(Form(ali.token, "skorcekme", {}, "/game/v2/mortavel.php").status, 200);
+}
+
+TEST_P(ProtocolTest, MissingOrBadTokenIs401) {
+    Player ali = Registered("Ali");
+    for (const std::string& token : {std::string(), std::string("not-a-token"), ali.token + "x"}) {
+        EXPECT_EQ(Form(token, "skorcekme", {}).status, 401);
+        EXPECT_EQ(Act({ali.uid, token, ali.name}, "versus_show").status, 401);
+    }
+}
+
+TEST_P(ProtocolTest, AForgedSenderIsRefusedAndChangesNothing) {
+    Player ali = Registered("Ali", "10");
+    Player mallory = Registered("Mallory");
+    Player victim = Registered("Victim");
+    Player forged{mallory.uid, mallory.token, ali.name};  // Mallory's token, Ali's name
+    EXPECT_EQ(With(forged, "friend_add", victim.name).status, 403);
+    EXPECT_EQ(Act(forged, "skorupdate", Stats(mallory, {{"score", "999999"}})).status, 403);
+    EXPECT_EQ(Act(forged, "skorupdate", Stats(ali, {{"score", "999999"}})).status, 403);
+    // Own name, someone else's user id.
+    EXPECT_EQ(Act(mallory, "skorupdate", Stats(ali, {{"score", "999999"}})).status, 403);
+
+    EXPECT_EQ(Act(victim, "friend_requests_show").body, "");
+    std::string ranking = Ranking(ali);
+    EXPECT_EQ(ScoreOf(ranking, ali.name), "10");
+    EXPECT_EQ(ScoreOf(ranking, mallory.name), "0");
+}
+
+TEST_P(ProtocolTest, AnUnregisteredCallerMayOnlyRegisterAndReadLists) {
+    Player ali = Registered("Ali");
+    Player fresh = SignedIn();
+    struct Case {
+        const char* unity;
+        int status;
+    };
+    const Case cases[] = {
+        {"skorcekme", 200},
+        {"Take_Offline_Data_All", 200},
+        {"check_is_active", 200},
+        {"skorupdate", 403},
+        {"Search_Battle", 403},
+        {"friend_add", 403},
+        {"friend_requests_show", 403},
+        {"friends_show", 403},
+        {"friend_accept", 403},
+        {"friend_decline", 403},
+        {"versus_add", 403},
+        {"versus_show", 403},
+        {"versus_accept", 403},
+        {"versus_decline", 403},
+        {"versus_kontrol", 403},
+        {"versus_request_delete", 403},
+    };
+    for (const Case& c : cases) {
+        Fields fields = Stats(fresh);
+        fields.insert(fields.begin(), {{"kullaniciadi", "new_player"}, {"friend_name", ali.name}});
+        EXPECT_EQ(Form(fresh.token, c.unity, fields).status, c.status) << c.unity;
+    }
+    EXPECT_EQ(Act(ali, "friend_requests_show").body, "");
+    EXPECT_EQ(Form(fresh.token, "kayitolma", {{"kullaniciadi", "Fresh_" + RandomTag()}, {"score", "0"}}).body,
+              "ok");
+}
+
+// ---- limits
+
+TEST_P(ProtocolTest, BodiesOverTheLimitAre413) {
+    Player ali = Registered("Ali");
+    Reply reply = Act(ali, "friend_add", {{"friend_name", std::string(70 * 1024, 'x')}});
+    EXPECT_EQ(reply.status, 413);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProtocolTest, ::testing::ValuesIn(server::testing::kBackends),
+                         server::testing::BackendName);
+
+// A server with a rate limit of one request a second (bursts of two) refuses the rest.
+TEST(ProtocolRateLimit, RequestsBeyondTheBucketAre429) {
+    server::testing::TempDir dir;
+    ServerOptions options;
+    options.database = "sqlite:" + dir.File("zedroad.db");
+    options.secretFile = dir.File("secret");
+    options.logToStderr = false;
+    options.rateLimit = 1;
+    auto started = Server::Start(options);
+    ASSERT_TRUE(started) << started.GetError().message;
+    httplib::Client client((*started)->Host(), (*started)->Port());
+    int refused = 0;
+    for (int i = 0; i < 10; ++i) {
+        auto result = client.Post(kPath, "unity=skorcekme", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(result);
+        EXPECT_TRUE(result->status == 401 || result->status == 429) << result->status;
+        refused += result->status == 429 ? 1 : 0;
+    }
+    EXPECT_GE(refused, 5);
+    // The rest of the server is not limited.
+    auto health = client.Get("/healthz");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->status, 200);
+}
+
+}  // namespace
+}  // namespace server::protocol
