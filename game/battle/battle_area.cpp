@@ -248,8 +248,7 @@ engine::Routine BattleArea::BattleWin_or_Lose(float winorlose) {
 
     if (DataManager::instance != nullptr) DataManager::instance->Kaydet();
     if (UIManager::instance != nullptr) UIManager::instance->UIGuncelle();
-    if (Sıralama::instance != nullptr)
-        engine::OperationRegistry::Instance().Call(*Sıralama::instance, "Score_Update", {});
+    if (Sıralama::instance != nullptr) Sıralama::instance->Score_Update();
 }
 
 // ---- back to the idle run

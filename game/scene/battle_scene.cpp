@@ -12,8 +12,10 @@
 #include "game/battle/enemy_attack.h"
 #include "game/battle/enemy_bullet.h"
 #include "game/garage/car_appearance.h"
+#include "game/online/friend_system.h"
 #include "game/online/offline_versus.h"
 #include "game/online/versus_accept.h"
+#include "game/online/versus_add.h"
 #include "game/online/versus_system.h"
 #include "game/run/zombie_follow.h"
 #include "game/scene/templates.h"
@@ -273,6 +275,21 @@ void BuildWaitingPanel(engine::Scene& scene, GameObject& canvas, VersusSystem& v
     versus.versus_request_awaiting_obj = &object;
 }
 
+// Every friend row's invite button challenges that friend.
+void WireFriendInvites(engine::Scene& scene) {
+    FriendSystem* friends = scene.FindObjectOfType<FriendSystem>();
+    if (friends == nullptr) return;
+    friends->onInviteRow = [](GameObject& invite, const std::string& name) {
+        VersusAdd* add = invite.GetComponent<VersusAdd>();
+        if (add == nullptr) {
+            add = &invite.AddComponent<VersusAdd>();
+            if (auto* button = invite.GetComponent<engine::Button>())
+                button->onClick.AddBinding({add, "Invite", {}});
+        }
+        add->friendname = name;
+    };
+}
+
 }  // namespace
 
 BattleArenaParts BuildBattleArena(engine::Scene& scene, GameObject& canvas, GameObject& managers,
@@ -302,6 +319,7 @@ BattleArenaParts BuildBattleArena(engine::Scene& scene, GameObject& canvas, Game
     BuildChallenges(scene, page, *parts.versus);
     BuildWaitingPanel(scene, canvas, *parts.versus);
     parts.versusPage = &page;
+    WireFriendInvites(scene);
     return parts;
 }
 

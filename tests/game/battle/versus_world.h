@@ -22,6 +22,7 @@
 #include "game/data/culture.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
+#include "game/online/friend_system.h"
 #include "game/online/offline_versus.h"
 #include "game/online/versus_system.h"
 #include "game/run/automatic_attack.h"
@@ -84,6 +85,7 @@ public:
         record().character_name = kOwnName;
         login = &managers.AddComponent<game::FirebaseLogin>();
         zombies = &managers.AddComponent<game::ZombieManager>();
+        friends = &managers.AddComponent<game::FriendSystem>();
 
         car = &scene->CreateGameObject("Car");
         car->SetTag("araba");
@@ -156,6 +158,7 @@ public:
     game::DataManager* data = nullptr;
     game::FirebaseLogin* login = nullptr;
     game::ZombieManager* zombies = nullptr;
+    game::FriendSystem* friends = nullptr;
     engine::GameObject* car = nullptr;
     game::CarFeatures* features = nullptr;
     game::AutomaticAttack* attack = nullptr;

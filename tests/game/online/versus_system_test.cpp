@@ -105,6 +105,18 @@ TEST_F(VersusTest, UnusableAcceptedRecordClosesTheWaitingPanel) {
     EXPECT_EQ(FieldOf(deletes[1], "friend_name"), "pal");
 }
 
+TEST_F(VersusTest, FriendRowInviteChallengesThatFriend) {
+    engine::GameObject& invite = w.scene->CreateGameObject("invite_vs");
+    auto& button = invite.AddComponent<engine::Button>();
+    ASSERT_TRUE(w.friends->onInviteRow);
+    w.friends->onInviteRow(invite, "pal");
+    w.friends->onInviteRow(invite, "pal");  // a refreshed row binds once
+    button.Click();
+    w.Run(0.1f);
+    ASSERT_EQ(w.Forms("versus_add").size(), 1u);
+    EXPECT_EQ(FieldOf(w.Forms("versus_add")[0], "friend_name"), "pal");
+}
+
 TEST_F(VersusTest, FailedInviteShowsNothing) {
     w.Reply("versus_add", {{503, ""}});
     Invite("pal");
