@@ -200,8 +200,12 @@ GameObject& PagePart(engine::Scene& scene, GameObject& page, std::string_view pa
 
 GameObject& BuildVersusPage(engine::Scene& scene, GameObject& canvas) {
     if (GameObject* existing = scene.Find(kVersusPagePath)) return *existing;
-    return ui_parts::Panel(scene, canvas, "VersusPage", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, kPanelColour)
-        .gameObject();
+    // A page of its own starts hidden, like every side panel; a control of the scene opens it.
+    GameObject& page =
+        ui_parts::Panel(scene, canvas, "VersusPage", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, kPanelColour)
+            .gameObject();
+    page.SetActive(false);
+    return page;
 }
 
 void BuildSearch(engine::Scene& scene, GameObject& page, Offline_versus& offline) {

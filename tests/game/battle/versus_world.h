@@ -77,6 +77,7 @@ public:
         config.serverEndpoint = kVersusEndpoint;
         scene->SetService<platform::Services>(&fakes.view);
         scene->SetService<game::Config>(&config);
+        fakes.auth->RememberUser(platform::User{"player-uid", "", "", false, true});
         fakes.http->SetHandler([this](const platform::HttpRequest& request) { return Answer(request); });
 
         engine::GameObject& managers = scene->CreateGameObject("Managers");
@@ -112,6 +113,7 @@ public:
         arena = parts.arena;
         offline = parts.offline;
         versus = parts.versus;
+        parts.versusPage->SetActive(true);  // the player has the versus page open
 
         scene->BeginPlay();
         scene->Frame(0.0f);  // every Start has run; the sign-in closed the gate

@@ -45,11 +45,16 @@ protected:
 TEST_F(VersusTest, NoAnswerCountsDownThenDeletesTheChallenge) {
     w.Reply("versus_kontrol", "0");
     Invite("pal");
-    w.scene->Frame(0.0f);
-    w.scene->Frame(0.0f);
+    for (int i = 0; i < 4; ++i) w.scene->Frame(0.0f);  // the token, the reply, the first poll
     EXPECT_EQ(Actions(), (std::vector<std::string>{"versus_request_delete", "versus_add", "versus_kontrol"}));
     EXPECT_EQ(FieldOf(w.Forms("versus_add")[0], "friend_name"), "pal");
     EXPECT_EQ(FieldOf(w.Forms("versus_add")[0], "kullaniciadi"), "me");
+    for (const auto& request : w.fakes.http->Requests()) {
+        bool bearer = false;
+        for (const auto& [name, value] : request.headers)
+            bearer = bearer || (name == "Authorization" && value.starts_with("Bearer ") && value.size() > 7);
+        EXPECT_TRUE(bearer) << request.body;
+    }
     EXPECT_TRUE(w.Shown(w.versus->versus_request_awaiting_obj));
     EXPECT_EQ(VersusWorld::TextOf(w.versus->bilgitext), "me VS pal");
 
@@ -63,6 +68,7 @@ TEST_F(VersusTest, NoAnswerCountsDownThenDeletesTheChallenge) {
     EXPECT_FALSE(w.Shown(w.versus->versus_request_awaiting_obj));
     EXPECT_TRUE(last == "0.0" || last == "0.1") << last;
     EXPECT_EQ(Countdown(), "");
+    w.scene->Frame(0.0f);  // the deletion's token
     EXPECT_NEAR(w.scene->time().time(), 10.0, 0.11);
     const auto deletes = w.Forms("versus_request_delete");
     ASSERT_EQ(deletes.size(), 2u);
@@ -139,7 +145,7 @@ TEST_F(VersusTest, ClosedGateHoldsTheCountdownAndThePoll) {
 
 TEST_F(VersusTest, ListRebuiltOnlyWhenItChanges) {
     w.Reply("versus_show", "ann;;bob");
-    w.Run(3.1f);
+    w.Run(3.3f);
     ASSERT_EQ(w.Forms("versus_show").size(), 1u);
     std::vector<engine::GameObject*> rows = w.versus->Rows();
     ASSERT_EQ(rows.size(), 2u);
@@ -168,11 +174,11 @@ TEST_F(VersusTest, ListRebuiltOnlyWhenItChanges) {
 
 TEST_F(VersusTest, AcceptTakesTheChallengersValuesAsTheyCome) {
     w.Reply("versus_show", "ann");
-    w.Run(3.1f);
+    w.Run(3.3f);
     ASSERT_EQ(w.versus->Rows().size(), 1u);
     w.Reply("versus_accept", kRecord);
     Child(*w.versus->Rows()[0], "Accept")->GetComponent<engine::Button>()->Click();
-    w.Run(0.1f);
+    w.Run(0.25f);
     ASSERT_EQ(w.Forms("versus_accept").size(), 1u);
     EXPECT_EQ(
         w.Forms("versus_accept")[0],
@@ -185,10 +191,10 @@ TEST_F(VersusTest, AcceptTakesTheChallengersValuesAsTheyCome) {
 
 TEST_F(VersusTest, DeclineAnswersAndPollsAgain) {
     w.Reply("versus_show", "ann");
-    w.Run(3.1f);
+    w.Run(3.3f);
     ASSERT_EQ(w.versus->Rows().size(), 1u);
     Child(*w.versus->Rows()[0], "Decline")->GetComponent<engine::Button>()->Click();
-    w.Run(0.1f);
+    w.Run(0.25f);
     ASSERT_EQ(w.Forms("versus_decline").size(), 1u);
     EXPECT_EQ(FieldOf(w.Forms("versus_decline")[0], "friend_name"), "ann");
     EXPECT_EQ(w.Forms("versus_show").size(), 2u);
