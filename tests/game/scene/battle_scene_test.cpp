@@ -7,10 +7,12 @@
 #include "engine/widgets.h"
 #include "game/battle/battle_area.h"
 #include "game/battle/enemy_attack.h"
+#include "game/data/data_manager.h"
 #include "game/garage/car_appearance.h"
 #include "game/online/offline_versus.h"
 #include "game/online/versus_system.h"
 #include "game/run/zombie_follow.h"
+#include "game/scene/scene_builder.h"
 #include "tests/game/battle/versus_world.h"
 
 namespace {
@@ -91,6 +93,56 @@ TEST(BattleSceneTest, OpponentShowsItsCarAndItsDeathIsAWin) {
     w.Run(2.1f);
     EXPECT_EQ(w.arena->win_or_lose_text->text, "You Win");
     EXPECT_FLOAT_EQ(w.record().offline_w, 1.0f);
+}
+
+// The arena in the whole game scene: the player's own weapon beats the opponent car, and
+// leaving the result puts the car back on the road.
+TEST(BattleSceneTest, BattleInTheWholeScene) {
+    const game::ContentResult loaded = game::LoadContent(game::DefaultContentPath());
+    ASSERT_TRUE(loaded.ok) << loaded.error;
+    engine::Scene scene;
+    game::Config config;
+    game::BuildScene(scene, config, loaded.content);
+    if (scene.FindObjectOfType<game::Offline_versus>() == nullptr) {
+        game::BattleArenaInputs inputs{scene.Find("Car"),
+                                       {},
+                                       {},
+                                       &loaded.content.car,
+                                       scene.FindTemplate("BloodEffect"),
+                                       scene.FindTemplate("DeathEffect")};
+        for (engine::Transform* road : scene.Find("Road")->transform().children())
+            inputs.roads.push_back(&road->gameObject());
+        for (engine::Transform* group : scene.Find("Buildings")->transform().children())
+            inputs.buildings.push_back(&group->gameObject());
+        game::BuildBattleArena(scene, *scene.Find("Canvas"), *scene.Find("Managers"), inputs);
+    }
+    scene.BeginPlay();
+    scene.Frame(0.02f);
+    ASSERT_NE(game::DataManager::instance, nullptr);
+    game::DataManager::instance->playerData = std::make_unique<game::SaveData>(game::NewPlayerSaveData());
+    game::SaveData& record = *game::DataManager::instance->playerData;
+    game::BattleArea& arena = *game::BattleArea::instance;
+    const engine::Vec3 carAtWake = arena.hold_old_pos;
+
+    game::BattleReady battle;
+    battle.IsBattleActive = true;
+    battle.kendi_adi = "me";
+    battle.versus_adi = "rival";
+    battle.health = 3.0f;
+    battle.defense = 1.0f;
+    battle.attack_speed = 1.0f;
+    battle.bullet_multiple = 1.0f;
+    battle.damage_2x = 1.0f;
+    arena.PreapreForBattle(battle);
+    arena.which_battle = game::BattleArea::kRandomBattle;
+    for (int i = 0; i < 1500 && !arena.win_or_lose_obj->activeSelf(); ++i) scene.Frame(0.02f);
+    ASSERT_TRUE(arena.win_or_lose_obj->activeSelf());
+    EXPECT_EQ(arena.win_or_lose_text->text, "You Win");
+    EXPECT_FLOAT_EQ(record.offline_pts, 15.0f);
+
+    scene.Find("Canvas/BattleResult/Continue")->GetComponent<engine::Button>()->Click();
+    EXPECT_EQ(scene.Find("Car")->transform().position(), carAtWake);
+    EXPECT_FALSE(arena.win_or_lose_obj->activeSelf());
 }
 
 }  // namespace
