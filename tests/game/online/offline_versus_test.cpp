@@ -7,6 +7,7 @@
 #include "game/battle/enemy_attack.h"
 #include "game/online/protocol_client.h"
 #include "game/run/zombie_class.h"
+#include "game/ui/ui_manager.h"
 #include "tests/game/battle/versus_world.h"
 
 namespace {
@@ -85,6 +86,24 @@ TEST_F(SearchTest, FailedSearchChangesNothingAndLogsNothing) {
 }
 
 // ---- board
+
+TEST_F(SearchTest, OwnNumbersInGroupedIntegerForm) {
+    engine::GameObject& display = w.scene->CreateGameObject("Display");
+    auto& ui = display.AddComponent<game::UIManager>();
+    engine::Text* texts[3];
+    for (engine::Text*& text : texts)
+        text = &w.scene->CreateGameObject("Number", &display).AddComponent<engine::Text>();
+    ui.offline_pts = texts[0];
+    ui.offline_win = texts[1];
+    ui.offline_lose = texts[2];
+    w.record().offline_pts = 1545.0f;
+    w.record().offline_w = 103.0f;
+    w.record().offline_l = 2.0f;
+    w.offline->Take_Datas();
+    EXPECT_EQ(texts[0]->text, "1,545");
+    EXPECT_EQ(texts[1]->text, "103");
+    EXPECT_EQ(texts[2]->text, "2");
+}
 
 TEST_F(SearchTest, BoardRowsRankedInReplyOrder) {
     w.Reply("Take_Offline_Data_All", "ann;1500;bob;1.5E+03;;carl;abc;dora");
