@@ -19,11 +19,17 @@ void FriendAccept::Answer() {
     }
 }
 
-void FriendAccept::Awake() { siteadres = ProtocolEndpoint(scene()); }
+void FriendAccept::Awake() {
+    siteadres = ProtocolEndpoint(scene());
+}
 
-engine::Routine FriendAccept::Friend_Accept_Send() { return Send("friend_accept"); }
+engine::Routine FriendAccept::Friend_Accept_Send() {
+    return Send("friend_accept");
+}
 
-engine::Routine FriendAccept::Friend_Decline_Send() { return Send("friend_decline"); }
+engine::Routine FriendAccept::Friend_Decline_Send() {
+    return Send("friend_decline");
+}
 
 engine::Routine FriendAccept::Send(std::string_view action) {
     auto request = PostProtocol(*this, siteadres, action,

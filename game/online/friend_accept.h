@@ -15,9 +15,9 @@ class FriendAccept : public engine::ComponentOf<FriendAccept> {
 public:
     static constexpr std::string_view kTypeName = "FriendAccept";
 
-    std::string friendname;      // the player who sent the request
-    bool friend_accept = false;  // this button accepts
-    bool friend_decline = false; // this button declines
+    std::string friendname;       // the player who sent the request
+    bool friend_accept = false;   // this button accepts
+    bool friend_decline = false;  // this button declines
 
     // What a tap does; the row's button is bound to it too.
     void Answer();

@@ -10,6 +10,7 @@
 #include "game/online/friend_accept.h"
 #include "game/online/friends_ui.h"
 #include "game/online/protocol_client.h"
+#include "game/online/row_stack.h"
 
 namespace game {
 
@@ -27,15 +28,6 @@ constexpr AddFriendMessage kAddFriendMessages[] = {
     {"2", "You have already sent a friend request to this user."},
 };
 
-std::size_t Utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80) continue;
-        units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
-}
-
 engine::GameObject* Child(engine::GameObject& row, std::string_view name) {
     engine::Transform* found = row.transform().Find(name);
     return found != nullptr ? &found->gameObject() : nullptr;
@@ -47,7 +39,8 @@ T* ChildComponent(engine::GameObject& row, std::string_view name) {
     return child != nullptr ? child->GetComponent<T>() : nullptr;
 }
 
-void SetAnswerButton(engine::GameObject& row, std::string_view button, const std::string& name, bool accepts) {
+void SetAnswerButton(engine::GameObject& row, std::string_view button, const std::string& name,
+                     bool accepts) {
     if (auto* answer = ChildComponent<FriendAccept>(row, button)) {
         answer->friendname = name;
         answer->friend_accept = accepts;
@@ -62,13 +55,17 @@ void SetAnswerButton(engine::GameObject& row, std::string_view button, const std
 void FriendSystem::Friend_Add() {
     FriendsUI* ui = FriendsUI::instance;
     if (ui == nullptr || !ui->add_friend_name) return;
-    if (Utf16Length(ui->add_friend_name->text()) < kMinAddNameUnits) return;
+    if (NameLength(ui->add_friend_name->text()) < kMinAddNameUnits) return;
     StartRoutine(FriendAdd());
 }
 
-void FriendSystem::Show_Friend_Requests() { StartRoutine(ShowFriendRequests()); }
+void FriendSystem::Show_Friend_Requests() {
+    StartRoutine(ShowFriendRequests());
+}
 
-void FriendSystem::Show_Friends() { StartRoutine(ShowFriends()); }
+void FriendSystem::Show_Friends() {
+    StartRoutine(ShowFriends());
+}
 
 // ---- lifecycle
 
@@ -100,11 +97,12 @@ engine::Routine FriendSystem::FriendAdd() {
 }
 
 engine::Routine FriendSystem::ShowFriendRequests() {
-    auto request = PostProtocol(*this, siteadres, "friend_requests_show", {{"kullaniciadi", ProtocolPlayerName()}});
+    auto request =
+        PostProtocol(*this, siteadres, "friend_requests_show", {{"kullaniciadi", ProtocolPlayerName()}});
     co_await request->Wait();
     if (request->reply().failed) co_return;
     friend_requests_names = SplitList(request->reply().body);
-    ClearRows(FriendsBackground_request);
+    ClearListRows(FriendsBackground_request);
     for (const std::string& name : friend_requests_names) {
         engine::GameObject* row = AddRow(FriendsLists_request, FriendsBackground_request, name);
         if (row == nullptr) continue;
@@ -118,7 +116,7 @@ engine::Routine FriendSystem::ShowFriends() {
     co_await request->Wait();
     if (request->reply().failed) co_return;
     friend_names = SplitList(request->reply().body);
-    ClearRows(FriendsBackground);
+    ClearListRows(FriendsBackground);
     co_await engine::NextFrame{};
 
     // One check after the other, on a copy: a later reply may replace friend_names meanwhile.
@@ -145,21 +143,13 @@ engine::Routine FriendSystem::CheckFriendIsActive(std::string friendName, std::f
 
 // ---- rows
 
-void FriendSystem::ClearRows(const engine::Ref<engine::GameObject>& container) {
-    engine::GameObject* parent = container.Get();
-    if (parent == nullptr) return;
-    const std::vector<engine::Transform*> rows = parent->transform().children();
-    for (engine::Transform* row : rows) scene().Destroy(row->gameObject());
-}
-
 engine::GameObject* FriendSystem::AddRow(const engine::Ref<engine::GameObject>& original,
                                          const engine::Ref<engine::GameObject>& container,
                                          const std::string& name) {
-    if (!original || !container) return nullptr;
-    engine::GameObject& row = scene().Instantiate(*original, container.Get());
-    row.transform().SetLocalScale({1.0f, 1.0f, 1.0f});
-    if (auto* text = ChildComponent<engine::Text>(row, "name")) text->text = name;
-    return &row;
+    engine::GameObject* row = AddListRow(original, container);
+    if (row == nullptr) return nullptr;
+    if (auto* text = ChildComponent<engine::Text>(*row, "name")) text->text = name;
+    return row;
 }
 
 void FriendSystem::AddFriendRow(const Friend& entry) {

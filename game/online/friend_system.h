@@ -65,7 +65,6 @@ private:
     engine::Routine ShowFriendRequests();
     engine::Routine ShowFriends();
 
-    void ClearRows(const engine::Ref<engine::GameObject>& container);
     engine::GameObject* AddRow(const engine::Ref<engine::GameObject>& original,
                                const engine::Ref<engine::GameObject>& container, const std::string& name);
     void AddFriendRow(const Friend& entry);

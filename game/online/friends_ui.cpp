@@ -16,7 +16,9 @@ void FriendsUI::HataAc() {
     if (engine::GameObject* popup = hata.Get()) popup->SetActive(true);
 }
 
-void FriendsUI::Awake() { instance = this; }
+void FriendsUI::Awake() {
+    instance = this;
+}
 
 void FriendsUI::Start() {
     for (const engine::Ref<engine::GameObject>& panel : friendsobj)

@@ -29,10 +29,12 @@ std::string_view ReasonPhrase(int status) {
         std::string_view text;
     };
     static constexpr Reason kReasons[] = {
-        {400, "Bad Request"},          {401, "Unauthorized"},        {403, "Forbidden"},
-        {404, "Not Found"},            {405, "Method Not Allowed"},  {408, "Request Timeout"},
-        {409, "Conflict"},             {413, "Payload Too Large"},   {429, "Too Many Requests"},
-        {500, "Internal Server Error"}, {502, "Bad Gateway"},        {503, "Service Unavailable"},
+        {400, "Bad Request"},        {401, "Unauthorized"},
+        {403, "Forbidden"},          {404, "Not Found"},
+        {405, "Method Not Allowed"}, {408, "Request Timeout"},
+        {409, "Conflict"},           {413, "Payload Too Large"},
+        {429, "Too Many Requests"},  {500, "Internal Server Error"},
+        {502, "Bad Gateway"},        {503, "Service Unavailable"},
         {504, "Gateway Timeout"},
     };
     for (const Reason& reason : kReasons) {
@@ -55,7 +57,8 @@ std::string FailureText(const platform::HttpResponse& response) {
 ProtocolReply ToReply(platform::HttpResponse response) {
     ProtocolReply reply;
     reply.status = response.status;
-    reply.failed = response.error.has_value() || response.status == 0 || response.status >= kFirstFailingStatus;
+    reply.failed =
+        response.error.has_value() || response.status == 0 || response.status >= kFirstFailingStatus;
     if (reply.failed) reply.errorText = FailureText(response);
     reply.body = std::move(response.body);
     return reply;
@@ -92,9 +95,8 @@ void Send(const engine::Component& caller, const std::string& endpoint, std::str
     request.body = platform::EncodeForm(BuildProtocolForm(action, fields));
 
     auto post = [http, finish](platform::HttpRequest ready) {
-        http->Request(std::move(ready), [finish](platform::HttpResponse response) {
-            finish(ToReply(std::move(response)));
-        });
+        http->Request(std::move(ready),
+                      [finish](platform::HttpResponse response) { finish(ToReply(std::move(response))); });
     };
     platform::AuthService* auth = services->auth;
     if (auth == nullptr || !auth->CurrentUser()) {
@@ -102,15 +104,19 @@ void Send(const engine::Component& caller, const std::string& endpoint, std::str
         return;
     }
     auth->GetIdToken([post, request = std::move(request)](std::optional<std::string> token,
-                                                           std::optional<platform::Error>) mutable {
+                                                          std::optional<platform::Error>) mutable {
         if (token && !token->empty()) request.headers.emplace_back("Authorization", "Bearer " + *token);
         post(std::move(request));
     });
 }
 
-bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsWhiteSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Skips one leading sign; true when it was a minus.
 bool TakeSign(std::string_view& text, std::string_view minusSign) {
@@ -184,6 +190,15 @@ std::string ProtocolPlayerName() {
         return DataManager::instance->playerData->character_name;
     }
     return SaveData().character_name;
+}
+
+std::size_t NameLength(std::string_view utf8) {
+    std::size_t units = 0;
+    for (unsigned char c : utf8) {
+        if ((c & 0xC0) == 0x80) continue;  // continuation byte
+        units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
 }
 
 // ---- reply grammar

@@ -30,9 +30,9 @@ class Culture;
 struct ProtocolReply {
     // No response arrived (connection, name resolution, secure channel) or HTTP status >= 400.
     bool failed = true;
-    int status = 0;          // 0 when no response arrived
-    std::string body;        // the whole body as text; normally empty after a failure
-    std::string errorText;   // the platform's error text when failed, else empty
+    int status = 0;         // 0 when no response arrived
+    std::string body;       // the whole body as text; normally empty after a failure
+    std::string errorText;  // the platform's error text when failed, else empty
 };
 
 // Whether a failed request writes its error text to the log ("Search_Battle" stays silent).
@@ -76,7 +76,8 @@ std::shared_ptr<const ProtocolRequest> PostProtocol(engine::Component& caller, c
 // The same, handing the reply to `done` on the frame thread; `done` is not called when `caller`
 // has been removed in the meantime.
 void PostProtocol(engine::Component& caller, const std::string& endpoint, std::string_view action,
-                  const ProtocolFields& fields, ProtocolCallback done, ProtocolLog log = ProtocolLog::OnFailure);
+                  const ProtocolFields& fields, ProtocolCallback done,
+                  ProtocolLog log = ProtocolLog::OnFailure);
 
 // ---- endpoint and sender
 
@@ -87,6 +88,10 @@ std::string ProtocolEndpoint(const engine::Scene& scene);
 // The stored player name (character_name of the live record); "new_player" while no record is
 // loaded, the name a new record carries.
 std::string ProtocolPlayerName();
+
+// The length of a name as the server counts it: in 16-bit units (characters beyond the basic
+// plane count two).
+std::size_t NameLength(std::string_view utf8);
 
 // ---- reply grammar
 

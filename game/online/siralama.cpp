@@ -10,6 +10,7 @@
 #include "game/account/firebase_login.h"
 #include "game/data/data_manager.h"
 #include "game/data/number_forms.h"
+#include "game/online/row_stack.h"
 #include "game/run/car_features.h"
 #include "game/ui/ui_manager.h"
 
@@ -25,16 +26,6 @@ constexpr float kSecondsPerMinute = 60.0f;
 
 SaveData* Record() {
     return DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
-}
-
-// Length in 16-bit units: code points beyond the basic plane take two.
-std::size_t Utf16Length(std::string_view utf8) {
-    std::size_t units = 0;
-    for (unsigned char c : utf8) {
-        if ((c & 0xC0) == 0x80) continue;  // continuation byte
-        units += c >= 0xF0 ? 2 : 1;
-    }
-    return units;
 }
 
 // The car totals, from the car when it is there, else from the record alone.
@@ -80,7 +71,9 @@ void Sıralama::Score_Update() {
     StartRoutine(Score_Update_Send_To_Server());
 }
 
-void Sıralama::New_Score_Update() { StartRoutine(Score_Update_Send_To_Server()); }
+void Sıralama::New_Score_Update() {
+    StartRoutine(Score_Update_Send_To_Server());
+}
 
 // ---- lifecycle
 
@@ -132,15 +125,14 @@ ProtocolFields Sıralama::ScoreUpdateFields() {
 // ---- routines
 
 engine::Routine Sıralama::SıralamaKayit() {
-    const std::string name =
-        UIManager::instance != nullptr && UIManager::instance->characternametext
-            ? UIManager::instance->characternametext->text()
-            : std::string();
+    const std::string name = UIManager::instance != nullptr && UIManager::instance->characternametext
+                                 ? UIManager::instance->characternametext->text()
+                                 : std::string();
     const SaveData* record = Record();
     const float score = record != nullptr ? record->character_score : SaveData().character_score;
     const ProtocolFields fields = {{"kullaniciadi", name}, {"score", GroupedIntegerForm(score)}};
 
-    const std::size_t length = Utf16Length(name);
+    const std::size_t length = NameLength(name);
     if (length < kMinNameUnits || length > kMaxNameUnits) {
         ShowMessage(kNameLengthMessage);
         co_return;
@@ -187,24 +179,21 @@ void Sıralama::ShowMessage(std::string_view text) {
 
 void Sıralama::ClearRows() {
     sira = 0;
-    engine::GameObject* parent = arka.Get();
-    if (parent == nullptr) return;
-    const std::vector<engine::Transform*> rows = parent->transform().children();
-    for (engine::Transform* row : rows) scene().Destroy(row->gameObject());
+    ClearListRows(arka);
 }
 
 void Sıralama::AddRow(const std::string& name, const std::string& score) {
-    engine::GameObject* original = olusturmaobj.Get();
-    engine::GameObject* parent = arka.Get();
-    if (original == nullptr || parent == nullptr) return;
-    engine::GameObject& row = scene().Instantiate(*original, parent);
-    row.transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+    engine::GameObject* row = AddListRow(olusturmaobj, arka);
+    if (row == nullptr) return;
     const std::string rank = std::to_string(sira) + ".";
-    ForEachText(row, [&](engine::Text& text) {
+    ForEachText(*row, [&](engine::Text& text) {
         const std::string& widget = text.gameObject().name();
-        if (widget == "name") text.text = name;
-        else if (widget == "score") text.text = score;
-        else if (widget == "rank") text.text = rank;
+        if (widget == "name")
+            text.text = name;
+        else if (widget == "score")
+            text.text = score;
+        else if (widget == "rank")
+            text.text = rank;
     });
 }
 

@@ -39,15 +39,18 @@ Place Left(float x, float width, float height) {
     return {{x, 0.0f}, {width, height}, {0.0f, 0.5f}, {0.0f, 0.5f}};
 }
 
-GameObject& PanelAt(engine::Scene& scene, engine::GameObject& canvas, std::string_view path, const char* name) {
+GameObject& PanelAt(engine::Scene& scene, engine::GameObject& canvas, std::string_view path,
+                    const char* name) {
     if (GameObject* existing = scene.Find(path)) return *existing;
     GameObject& panel =
-        ui_parts::Panel(scene, canvas, name, Top(0.0f, 160.0f, kPanelWidth, kPanelHeight), kPanelColor).gameObject();
+        ui_parts::Panel(scene, canvas, name, Top(0.0f, 160.0f, kPanelWidth, kPanelHeight), kPanelColor)
+            .gameObject();
     panel.SetActive(false);
     return panel;
 }
 
-void BindMenuButton(engine::Scene& scene, std::string_view path, engine::Component& target, std::string operation) {
+void BindMenuButton(engine::Scene& scene, std::string_view path, engine::Component& target,
+                    std::string operation) {
     if (GameObject* object = scene.Find(path))
         if (auto* button = object->GetComponent<engine::Button>())
             button->onClick.AddBinding({&target, std::move(operation), {}});
@@ -97,7 +100,8 @@ GameObject& FriendRowTemplate(engine::Scene& scene) {
     RowLabel(scene, row, "name", Left(110.0f, 560.0f, kRowHeight), engine::TextAnchor::MiddleLeft);
     // The versus challenge goes on this button; its image (and so the button) shows for online
     // friends only, so it carries no caption of its own.
-    engine::Image& invite = ui_parts::Panel(scene, row, "invite_vs", Left(860.0f, 110.0f, 90.0f), kButtonColor);
+    engine::Image& invite =
+        ui_parts::Panel(scene, row, "invite_vs", Left(860.0f, 110.0f, 90.0f), kButtonColor);
     invite.sprite = "invite_vs";
     invite.gameObject().AddComponent<engine::Button>().rect = invite.rect;
     return row;
@@ -117,8 +121,8 @@ GameObject& RequestRowTemplate(engine::Scene& scene) {
     };
     for (const Answer& a : {Answer{"Accept", "Accept", 530.0f, kAcceptColor},
                             Answer{"Decline", "Decline", 770.0f, kDeclineColor}}) {
-        engine::Button& button = ui_parts::Button(scene, row, a.name, a.caption, Left(a.x, 210.0f, 90.0f), a.color,
-                                                  nullptr, "");
+        engine::Button& button =
+            ui_parts::Button(scene, row, a.name, a.caption, Left(a.x, 210.0f, 90.0f), a.color, nullptr, "");
         auto& answer = button.gameObject().AddComponent<FriendAccept>();
         button.onClick.AddBinding({&answer, "Answer", {}});
     }
@@ -141,7 +145,8 @@ struct Tab {
     SubPanelOpen opens;
 };
 
-void BindSubPanel(engine::Button& button, FriendsUI& friendsUi, FriendSystem& friends, const SubPanelOpen& opens) {
+void BindSubPanel(engine::Button& button, FriendsUI& friendsUi, FriendSystem& friends,
+                  const SubPanelOpen& opens) {
     button.onClick.AddBinding({&friendsUi, "FriendSwitch", {opens.subPanel}});
     if (opens.fetch != nullptr) button.onClick.AddBinding({&friends, opens.fetch, {}});
 }
@@ -155,9 +160,10 @@ void BuildPopup(engine::Scene& scene, GameObject& panel, FriendsUI& friendsUi) {
         ui_parts::Panel(scene, panel, "Popup", Top(0.0f, 500.0f, 900.0f, 420.0f), {0.12f, 0.14f, 0.2f, 1.0f})
             .gameObject();
     friendsUi.hata = &popup;
-    friendsUi.hatamesaji = &ui_parts::Label(scene, popup, "Message", "", Top(0.0f, 40.0f, 840.0f, 200.0f), 40);
-    engine::Button& close =
-        ui_parts::Button(scene, popup, "Close", "OK", Top(0.0f, 270.0f, 300.0f, 110.0f), kButtonColor, nullptr, "");
+    friendsUi.hatamesaji =
+        &ui_parts::Label(scene, popup, "Message", "", Top(0.0f, 40.0f, 840.0f, 200.0f), 40);
+    engine::Button& close = ui_parts::Button(scene, popup, "Close", "OK", Top(0.0f, 270.0f, 300.0f, 110.0f),
+                                             kButtonColor, nullptr, "");
     engine::Ref<GameObject> shown(&popup);
     close.onClick.AddListener([shown] {
         if (GameObject* p = shown.Get()) p->SetActive(false);
@@ -168,8 +174,8 @@ void BuildPopup(engine::Scene& scene, GameObject& panel, FriendsUI& friendsUi) {
 
 void BuildRankingInterface(engine::Scene& scene, engine::GameObject& canvas, Sıralama& ranking) {
     GameObject& panel = PanelAt(scene, canvas, kRankingSidePanelPath, "Ranking");
-    ui_parts::Button(scene, panel, "Refresh", "Refresh", Top(0.0f, 160.0f, 400.0f, 110.0f), kTabColor, &ranking,
-                     "GetRanks");
+    ui_parts::Button(scene, panel, "Refresh", "Refresh", Top(0.0f, 160.0f, 400.0f, 110.0f), kTabColor,
+                     &ranking, "GetRanks");
     ranking.arka = &List(scene, panel, kListTop, kPanelHeight - kListTop - 20.0f);
     ranking.olusturmaobj = &RankingRowTemplate(scene);
     ranking.hata_mesaji = &RegisterMessage(scene, canvas);
@@ -183,7 +189,8 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
 
     // Each tab shows its sub-panel; the list tab also fetches the friends.
     GameObject& tabs = ui_parts::Group(scene, friendsPanel, "Tabs", Top(0.0f, 150.0f, kPanelWidth, 110.0f));
-    const Tab tabTable[] = {{"List", "Friends", -220.0f, kFriendListTab}, {"Add", "Add friend", 220.0f, kAddTab}};
+    const Tab tabTable[] = {{"List", "Friends", -220.0f, kFriendListTab},
+                            {"Add", "Add friend", 220.0f, kAddTab}};
     for (const Tab& tab : tabTable) {
         engine::Button& button = ui_parts::Button(scene, tabs, tab.name, tab.caption,
                                                   Top(tab.x, 0.0f, 400.0f, 110.0f), kTabColor, nullptr, "");
@@ -191,25 +198,26 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
     }
 
     GameObject& friendList = SubPanel(scene, friendsPanel, "FriendList");
-    ui_parts::Button(scene, friendList, "Refresh", "Refresh", Top(0.0f, 130.0f, 400.0f, 110.0f), kTabColor, &friends,
-                     "Show_Friends");
+    ui_parts::Button(scene, friendList, "Refresh", "Refresh", Top(0.0f, 130.0f, 400.0f, 110.0f), kTabColor,
+                     &friends, "Show_Friends");
     friends.FriendsBackground = &List(scene, friendList, 260.0f, 1100.0f);
     friends.FriendsLists = &FriendRowTemplate(scene);
 
     GameObject& requestList = SubPanel(scene, requestsPanel, "RequestList");
-    ui_parts::Button(scene, requestList, "Refresh", "Refresh", Top(0.0f, 0.0f, 400.0f, 110.0f), kTabColor, &friends,
-                     "Show_Friend_Requests");
+    ui_parts::Button(scene, requestList, "Refresh", "Refresh", Top(0.0f, 0.0f, 400.0f, 110.0f), kTabColor,
+                     &friends, "Show_Friend_Requests");
     friends.FriendsBackground_request = &List(scene, requestList, 130.0f, 1200.0f);
     friends.FriendsLists_request = &RequestRowTemplate(scene);
 
     GameObject& addFriend = SubPanel(scene, friendsPanel, "AddFriend");
     ui_parts::Label(scene, addFriend, "Prompt", "Player name", Top(0.0f, 180.0f, 800.0f, 90.0f), 44);
     GameObject& field =
-        ui_parts::Panel(scene, addFriend, "Name", Top(0.0f, 290.0f, 800.0f, 120.0f), ui_parts::kWhite).gameObject();
+        ui_parts::Panel(scene, addFriend, "Name", Top(0.0f, 290.0f, 800.0f, 120.0f), ui_parts::kWhite)
+            .gameObject();
     auto& input = field.AddComponent<engine::InputField>();
     input.rect = field.GetComponent<engine::Image>()->rect;
-    ui_parts::Button(scene, addFriend, "Send", "Send request", Top(0.0f, 450.0f, 500.0f, 120.0f), kButtonColor,
-                     &friends, "Friend_Add");
+    ui_parts::Button(scene, addFriend, "Send", "Send request", Top(0.0f, 450.0f, 500.0f, 120.0f),
+                     kButtonColor, &friends, "Friend_Add");
     friendsUi.add_friend_name = &input;
 
     friendsUi.friendsobj = {&friendList, &requestList, &addFriend};
@@ -218,7 +226,8 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
     for (const auto& [path, opens] : {std::pair{kFriendsMenuButtonPath, kFriendListTab},
                                       std::pair{kRequestsMenuButtonPath, kRequestListTab}}) {
         if (GameObject* object = scene.Find(path))
-            if (auto* button = object->GetComponent<engine::Button>()) BindSubPanel(*button, friendsUi, friends, opens);
+            if (auto* button = object->GetComponent<engine::Button>())
+                BindSubPanel(*button, friendsUi, friends, opens);
     }
 }
 

@@ -40,7 +40,8 @@ TEST_P(FriendAcceptTest, AnswersThenShowsTheRebuiltRequestList) {
 
     const auto forms = world.Forms(c.action);
     ASSERT_EQ(forms.size(), 1u);
-    const platform::FormFields expected = {{"unity", c.action}, {"kullaniciadi", "Kurtarici"}, {"friend_name", "Ali"}};
+    const platform::FormFields expected = {
+        {"unity", c.action}, {"kullaniciadi", "Kurtarici"}, {"friend_name", "Ali"}};
     EXPECT_EQ(forms[0], expected);
     EXPECT_EQ(s.ui->friendsobj[1]->activeSelf(), c.rebuilt);
     EXPECT_EQ(s.ui->friendsobj[0]->activeSelf(), !c.rebuilt);

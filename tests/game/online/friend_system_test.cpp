@@ -61,10 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     Replies, FriendAddReplyTest,
     ::testing::Values(AddCase{"sent", {200, "0"}, "Friend request sent successfully."},
                       AddCase{"no_such_player", {200, "1"}, "This user does not exist."},
-                      AddCase{"already_sent", {200, "2"}, "You have already sent a friend request to this user."},
+                      AddCase{
+                          "already_sent", {200, "2"}, "You have already sent a friend request to this user."},
                       AddCase{"code_with_line_break", {200, "0\n"}, nullptr},
-                      AddCase{"other", {200, "3"}, nullptr},
-                      AddCase{"refused", {0, "", true}, nullptr},
+                      AddCase{"other", {200, "3"}, nullptr}, AddCase{"refused", {0, "", true}, nullptr},
                       AddCase{"failed_with_code", {500, "1"}, "This user does not exist."}),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -21,7 +21,8 @@ public:
         auto& managers = scene.CreateGameObject("Friends");
         ui = &managers.AddComponent<FriendsUI>();
         system = &managers.AddComponent<FriendSystem>();
-        for (int i = 0; i < 3; ++i) ui->friendsobj.emplace_back(&scene.CreateGameObject("Sub" + std::to_string(i)));
+        for (int i = 0; i < 3; ++i)
+            ui->friendsobj.emplace_back(&scene.CreateGameObject("Sub" + std::to_string(i)));
         ui->add_friend_name = &scene.CreateGameObject("AddField").AddComponent<engine::InputField>();
         ui->hata = &scene.CreateGameObject("Popup");
         ui->hatamesaji = &scene.CreateGameObject("Message", ui->hata.Get()).AddComponent<engine::Text>();
@@ -50,7 +51,8 @@ public:
     static std::vector<engine::GameObject*> RowsOf(const engine::Ref<engine::GameObject>& container) {
         std::vector<engine::GameObject*> rows;
         for (engine::Transform* row : container->transform().children())
-            if (row->gameObject().alive() && row->gameObject().activeInHierarchy()) rows.push_back(&row->gameObject());
+            if (row->gameObject().alive() && row->gameObject().activeInHierarchy())
+                rows.push_back(&row->gameObject());
         return rows;
     }
     static std::string NameOf(engine::GameObject& row) {

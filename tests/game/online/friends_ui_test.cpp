@@ -28,7 +28,8 @@ TEST(FriendsUITest, SwitchShowsOneSubPanelAndIgnoresOtherValues) {
         s.ui->FriendSwitch(2.0f);
         s.ui->FriendSwitch(c.gelen);
         const int expected = c.shown < 0 ? 2 : c.shown;
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(s.ui->friendsobj[i]->activeSelf(), i == expected) << c.gelen << " " << i;
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(s.ui->friendsobj[i]->activeSelf(), i == expected) << c.gelen << " " << i;
     }
 }
 

@@ -42,7 +42,8 @@ inline platform::FormFields DecodeForm(const std::string& body) {
         if (end == std::string::npos) end = body.size();
         const std::string pair = body.substr(start, end - start);
         const std::size_t eq = pair.find('=');
-        fields.emplace_back(decode(pair.substr(0, eq)), eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
+        fields.emplace_back(decode(pair.substr(0, eq)),
+                            eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
         start = end + 1;
     }
     return fields;
@@ -95,7 +96,9 @@ public:
     OnlineWorld& operator=(const OnlineWorld&) = delete;
 
     // The replies for an action, used in turn; the last one stays for later requests.
-    void Reply(const std::string& action, std::vector<Answer> replies) { answers[action] = std::move(replies); }
+    void Reply(const std::string& action, std::vector<Answer> replies) {
+        answers[action] = std::move(replies);
+    }
     void Reply(const std::string& action, std::string body) { Reply(action, {{200, std::move(body)}}); }
 
     SaveData& record() { return *data->playerData; }

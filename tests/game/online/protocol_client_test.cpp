@@ -18,7 +18,9 @@ using testing::OnlineWorld;
 
 class ProtocolClientTest : public ::testing::Test {
 protected:
-    engine::Component& Caller() { return world.scene->CreateGameObject("Caller").AddComponent<engine::Text>(); }
+    engine::Component& Caller() {
+        return world.scene->CreateGameObject("Caller").AddComponent<engine::Text>();
+    }
 
     OnlineWorld world;
 };
@@ -81,13 +83,12 @@ TEST_P(ProtocolFailureTest, FailsOnNoResponseOrStatusFrom400AndLogsThePlatformsT
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, ProtocolFailureTest,
-    ::testing::Values(FailureCase{"ok", {200, "a;1"}, false, nullptr},
-                      FailureCase{"redirect", {399, ""}, false, nullptr},
-                      FailureCase{"bad_request", {400, "no"}, true, "HTTP/1.1 400 Bad Request"},
-                      FailureCase{"forbidden", {403, ""}, true, "HTTP/1.1 403 Forbidden"},
-                      FailureCase{"odd_status", {599, ""}, true, "HTTP/1.1 599"},
-                      FailureCase{"refused", {0, "", true}, true,
-                                  "TransportError: Cannot connect to destination host"}),
+    ::testing::Values(
+        FailureCase{"ok", {200, "a;1"}, false, nullptr}, FailureCase{"redirect", {399, ""}, false, nullptr},
+        FailureCase{"bad_request", {400, "no"}, true, "HTTP/1.1 400 Bad Request"},
+        FailureCase{"forbidden", {403, ""}, true, "HTTP/1.1 403 Forbidden"},
+        FailureCase{"odd_status", {599, ""}, true, "HTTP/1.1 599"},
+        FailureCase{"refused", {0, "", true}, true, "TransportError: Cannot connect to destination host"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(ProtocolClientTest, SilentRequestsLogNothingOnFailure) {
@@ -154,6 +155,13 @@ TEST(SplitListTest, DropsEmptyEntriesAndKeepsWhiteSpaceAndOrder) {
     for (const Case& c : cases) EXPECT_EQ(SplitList(c.body), c.entries) << '"' << c.body << '"';
 }
 
+TEST(NameLengthTest, CountsSixteenBitUnits) {
+    EXPECT_EQ(NameLength("abcd"), 4u);
+    EXPECT_EQ(NameLength("ğüşı"), 4u);  // two bytes each, one unit each
+    EXPECT_EQ(NameLength("a😀"), 3u);    // beyond the basic plane: two units
+    EXPECT_EQ(NameLength(""), 0u);
+}
+
 TEST(TrimWhiteSpaceTest, TrimsBothEnds) {
     EXPECT_EQ(TrimWhiteSpace(" \t1\r\n"), "1");
     EXPECT_EQ(TrimWhiteSpace("a b"), "a b");
@@ -188,7 +196,8 @@ TEST(ParseStatIntTest, TakesOnlyWholeThirtyTwoBitIntegers) {
     for (const char* name : {"en-US", "tr-TR"}) {
         const Culture* culture = Culture::Find(name);
         ASSERT_NE(culture, nullptr);
-        for (const Case& c : cases) EXPECT_EQ(ParseStatInt(c.text, *culture), c.value) << name << " '" << c.text << "'";
+        for (const Case& c : cases)
+            EXPECT_EQ(ParseStatInt(c.text, *culture), c.value) << name << " '" << c.text << "'";
     }
 }
 
@@ -198,10 +207,13 @@ TEST(ParseInvariantFloatTest, ReadsInvariantFloatsAndZeroForTheRest) {
         float value;
     };
     const Case cases[] = {
-        {"1.5E+03", 1500.0f}, {"1.5e3", 1500.0f},  {"2.5E-1", 0.25f},   {" 12.5 ", 12.5f}, {"-3", -3.0f},
-        {"+4", 4.0f},         {".5", 0.5f},        {"7.", 7.0f},        {"123456789", 123456789.0f},
-        {"abc", 0.0f},        {"", 0.0f},          {"1,5", 0.0f},       {"1e", 0.0f},      {"inf", 0.0f},
-        {"nan", 0.0f},        {"0x10", 0.0f},      {"1.5.2", 0.0f},     {".", 0.0f},       {"1e999", 0.0f},
+        {"1.5E+03", 1500.0f}, {"1.5e3", 1500.0f}, {"2.5E-1", 0.25f},
+        {" 12.5 ", 12.5f},    {"-3", -3.0f},      {"+4", 4.0f},
+        {".5", 0.5f},         {"7.", 7.0f},       {"123456789", 123456789.0f},
+        {"abc", 0.0f},        {"", 0.0f},         {"1,5", 0.0f},
+        {"1e", 0.0f},         {"inf", 0.0f},      {"nan", 0.0f},
+        {"0x10", 0.0f},       {"1.5.2", 0.0f},    {".", 0.0f},
+        {"1e999", 0.0f},
     };
     for (const Case& c : cases) EXPECT_FLOAT_EQ(ParseInvariantFloat(c.text), c.value) << '"' << c.text << '"';
 }

@@ -27,15 +27,18 @@ using testing::OnlineWorld;
 // Sets the current culture (and optionally LC_ALL) for one test and puts both back.
 class ScopedCulture {
 public:
-    explicit ScopedCulture(const char* culture, const char* locale = nullptr) : saved_(Culture::Current().name()) {
+    explicit ScopedCulture(const char* culture, const char* locale = nullptr)
+        : saved_(Culture::Current().name()) {
         Culture::SetCurrent(culture);
         if (const char* old = std::getenv("LC_ALL")) oldLocale_ = old;
         if (locale != nullptr) setenv("LC_ALL", locale, 1);
     }
     ~ScopedCulture() {
         Culture::SetCurrent(saved_);
-        if (oldLocale_) setenv("LC_ALL", oldLocale_->c_str(), 1);
-        else unsetenv("LC_ALL");
+        if (oldLocale_)
+            setenv("LC_ALL", oldLocale_->c_str(), 1);
+        else
+            unsetenv("LC_ALL");
     }
 
 private:
@@ -156,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(
         RegistrationCase{"taken_with_line_break", {200, "hata1\n"}, "", true},
         RegistrationCase{"refused", {0, "", true}, "Could not reach the server. Please try again.", false},
         RegistrationCase{"server_error", {500, ""}, "Could not reach the server. Please try again.", false},
-        RegistrationCase{"forbidden", {403, "hata1"}, "Could not reach the server. Please try again.", false}),
+        RegistrationCase{
+            "forbidden", {403, "hata1"}, "Could not reach the server. Please try again.", false}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ---- the "skorupdate" form
@@ -243,8 +247,8 @@ TEST_F(SiralamaTest, AfterBattleUploadSharesTheRegistrationTimerForThirtySeconds
     world.Run(2.1f);
     ranking->Score_Update();
     world.Run(29.0f);
-    ranking->Kaydol();         // blocked by the upload
-    ranking->Score_Update();   // dropped too
+    ranking->Kaydol();            // blocked by the upload
+    ranking->Score_Update();      // dropped too
     ranking->New_Score_Update();  // a save always uploads
     world.Settle();
     EXPECT_EQ(world.Forms("kayitolma").size(), 1u);

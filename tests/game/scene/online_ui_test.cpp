@@ -6,12 +6,12 @@
 
 #include <string>
 
+#include "../online/online_world.h"
 #include "engine/transform.h"
 #include "engine/widgets.h"
 #include "game/online/friend_accept.h"
 #include "game/scene/main_ui.h"
 #include "game/ui/ui_manager.h"
-#include "../online/online_world.h"
 
 namespace game {
 namespace {
@@ -48,7 +48,8 @@ protected:
 };
 
 TEST_F(OnlineInterfaceTest, WidgetsGoIntoTheSidePanelsAndTheStartScreen) {
-    const std::string ranks(kRankingSidePanelPath), mates(kFriendsSidePanelPath), asks(kRequestsSidePanelPath);
+    const std::string ranks(kRankingSidePanelPath), mates(kFriendsSidePanelPath),
+        asks(kRequestsSidePanelPath);
     EXPECT_EQ(ranking->arka.Get(), &At(ranks + "/List"));
     EXPECT_EQ(ranking->hata_mesaji.Get(), At("Canvas/StartScreen/Message").GetComponent<engine::Text>());
     ASSERT_TRUE(ranking->olusturmaobj);
@@ -60,15 +61,17 @@ TEST_F(OnlineInterfaceTest, WidgetsGoIntoTheSidePanelsAndTheStartScreen) {
     EXPECT_EQ(friendsUi->friendsobj[0].Get(), &At(mates + "/FriendList"));
     EXPECT_EQ(friendsUi->friendsobj[1].Get(), &At(asks + "/RequestList"));
     EXPECT_EQ(friendsUi->friendsobj[2].Get(), &At(mates + "/AddFriend"));
-    EXPECT_EQ(friendsUi->add_friend_name.Get(), At(mates + "/AddFriend/Name").GetComponent<engine::InputField>());
+    EXPECT_EQ(friendsUi->add_friend_name.Get(),
+              At(mates + "/AddFriend/Name").GetComponent<engine::InputField>());
     EXPECT_EQ(friendsUi->hata.Get(), &At(mates + "/Popup"));
     EXPECT_EQ(friends->FriendsBackground.Get(), &At(mates + "/FriendList/List"));
     EXPECT_EQ(friends->FriendsBackground_request.Get(), &At(asks + "/RequestList/List"));
     for (const char* part : {"name", "online", "invite_vs"})
         EXPECT_NE(friends->FriendsLists->transform().Find(part), nullptr) << part;
     for (const char* part : {"Accept", "Decline"})
-        EXPECT_NE(friends->FriendsLists_request->transform().Find(part)->gameObject().GetComponent<FriendAccept>(),
-                  nullptr);
+        EXPECT_NE(
+            friends->FriendsLists_request->transform().Find(part)->gameObject().GetComponent<FriendAccept>(),
+            nullptr);
     EXPECT_EQ(world.scene->Find("Canvas/Ranking"), nullptr);
     EXPECT_EQ(world.scene->Find("Canvas/Friends"), nullptr);
 }
