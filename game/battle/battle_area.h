@@ -82,7 +82,6 @@ public:
 
     // The opponent car of the running battle, or null.
     engine::GameObject* enemyCar() const { return New_enemy_car.Get(); }
-    float countdown() const { return sure; }
 
     void Awake() override;
     void Update() override;

@@ -66,7 +66,6 @@ public:
     void AnswerChallenge(const std::string& endpoint, const std::string& challenger, bool accept,
                          bool decline);
 
-    const std::string& endpoint() const { return siteadres; }
     // The challenge rows under versusArka, in order.
     std::vector<engine::GameObject*> Rows() const;
 
