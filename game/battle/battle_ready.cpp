@@ -1,0 +1,70 @@
+// BattleReady: the two readings of an opponent record from the server's reply.
+#include "game/battle/battle_ready.h"
+
+#include <array>
+#include <cstdint>
+
+#include "game/data/culture.h"
+#include "game/online/protocol_client.h"
+
+namespace game {
+
+namespace {
+
+constexpr std::size_t kStatCount = 8;  // health, defense, attack, speed, bullets, 2x, car, hat
+constexpr float kLowestRandomHealth = 100.0f;
+constexpr std::int32_t kRandomAttackDivisor = 10;
+
+// Reads the eight statistics at the given entries; nothing when one is not an integer.
+std::optional<std::array<std::int32_t, kStatCount>> ReadStats(const std::vector<std::string>& entries,
+                                                              const std::array<std::size_t, kStatCount>& at) {
+    std::array<std::int32_t, kStatCount> stats{};
+    for (std::size_t i = 0; i < kStatCount; ++i) {
+        if (at[i] >= entries.size()) return std::nullopt;
+        std::optional<std::int32_t> value = ParseStatInt(entries[at[i]], Culture::Current());
+        if (!value) return std::nullopt;
+        stats[i] = *value;
+    }
+    return stats;
+}
+
+BattleReady FromStats(const std::array<std::int32_t, kStatCount>& s, const std::string& ownName,
+                      const std::string& opponent) {
+    BattleReady battle;
+    battle.IsBattleActive = true;
+    battle.kendi_adi = ownName;
+    battle.versus_adi = opponent;
+    battle.health = static_cast<float>(s[0]);
+    battle.defense = static_cast<float>(s[1]);
+    battle.attack = static_cast<float>(s[2]);
+    battle.attack_speed = static_cast<float>(s[3]);
+    battle.bullet_multiple = static_cast<float>(s[4]);
+    battle.damage_2x = static_cast<float>(s[5]);
+    battle.which_car = static_cast<float>(s[6]);
+    battle.which_hat = static_cast<float>(s[7]);
+    return battle;
+}
+
+}  // namespace
+
+std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& entries,
+                                             const std::string& ownName) {
+    constexpr std::size_t kNameEntry = 6;
+    auto stats = ReadStats(entries, {0, 1, 2, 3, 4, 5, 7, 8});
+    if (!stats || entries.size() <= kNameEntry) return std::nullopt;
+    BattleReady battle = FromStats(*stats, ownName, entries[kNameEntry]);
+    if ((*stats)[0] <= 0) battle.health = kLowestRandomHealth;
+    battle.attack = static_cast<float>((*stats)[2] / kRandomAttackDivisor);  // toward zero
+    return battle;
+}
+
+std::optional<BattleReady> FriendBattle(const std::vector<std::string>& entries, std::size_t first,
+                                        const std::string& ownName, const std::string& friendName) {
+    std::array<std::size_t, kStatCount> at{};
+    for (std::size_t i = 0; i < kStatCount; ++i) at[i] = first + i;
+    auto stats = ReadStats(entries, at);
+    if (!stats) return std::nullopt;
+    return FromStats(*stats, ownName, friendName);
+}
+
+}  // namespace game
