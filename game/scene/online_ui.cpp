@@ -28,6 +28,7 @@ constexpr float kPanelHeight = 1560.0f;
 constexpr float kListTop = 300.0f;
 constexpr float kRowWidth = 1000.0f;
 constexpr float kRowHeight = 120.0f;
+constexpr int kNameCharacterLimit = 29;  // the longest name the server registers
 
 // A place measured from the parent's top centre, downwards.
 Place Top(float x, float y, float width, float height) {
@@ -215,6 +216,7 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
         ui_parts::Panel(scene, addFriend, "Name", Top(0.0f, 290.0f, 800.0f, 120.0f), ui_parts::kWhite)
             .gameObject();
     auto& input = field.AddComponent<engine::InputField>();
+    input.characterLimit = kNameCharacterLimit;
     input.rect = field.GetComponent<engine::Image>()->rect;
     ui_parts::Button(scene, addFriend, "Send", "Send request", Top(0.0f, 450.0f, 500.0f, 120.0f),
                      kButtonColor, &friends, "Friend_Add");
