@@ -43,14 +43,8 @@ constexpr std::string_view kNoStore = "no document store in this scene";
 
 // ---- lifecycle
 
-void SaveSystem::Awake() {
-    instance = this;
-}
-
-void SaveSystem::Start() { db = SceneStore(); }
-
-void SaveSystem::OnDestroy() {
-    if (instance == this) instance = nullptr;
+void SaveSystem::Start() {
+    db = SceneStore();
 }
 
 platform::DocumentStore* SaveSystem::SceneStore() const {
@@ -63,18 +57,23 @@ platform::DocumentStore* SaveSystem::Store() {
     return db;
 }
 
+platform::DocumentStore* SaveSystem::PlayerStore(std::string_view notSignedInLog,
+                                                 std::string_view noStoreLog) {
+    if (!SignedIn()) {
+        engine::Log::Error(notSignedInLog);
+        return nullptr;
+    }
+    platform::DocumentStore* store = Store();
+    if (store == nullptr) engine::Log::Error(std::string(noStoreLog) + std::string(kNoStore));
+    return store;
+}
+
 // ---- load
 
 void SaveSystem::LoadGame() {
-    if (!SignedIn()) {
-        engine::Log::Error("Kullanıcı giriş yapmadan veri yüklenemez.");
-        return;
-    }
-    platform::DocumentStore* store = Store();
-    if (store == nullptr) {
-        engine::Log::Error("Veri yükleme başarısız: " + std::string(kNoStore));
-        return;
-    }
+    platform::DocumentStore* store =
+        PlayerStore("Kullanıcı giriş yapmadan veri yüklenemez.", "Veri yükleme başarısız: ");
+    if (store == nullptr) return;
     engine::Ref<SaveSystem> self(this);
     store->Read(std::string(kCollection), UserId(), [self](platform::ReadResult result) {
         if (SaveSystem* saveSystem = self.Get()) saveSystem->OnDocumentRead(std::move(result));
@@ -119,15 +118,9 @@ void SaveSystem::ApplyData(const SaveData& data) {
 // ---- save
 
 void SaveSystem::SaveGame(SaveData data) {
-    if (!SignedIn()) {
-        engine::Log::Error("Kullanıcı giriş yapmadan veri kaydedilemez.");
-        return;
-    }
-    platform::DocumentStore* store = Store();
-    if (store == nullptr) {
-        engine::Log::Error("Veri kaydetme başarısız: " + std::string(kNoStore));
-        return;
-    }
+    platform::DocumentStore* store =
+        PlayerStore("Kullanıcı giriş yapmadan veri kaydedilemez.", "Veri kaydetme başarısız: ");
+    if (store == nullptr) return;
     // The completion only logs, so it needs nothing of this component.
     store->Write(std::string(kCollection), UserId(), ToDocument(data), [](platform::WriteResult result) {
         if (result.ok) {

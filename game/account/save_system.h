@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "engine/component.h"
 #include "engine/operations.h"
 #include "game/data/save_data.h"
+#include "game/instance_component.h"
 
 namespace platform {
 class DocumentStore;
@@ -16,11 +16,10 @@ struct ReadResult;
 
 namespace game {
 
-class SaveSystem : public engine::ComponentOf<SaveSystem> {
+class SaveSystem : public InstanceComponent<SaveSystem> {
 public:
     static constexpr std::string_view kTypeName = "SaveSystem";
     static constexpr std::string_view kCollection = "players";
-    static inline SaveSystem* instance = nullptr;
 
     platform::DocumentStore* db = nullptr;  // the scene's document store, taken at scene start
 
@@ -34,9 +33,7 @@ public:
     // Opens the start gate, then refreshes the garage, spawner, display, tutorial and settings.
     void ButunUILeriGuncelle();
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<SaveSystem>& ops);
 
@@ -44,6 +41,9 @@ private:
     void OnDocumentRead(platform::ReadResult result);
     // The document store: `db`, or the scene's when this is asked before scene start.
     platform::DocumentStore* Store();
+    // The store for the signed-in player; nullptr, with the matching error logged, before sign-in
+    // or when the scene has none.
+    platform::DocumentStore* PlayerStore(std::string_view notSignedInLog, std::string_view noStoreLog);
     platform::DocumentStore* SceneStore() const;
 };
 

@@ -24,6 +24,15 @@ void ApplyVolumes() {
     if (audioManager::instance != nullptr) audioManager::instance->SesAyarla();
 }
 
+// Stores the slider's value as one of the record's volumes and applies the volumes.
+void TakeVolume(const engine::Ref<engine::Slider>& slider, float SaveData::*volume) {
+    SaveData* record = Record();
+    const engine::Slider* source = slider.Get();
+    if (record == nullptr || source == nullptr) return;
+    record->*volume = source->value();
+    ApplyVolumes();
+}
+
 void SetOutlined(const engine::Ref<engine::Button>& button, bool outlined) {
     if (engine::Button* b = button.Get())
         if (auto* outline = b->gameObject().GetComponent<engine::Outline>()) outline->SetEnabled(outlined);
@@ -49,19 +58,11 @@ void settings::Yukle() {
 // ---- volumes
 
 void settings::Guncelle() {
-    SaveData* record = Record();
-    const engine::Slider* slider = music_slider.Get();
-    if (record == nullptr || slider == nullptr) return;
-    record->music_volume = slider->value();
-    ApplyVolumes();
+    TakeVolume(music_slider, &SaveData::music_volume);
 }
 
 void settings::Guncelle_Sound() {
-    SaveData* record = Record();
-    const engine::Slider* slider = sound_slider.Get();
-    if (record == nullptr || slider == nullptr) return;
-    record->sound_volume = slider->value();
-    ApplyVolumes();
+    TakeVolume(sound_slider, &SaveData::sound_volume);
 }
 
 // ---- camera angle

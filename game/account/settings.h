@@ -7,20 +7,18 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class settings : public engine::ComponentOf<settings> {
+class settings : public InstanceComponent<settings> {
 public:
     static constexpr std::string_view kTypeName = "settings";
     static constexpr std::string_view kLinkFailedLog = "Link could not be opened: ";
-
-    static inline settings* instance = nullptr;
 
     engine::Ref<engine::Slider> music_slider;
     engine::Ref<engine::Slider> sound_slider;
@@ -45,11 +43,7 @@ public:
     void Privacy_Policy();
     void Icons8Url();
 
-    void Awake() override { instance = this; }
     void Start() override;
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 
     static void RegisterOperations(engine::OperationBinder<settings>& ops);
 

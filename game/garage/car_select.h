@@ -8,23 +8,22 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "game/garage/car_appearance.h"
+#include "game/instance_component.h"
 
 namespace game {
 
 struct SaveData;
 
-class Car_Select : public engine::ComponentOf<Car_Select> {
+class Car_Select : public InstanceComponent<Car_Select> {
 public:
     static constexpr std::string_view kTypeName = "Car_Select";
     static constexpr int kItemCount = 6;
     static constexpr float kCoverSeconds = 1.0f;
-    static inline Car_Select* instance = nullptr;
 
     // Ownership states of a car or hat in the record.
     static constexpr float kNotOwned = 0.0f;
@@ -128,12 +127,8 @@ public:
     int CarPrice(int number) const;
     int HatPrice(int number) const;
 
-    void Awake() override { instance = this; }
     void Start() override;
     void Update() override;
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 
     static void RegisterOperations(engine::OperationBinder<Car_Select>& ops);
 

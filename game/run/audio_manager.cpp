@@ -24,13 +24,7 @@ void SetVolume(const engine::Ref<engine::AudioSource>& player, float volume) {
 
 // ---- lifecycle
 
-void audioManager::Awake() { instance = this; }
-
 void audioManager::Start() { backgroundmusic_Calistir(); }
-
-void audioManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
 
 // ---- volumes and music
 

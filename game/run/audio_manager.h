@@ -7,15 +7,14 @@
 #include <string_view>
 
 #include "engine/audio.h"
-#include "engine/component.h"
 #include "engine/operations.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class audioManager : public engine::ComponentOf<audioManager> {
+class audioManager : public InstanceComponent<audioManager> {
 public:
     static constexpr std::string_view kTypeName = "audioManager";
-    static inline audioManager* instance = nullptr;
 
     engine::Ref<engine::AudioSource> anases;
     engine::Ref<engine::AudioSource> backgroundmusic;
@@ -39,9 +38,7 @@ public:
     void Battle_Success_Calistir();
     void Click_Calistir();
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<audioManager>& ops);
 };

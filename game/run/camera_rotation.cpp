@@ -14,8 +14,6 @@ namespace game {
 
 // ---- lifecycle
 
-void CameraRotation::Awake() { instance = this; }
-
 void CameraRotation::Start() {
     isTransitioning = false;
     isOrbiting = false;
@@ -30,10 +28,6 @@ void CameraRotation::Start() {
     y = angles.x;
     initialX = angles.y;
     transform().LookAt(centre->transform().position());
-}
-
-void CameraRotation::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // ---- per frame

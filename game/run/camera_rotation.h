@@ -4,12 +4,12 @@
 
 #include <string_view>
 
-#include "engine/component.h"
 #include "engine/object.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class CameraRotation : public engine::ComponentOf<CameraRotation> {
+class CameraRotation : public InstanceComponent<CameraRotation> {
 public:
     static constexpr std::string_view kTypeName = "CameraRotation";
     static constexpr std::string_view kNoTargetWarning =
@@ -17,8 +17,6 @@ public:
     static constexpr float kEaseRate = 2.0f;            // share of the way back per second
     static constexpr float kRestDistance = 0.01f;       // close enough to the resting position
     static constexpr float kRestAngleDegrees = 0.1f;    // close enough to the resting orientation
-
-    static inline CameraRotation* instance = nullptr;
 
     engine::Ref<engine::GameObject> target;           // centre of the orbit, set by the scene builder
     float distance = 5.0f;
@@ -32,11 +30,9 @@ public:
     bool isTurnActive = true;                          // the garage switches orbiting off
     engine::Ref<engine::GameObject> firstcamera_pos;  // resting place, set by the scene builder
 
-    void Awake() override;
     void Start() override;
     void Update() override;
     void LateUpdate() override;
-    void OnDestroy() override;
 
 private:
     void EaseToRest();

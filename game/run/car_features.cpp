@@ -32,16 +32,6 @@ CarBonuses Bonuses() {
 
 }  // namespace
 
-engine::GameObject* PlaceTimedCopy(engine::Scene& scene, const engine::Ref<engine::GameObject>& original,
-                                   engine::Vec3 position, engine::Quat rotation, float lifetime,
-                                   engine::GameObject* parent) {
-    const engine::GameObject* source = original.Get();
-    if (source == nullptr) return nullptr;
-    engine::GameObject& copy = scene.Instantiate(*source, position, rotation, parent);
-    scene.Destroy(copy, lifetime);
-    return &copy;
-}
-
 // ---- statistics
 
 float CarFeatures::Calculate_All_Attack_Void() {
@@ -86,17 +76,13 @@ void CarFeatures::CarLevelUpEffect() {
 // ---- lifecycle
 
 void CarFeatures::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     stop_everything = false;
 }
 
 void CarFeatures::Update() {
     if (stop_everything) return;
     transform().Translate(engine::Vec3{0.0f, 0.0f, kDriveSpeed * scene().time().deltaTime()}, engine::Space::World);
-}
-
-void CarFeatures::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void CarFeatures::RegisterOperations(engine::OperationBinder<CarFeatures>& ops) {

@@ -5,31 +5,20 @@
 
 #include <string_view>
 
-#include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
-
-namespace engine {
-class Scene;
-}
+#include "game/instance_component.h"
+#include "game/run/timed_copy.h"  // the level-up flash; also reached through here by car_health and kalkan
 
 namespace game {
 
-// Places a copy of `original` (when set) at the world position and rotation, under `parent` if
-// given, and schedules its removal after `lifetime` seconds. Returns the copy, or nullptr.
-engine::GameObject* PlaceTimedCopy(engine::Scene& scene, const engine::Ref<engine::GameObject>& original,
-                                   engine::Vec3 position, engine::Quat rotation, float lifetime,
-                                   engine::GameObject* parent = nullptr);
-
-class CarFeatures : public engine::ComponentOf<CarFeatures> {
+class CarFeatures : public InstanceComponent<CarFeatures> {
 public:
     static constexpr std::string_view kTypeName = "CarFeatures";
     static constexpr float kDriveSpeed = 5.0f;            // units per second along +z
     static constexpr float kLevelUpEffectLifetime = 2.0f;
-
-    static inline CarFeatures* instance = nullptr;
 
     engine::Ref<engine::GameObject> Car_Level_Up_Particle;  // template
     bool stop_everything = false;                           // true while a battle holds the car
@@ -47,7 +36,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<CarFeatures>& ops);
 };

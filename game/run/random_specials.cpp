@@ -74,7 +74,7 @@ void RandomSpecials::RegisterOperations(engine::OperationBinder<RandomSpecials>&
 }
 
 void RandomSpecials::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     if (auto* line = Information_text.Get()) {
         SetText(*line, "");
         line->SetActive(false);
@@ -82,10 +82,6 @@ void RandomSpecials::Awake() {
     Reklam_Kapama();
     timer = kFirstPickupSeconds;
     timer_reklam = kFirstAdPickupSeconds;
-}
-
-void RandomSpecials::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 std::string_view RandomSpecials::InformationText(int which) {

@@ -7,15 +7,15 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class RandomSpecials : public engine::ComponentOf<RandomSpecials> {
+class RandomSpecials : public InstanceComponent<RandomSpecials> {
 public:
     static constexpr std::string_view kTypeName = "RandomSpecials";
     static constexpr float kFirstPickupSeconds = 5.0f;
@@ -27,8 +27,6 @@ public:
     // whenever in the advertisement cycle the player watched.
     static constexpr float kAdBoostSeconds = 60.0f;
     static constexpr int kAdCoinMultiplier = 2;
-
-    static inline RandomSpecials* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> spawnPos;
     std::vector<engine::Ref<engine::GameObject>> RandomOzellikler;
@@ -56,7 +54,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<RandomSpecials>& ops);
 

@@ -8,16 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class Rehber : public engine::ComponentOf<Rehber> {
+class Rehber : public InstanceComponent<Rehber> {
 public:
     static constexpr std::string_view kTypeName = "Rehber";
     static constexpr std::string_view kTypingLog = "ShowTextLetterByLetter çağrıldı!";
@@ -28,8 +28,6 @@ public:
     static constexpr float kMeteorLeadSeconds = 2.0f;  // before the slow motion starts
     static constexpr float kSlowMotionScale = 0.2f;
     static constexpr float kSlowMotionSeconds = 5.0f;  // game time: 25 s of real time
-
-    static inline Rehber* instance = nullptr;
 
     engine::Ref<engine::Text> rehber_text;                       // where the step's text is typed
     std::vector<std::string> fullText;                           // one text per step
@@ -57,11 +55,7 @@ public:
 
     bool typing() const { return isTyping; }
 
-    void Awake() override { instance = this; }
     void Start() override;
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 
     static void RegisterOperations(engine::OperationBinder<Rehber>& ops);
 

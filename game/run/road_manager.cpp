@@ -40,14 +40,10 @@ void RestorePositions(const std::vector<engine::Ref<engine::GameObject>>& list,
 
 // The starting positions are taken at wake, before any physics step can raise a marker contact.
 void RoadManager::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     initialBuildingPositions = PositionsOf(Buildings);
     initialRoadPositions = PositionsOf(Roads);
     if (engine::GameObject* first = Live(Buildings, 0)) lastbuildingpos = first->transform().position();
-}
-
-void RoadManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // ---- markers

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "engine/collider.h"
-#include "engine/component.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/operations.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class RoadManager : public engine::ComponentOf<RoadManager> {
+class RoadManager : public InstanceComponent<RoadManager> {
 public:
     static constexpr std::string_view kTypeName = "RoadManager";
     static constexpr int kRoadCount = 4;
@@ -25,8 +25,6 @@ public:
     // Marker tags: road markers 0 to 3, building markers 0 to 2.
     static constexpr std::array<std::string_view, kRoadCount> kRoadTags{"road", "road1", "road2", "road3"};
     static constexpr std::array<std::string_view, kBuildingCount> kBuildingTags{"b1", "b2", "b3"};
-
-    static inline RoadManager* instance = nullptr;
 
     // Set by the scene builder, in driving order.
     std::vector<engine::Ref<engine::GameObject>> Roads;      // four road segments
@@ -42,7 +40,6 @@ public:
 
     void Awake() override;
     void OnTriggerEnter(engine::Collider& other) override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<RoadManager>& ops);
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/scene.h"
+#include "engine/time.h"
 
 namespace game {
 
@@ -41,6 +42,19 @@ engine::Vec3 ChaseTargetPosition(const engine::GameObject& target, std::int64_t 
     return cache.position;
 }
 
+// World position read and write that skip the parent chain for a root object (the usual
+// zombie): same values, no out-of-line composition.
+engine::Vec3 WorldPosition(const engine::Transform& t) {
+    return t.parent() == nullptr ? t.localPosition() : t.position();
+}
+
+void SetWorldPosition(engine::Transform& t, engine::Vec3 p) {
+    if (t.parent() == nullptr)
+        t.SetLocalPosition(p);
+    else
+        t.SetPosition(p);
+}
+
 // Turns `self` so its forward is `direction` (unit length) with the world's up as up, as
 // Transform::LookAt does, without recomputing the direction.
 void FaceDirection(engine::Transform& self, engine::Vec3 direction) {
@@ -48,7 +62,26 @@ void FaceDirection(engine::Transform& self, engine::Vec3 direction) {
     if (glm::dot(right, right) < 1e-12f) right = glm::cross(engine::Vec3{0.0f, 0.0f, 1.0f}, direction);
     right = glm::normalize(right);
     const engine::Vec3 up = glm::cross(direction, right);
-    self.SetRotation(glm::normalize(glm::quat_cast(glm::mat3(right, up, direction))));
+    const engine::Quat rotation = glm::normalize(glm::quat_cast(glm::mat3(right, up, direction)));
+    if (self.parent() == nullptr)
+        self.SetLocalRotation(rotation);
+    else
+        self.SetRotation(rotation);
+}
+
+// Moves the portal by `step` in world space. When it is a direct child of the zombie and the
+// zombie is a root, the step is taken into the zombie's local frame directly (the same world
+// place as Translate, without composing and inverting the chain); otherwise Translate.
+void MovePortal(engine::Transform& portal, const engine::Transform& zombie, engine::Vec3 step) {
+    if (portal.parent() != &zombie || zombie.parent() != nullptr) {
+        portal.Translate(step, engine::Space::World);
+        return;
+    }
+    const engine::Vec3 scale = zombie.localScale();
+    const engine::Vec3 local = glm::inverse(zombie.localRotation()) * step;
+    auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
+    portal.SetLocalPosition(portal.localPosition() +
+                            engine::Vec3{div(local.x, scale.x), div(local.y, scale.y), div(local.z, scale.z)});
 }
 
 void DestroyIfPresent(engine::Scene& scene, const engine::Ref<engine::GameObject>& object) {
@@ -106,27 +139,38 @@ engine::Routine ZombieFollow::OpenMesh2() {
 // ---- chase
 
 void ZombieFollow::Update() {
-    const float dt = scene().time().deltaTime();
+    const engine::Time& time = scene().time();
+    const float dt = time.deltaTime();
+    engine::Transform& self = transform();
+    // The portal is looked up first and its transform asked for, so that the memory fetch
+    // overlaps the chase below instead of stalling the move at the end.
+    engine::GameObject* portalObject = portal.Get();
+    if (portalObject != nullptr) __builtin_prefetch(&portalObject->transform());
     engine::GameObject* target = karakter.Get();
     if (target != nullptr && !zombie_IsDead) {
-        engine::Transform& self = transform();
-        const engine::Vec3 from = self.position();
-        const engine::Vec3 to = ChaseTargetPosition(*target, scene().time().frameCount());
+        const engine::Vec3 from = WorldPosition(self);
+        const engine::Vec3 to = ChaseTargetPosition(*target, time.frameCount());
         const engine::Vec3 offset = to - from;
         const float squaredDistance = offset.x * offset.x + offset.y * offset.y + offset.z * offset.z;
         if (squaredDistance > 0.0f) {
             const float distance = std::sqrt(squaredDistance);
             if (distance > kShortestDirection) {
                 const engine::Vec3 direction = offset / distance;
-                self.SetPosition(from + direction * (MoveSpeed * dt));
-                FaceDirection(self, direction);
+                const float step = MoveSpeed * dt;
+                SetWorldPosition(self, from + direction * step);
+                // Short of the target the direction to it is unchanged by the step; a step onto
+                // or past it turns the way LookAt from the new place does.
+                if (step < distance)
+                    FaceDirection(self, direction);
+                else
+                    self.LookAt(to);
             } else {
                 self.LookAt(to);
             }
         }
     }
-    if (engine::GameObject* p = portal.Get())
-        p->transform().Translate(engine::Vec3{0.0f, 0.0f, kPortalSpeed * dt}, engine::Space::World);
+    if (portalObject != nullptr)
+        MovePortal(portalObject->transform(), self, engine::Vec3{0.0f, 0.0f, kPortalSpeed * dt});
     else
         portal.Reset();  // gone for good: later frames skip the lookup
 }

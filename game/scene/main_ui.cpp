@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/widgets.h"
+#include "game/scene/ui_parts.h"
 
 namespace game {
 
@@ -26,7 +27,6 @@ constexpr Color kInfoColor{0.30f, 0.55f, 0.85f, 1.0f};
 constexpr Color kCloseColor{0.80f, 0.25f, 0.20f, 1.0f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
 constexpr Color kRowColor{0.20f, 0.22f, 0.30f, 1.0f};
-constexpr Color kTextColor{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
 
 constexpr float kScreenWidth = 1080.0f;
@@ -40,16 +40,14 @@ constexpr float kPageTop = 400.0f;  // below the top bar, the side menu and the 
 constexpr float kRowHeight = 140.0f;
 constexpr float kRowGap = 14.0f;
 
-// A place in the parent: by default anchored at the parent's top centre, measured downwards.
-struct Place {
-    Vec2 offset{0.0f, 0.0f};
-    Vec2 size{100.0f, 30.0f};
-    Vec2 anchor{0.5f, 0.0f};
-    Vec2 pivot{0.5f, 0.0f};
-};
+using ui_parts::Place;
+using ui_parts::Top;
+
+// Button captions: dark on the coloured buttons, no caption object for an empty caption.
+const ui_parts::CaptionStyle kCaptionStyle{"Caption", 36, {0.1f, 0.1f, 0.1f, 1.0f}, false};
 
 Place Centered(Vec2 size) {
-    return {{0.0f, 0.0f}, size, {0.5f, 0.5f}, {0.5f, 0.5f}};
+    return {{0.0f, 0.0f}, size};
 }
 Place FullScreen() {
     return Centered({kScreenWidth, kScreenHeight});
@@ -58,18 +56,9 @@ float RowY(int row) {
     return static_cast<float>(row) * (kRowHeight + kRowGap);
 }
 
-template <class W>
-W& AddWidget(GameObject& object, const Place& place) {
-    auto& widget = object.AddComponent<W>();
-    widget.rect.anchor = place.anchor;
-    widget.rect.pivot = place.pivot;
-    widget.rect.offset = place.offset;
-    widget.rect.size = place.size;
-    return widget;
-}
-
 // ---- builder
 
+// The interface parts in this scene, in this interface's look; buttons bind to the interface.
 class InterfaceBuilder {
 public:
     InterfaceBuilder(engine::Scene& scene, UIManager& ui) : scene_(scene), ui_(ui) {}
@@ -77,29 +66,17 @@ public:
     UIManager& ui() { return ui_; }
     engine::Scene& scene() { return scene_; }
 
-    // A plain layout group.
     GameObject& Group(GameObject& parent, std::string name, const Place& place) {
-        GameObject& object = scene_.CreateGameObject(std::move(name), &parent);
-        AddWidget<engine::RectTransform>(object, place);
-        return object;
+        return ui_parts::Group(scene_, parent, std::move(name), place);
     }
 
-    // A panel drawn as a coloured rectangle.
     GameObject& Panel(GameObject& parent, std::string name, const Place& place, Color color) {
-        GameObject& object = scene_.CreateGameObject(std::move(name), &parent);
-        AddWidget<engine::Image>(object, place).color = color;
-        return object;
+        return ui_parts::Panel(scene_, parent, std::move(name), place, color).gameObject();
     }
 
     engine::Text& Label(GameObject& parent, std::string name, std::string text, const Place& place,
                         int fontSize, engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter) {
-        GameObject& object = scene_.CreateGameObject(std::move(name), &parent);
-        auto& label = AddWidget<engine::Text>(object, place);
-        label.text = std::move(text);
-        label.fontSize = fontSize;
-        label.color = kTextColor;
-        label.alignment = alignment;
-        return label;
+        return ui_parts::Label(scene_, parent, std::move(name), std::move(text), place, fontSize, alignment);
     }
 
     // A button with its picture and a caption, bound to an operation of the interface.
@@ -107,34 +84,19 @@ public:
                            std::string operation, std::vector<std::string> args = {},
                            Color color = kButtonColor) {
         engine::Button& button = BareButton(parent, std::move(name), std::move(caption), place, color);
-        Bind(button, &ui_, std::move(operation), std::move(args));
+        ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
         return button;
     }
 
     engine::Button& BareButton(GameObject& parent, std::string name, std::string caption, const Place& place,
                                Color color = kButtonColor) {
-        GameObject& object = Panel(parent, std::move(name), place, color);
-        auto& button = AddWidget<engine::Button>(object, place);
-        if (!caption.empty())
-            Label(object, "Caption", std::move(caption), Centered(place.size), 36).color = {0.1f, 0.1f, 0.1f,
-                                                                                            1.0f};
-        return button;
-    }
-
-    static void Bind(engine::Button& button, engine::Component* target, std::string operation,
-                     std::vector<std::string> args = {}) {
-        if (target == nullptr) return;
-        button.onClick.AddBinding({target, std::move(operation), std::move(args)});
+        return ui_parts::BareButton(scene_, parent, std::move(name), std::move(caption), place, color,
+                                    kCaptionStyle);
     }
 
     engine::InputField& Field(GameObject& parent, std::string name, std::string hint, const Place& place,
                               int characterLimit) {
-        GameObject& object = Panel(parent, std::move(name), place, {1.0f, 1.0f, 1.0f, 1.0f});
-        auto& field = AddWidget<engine::InputField>(object, place);
-        field.characterLimit = characterLimit;
-        Label(object, "Placeholder", std::move(hint), Centered(place.size), 32).color = {0.5f, 0.5f, 0.5f,
-                                                                                         1.0f};
-        return field;
+        return ui_parts::Field(scene_, parent, std::move(name), std::move(hint), place, characterLimit);
     }
 
     // A close button at the top right corner of a panel.
@@ -157,7 +119,7 @@ using LinesField = std::vector<UIManager::TextRef> UIManager::*;
 
 void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
-    GameObject& bar = b.Panel(canvas, "TopBar", {{0, 0}, {kScreenWidth, kTopBarHeight}}, kBarColor);
+    GameObject& bar = b.Panel(canvas, "TopBar", Top({0, 0}, {kScreenWidth, kTopBarHeight}), kBarColor);
     struct Entry {
         const char* name;
         TextField field;
@@ -175,8 +137,9 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
         {"Score", &UIManager::Character_Score_text, 360.0f, 85.0f, 320.0f, "0.0"},
     };
     for (const Entry& e : entries)
-        ui.*e.field = &b.Label(bar, e.name, e.initial, {{e.x, e.y}, {e.width, 65.0f}}, 40);
-    ui.karakter_ust_text = &b.Label(canvas, "Title", "Improvements", {{0, kTitleTop}, {900.0f, 100.0f}}, 56);
+        ui.*e.field = &b.Label(bar, e.name, e.initial, Top({e.x, e.y}, {e.width, 65.0f}), 40);
+    ui.karakter_ust_text =
+        &b.Label(canvas, "Title", "Improvements", Top({0, kTitleTop}, {900.0f, 100.0f}), 56);
 }
 
 // ---- tab pages
@@ -197,7 +160,7 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
         const UpgradeRow& row = rows[i];
         const float y = RowY(static_cast<int>(i)) + 20.0f;
         engine::Button& buy = b.Button(page, std::string(row.name) + "Button", "",
-                                       {{-80.0f, y}, {840.0f, kRowHeight}}, row.operation, {}, kRowColor);
+                                       Top({-80.0f, y}, {840.0f, kRowHeight}), row.operation, {}, kRowColor);
         GameObject& object = buy.gameObject();
         b.Label(object, "Caption", row.caption, {{30.0f, 0}, {360.0f, kRowHeight}, {0, 0}, {0, 0}}, 38,
                 engine::TextAnchor::MiddleLeft);
@@ -205,14 +168,15 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
             &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
         ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
                                  40, engine::TextAnchor::MiddleRight);
-        b.Button(page, std::string(row.name) + "Info", "?", {{440.0f, y}, {140.0f, kRowHeight}},
+        b.Button(page, std::string(row.name) + "Info", "?", Top({440.0f, y}, {140.0f, kRowHeight}),
                  "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, kInfoColor);
     }
 }
 
 GameObject& BuildPage(InterfaceBuilder& b, GameObject& canvas, std::string name) {
     const float height = kScreenHeight - kPageTop - kBottomBarHeight;
-    GameObject& page = b.Panel(canvas, std::move(name), {{0, kPageTop}, {kScreenWidth, height}}, kPageColor);
+    GameObject& page =
+        b.Panel(canvas, std::move(name), Top({0, kPageTop}, {kScreenWidth, height}), kPageColor);
     b.ui().arka.emplace_back(&page);
     return page;
 }
@@ -255,14 +219,14 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     const char* captions[] = {"Reset zombie level", "Reset spawn time", "Reset zombies per spawn"};
     for (int i = 0; i < 3; ++i)
         b.Button(page, std::string(resets[i].first) + "Button", captions[i],
-                 {{0, RowY(4 + i)}, {1000.0f, kRowHeight}}, "Ayrintili_UI_Kontrol",
+                 Top({0, RowY(4 + i)}, {1000.0f, kRowHeight}), "Ayrintili_UI_Kontrol",
                  {std::to_string(resets[i].second)}, kInfoColor);
 }
 
 void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& page = BuildPage(b, canvas, "Diamonds");
-    ui.diamond_text_store = &b.Label(page, "Balance", "0", {{0, 20.0f}, {600.0f, 80.0f}}, 48);
+    ui.diamond_text_store = &b.Label(page, "Balance", "0", Top({0, 20.0f}, {600.0f, 80.0f}), 48);
 
     struct DoublerRow {
         const char* name;
@@ -278,7 +242,7 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 3; ++i) {
         const DoublerRow& d = doublers[i];
-        GameObject& row = b.Panel(page, d.name, {{0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}}, kRowColor);
+        GameObject& row = b.Panel(page, d.name, Top({0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
         b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
         engine::Button& buy =
@@ -303,12 +267,12 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 4; ++i)
         b.Button(page, items[i].name, items[i].caption,
-                 {{i % 2 == 0 ? -255.0f : 255.0f, 120.0f + RowY(3) + RowY(i / 2)}, {490.0f, kRowHeight}},
+                 Top({i % 2 == 0 ? -255.0f : 255.0f, 120.0f + RowY(3) + RowY(i / 2)}, {490.0f, kRowHeight}),
                  items[i].operation);
 
     const float promoY = 120.0f + RowY(5) + 20.0f;
-    ui.promo_code = &b.Field(page, "PromoCode", "Promo code", {{-160.0f, promoY}, {640.0f, 120.0f}}, 11);
-    b.Button(page, "PromoButton", "Redeem", {{340.0f, promoY}, {300.0f, 120.0f}}, "PromoGir");
+    ui.promo_code = &b.Field(page, "PromoCode", "Promo code", Top({-160.0f, promoY}, {640.0f, 120.0f}), 11);
+    b.Button(page, "PromoButton", "Redeem", Top({340.0f, promoY}, {300.0f, 120.0f}), "PromoGir");
 }
 
 void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
@@ -322,14 +286,14 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 4; ++i) {
         GameObject& row =
-            b.Panel(page, totals[i].first, {{0, 20.0f + RowY(i)}, {1000.0f, kRowHeight}}, kRowColor);
+            b.Panel(page, totals[i].first, Top({0, 20.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
         b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
         ui.*totals[i].second =
             &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}}, 44,
                      engine::TextAnchor::MiddleRight);
     }
-    b.Button(page, "CarLevelInfo", "Car level", {{0, 20.0f + RowY(4)}, {1000.0f, kRowHeight}},
+    b.Button(page, "CarLevelInfo", "Car level", Top({0, 20.0f + RowY(4)}, {1000.0f, kRowHeight}),
              "Ayrintili_UI_Kontrol", {"4"}, kInfoColor);
 }
 
@@ -355,9 +319,9 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 4; ++i) {
         const float x = -405.0f + 270.0f * static_cast<float>(i);
-        b.Button(bar, tabs[i].name, tabs[i].caption, {{x, 30.0f}, {250.0f, 130.0f}}, tabs[i].operation);
-        ui.*tabs[i].marker =
-            &b.Panel(bar, std::string(tabs[i].name) + "Marker", {{x, 165.0f}, {250.0f, 20.0f}}, kMarkerColor);
+        b.Button(bar, tabs[i].name, tabs[i].caption, Top({x, 30.0f}, {250.0f, 130.0f}), tabs[i].operation);
+        ui.*tabs[i].marker = &b.Panel(bar, std::string(tabs[i].name) + "Marker",
+                                      Top({x, 165.0f}, {250.0f, 20.0f}), kMarkerColor);
     }
 }
 
@@ -366,7 +330,7 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
 void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     UIManager& ui = b.ui();
     engine::Component* missions = b.scene().FindComponentByTypeName("gorevler_manager");
-    GameObject& list = b.Group(panel, "List", {{0, 160.0f}, {1000.0f, 6.0f * (kRowHeight + kRowGap)}});
+    GameObject& list = b.Group(panel, "List", Top({0, 160.0f}, {1000.0f, 6.0f * (kRowHeight + kRowGap)}));
     struct Mission {
         const char* caption;
         const char* claim;
@@ -382,8 +346,8 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     };
     for (int k = 0; k < 6; ++k) {
         const std::string prefix = "gorev" + std::to_string(k + 1);
-        GameObject& row =
-            b.Panel(list, "Gorev" + std::to_string(k + 1), {{0, RowY(k)}, {1000.0f, kRowHeight}}, kRowColor);
+        GameObject& row = b.Panel(list, "Gorev" + std::to_string(k + 1),
+                                  Top({0, RowY(k)}, {1000.0f, kRowHeight}), kRowColor);
         auto& outline = row.AddComponent<engine::Outline>();
         outline.effectColor = {1.0f, 0.85f, 0.3f, 1.0f};
         outline.SetEnabled(false);
@@ -395,23 +359,23 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
         engine::Button& claim =
             b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 15.0f}, {240.0f, 120.0f}, {1, 0}, {1, 0}},
                          kMissionOpenColor);
-        InterfaceBuilder::Bind(claim, missions, rows[k].claim);
+        ui_parts::Bind(claim, missions, rows[k].claim);
         ui.*rows[k].row = &row;
     }
 }
 
 void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
     UIManager& ui = b.ui();
-    b.Button(panel, "ShowBoard", "Board", {{-260.0f, 160.0f}, {480.0f, 120.0f}}, "Offline_Versus_Kontrol",
+    b.Button(panel, "ShowBoard", "Board", Top({-260.0f, 160.0f}, {480.0f, 120.0f}), "Offline_Versus_Kontrol",
              {"0"});
-    b.Button(panel, "ShowMine", "My results", {{260.0f, 160.0f}, {480.0f, 120.0f}}, "Offline_Versus_Kontrol",
-             {"1"});
+    b.Button(panel, "ShowMine", "My results", Top({260.0f, 160.0f}, {480.0f, 120.0f}),
+             "Offline_Versus_Kontrol", {"1"});
     // The four parts switched by Offline_Versus_Kontrol: 0 board, 1 board heading, 2 own numbers,
     // 3 the opponent search; their rows and buttons come with the offline versus component.
-    GameObject& board = b.Panel(panel, "Board", {{0, 420.0f}, {1000.0f, 900.0f}}, kRowColor);
-    GameObject& heading = b.Group(panel, "BoardHeading", {{0, 300.0f}, {1000.0f, 100.0f}});
+    GameObject& board = b.Panel(panel, "Board", Top({0, 420.0f}, {1000.0f, 900.0f}), kRowColor);
+    GameObject& heading = b.Group(panel, "BoardHeading", Top({0, 300.0f}, {1000.0f, 100.0f}));
     b.Label(heading, "Caption", "Best players", Centered({1000.0f, 100.0f}), 44);
-    GameObject& own = b.Panel(panel, "OwnNumbers", {{0, 300.0f}, {1000.0f, 500.0f}}, kRowColor);
+    GameObject& own = b.Panel(panel, "OwnNumbers", Top({0, 300.0f}, {1000.0f, 500.0f}), kRowColor);
     const std::pair<const char*, TextField> numbers[] = {{"Points", &UIManager::offline_pts},
                                                          {"Wins", &UIManager::offline_win},
                                                          {"Losses", &UIManager::offline_lose}};
@@ -423,7 +387,7 @@ void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
                                          {{-40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {1, 0}, {1, 0}}, 44,
                                          engine::TextAnchor::MiddleRight);
     }
-    GameObject& search = b.Group(panel, "Search", {{0, 1340.0f}, {600.0f, 120.0f}});
+    GameObject& search = b.Group(panel, "Search", Top({0, 1340.0f}, {600.0f, 120.0f}));
     own.SetActive(false);
     ui.offline_versus_ui = {&board, &heading, &own, &search};
 }
@@ -434,15 +398,15 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
     const char* names[] = {"Garage", "Ranking",  "Friends",  "Missions",
                            "Versus", "Requests", "Settings", "Store"};
     const char* selectors[] = {"1", "2", "3", "4", "6", "7", "8", "9"};
-    GameObject& menu = b.Group(canvas, "SideMenu", {{0, kSideMenuTop}, {kScreenWidth, kSideMenuHeight}});
+    GameObject& menu = b.Group(canvas, "SideMenu", Top({0, kSideMenuTop}, {kScreenWidth, kSideMenuHeight}));
     GameObject& panels = b.Group(canvas, "SidePanels", FullScreen());
     for (int i = 0; i < 8; ++i) {
         engine::Button& open = b.Button(menu, std::string(names[i]) + "Button", names[i],
-                                        {{-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}},
+                                        Top({-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}),
                                         "SOL_UI_KONTROL", {selectors[i]}, kInfoColor);
         GameObject& panel =
-            b.Panel(panels, names[i], {{0, kTopBarHeight}, {kScreenWidth, 1560.0f}}, kPanelColor);
-        b.Label(panel, "Title", names[i], {{0, 30.0f}, {700.0f, 100.0f}}, 56);
+            b.Panel(panels, names[i], Top({0, kTopBarHeight}, {kScreenWidth, 1560.0f}), kPanelColor);
+        b.Label(panel, "Title", names[i], Top({0, 30.0f}, {700.0f, 100.0f}), 56);
         b.CloseButton(panel, "SOL_UI_KONTROL", {"5"});
         ui.sol_ui.emplace_back(&panel);
         panel.SetActive(false);
@@ -453,7 +417,7 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
                          engine::TextAnchor::MiddleLeft);
         } else if (std::string_view(names[i]) == "Missions") {
             // The scene refreshes the list when it opens.
-            InterfaceBuilder::Bind(open, &ui, "Gorevler_UI_Duzenle");
+            ui_parts::Bind(open, &ui, "Gorevler_UI_Duzenle");
             BuildMissionList(b, panel);
         } else if (std::string_view(names[i]) == "Versus") {
             BuildVersusPage(b, panel);
@@ -500,14 +464,15 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& group = b.Group(canvas, "Details", FullScreen());
     for (const DetailPanel& d : details) {
         GameObject& panel = b.Panel(group, d.name, Centered({960.0f, 1100.0f}), kPanelColor);
-        b.Label(panel, "Title", d.title, {{0, 30.0f}, {760.0f, 100.0f}}, 52);
+        b.Label(panel, "Title", d.title, Top({0, 30.0f}, {760.0f, 100.0f}), 52);
         b.CloseButton(panel, "Ayrintili_UI_Kontrol", {"0"});
         for (int line = 0; line < d.lineCount; ++line)
             (ui.*d.lines)
                 .emplace_back(&b.Label(panel, "Line" + std::to_string(line), "",
-                                       {{0, 170.0f + 130.0f * line}, {860.0f, 110.0f}}, 44));
+                                       Top({0, 170.0f + 130.0f * line}, {860.0f, 110.0f}), 44));
         if (d.resetOpen != nullptr)
-            b.Button(panel, "Reset", "Reset", {{0, 800.0f}, {600.0f, 140.0f}}, d.resetOpen, {}, kCloseColor);
+            b.Button(panel, "Reset", "Reset", Top({0, 800.0f}, {600.0f, 140.0f}), d.resetOpen, {},
+                     kCloseColor);
         ui.*d.panel = &panel;
         panel.SetActive(false);
     }
@@ -531,10 +496,11 @@ void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& group = b.Group(canvas, "ResetConfirm", FullScreen());
     for (const Confirmation& c : confirmations) {
         GameObject& panel = b.Panel(group, c.name, Centered({800.0f, 500.0f}), kPanelColor);
-        b.Label(panel, "Question", "Are you sure?", {{0, 60.0f}, {700.0f, 120.0f}}, 52);
-        engine::Button& yes = b.Button(panel, "Yes", "Yes", {{-190.0f, 300.0f}, {320.0f, 130.0f}}, c.reset);
-        InterfaceBuilder::Bind(yes, &b.ui(), c.close);
-        b.Button(panel, "No", "No", {{190.0f, 300.0f}, {320.0f, 130.0f}}, c.close, {}, kCloseColor);
+        b.Label(panel, "Question", "Are you sure?", Top({0, 60.0f}, {700.0f, 120.0f}), 52);
+        engine::Button& yes =
+            b.Button(panel, "Yes", "Yes", Top({-190.0f, 300.0f}, {320.0f, 130.0f}), c.reset);
+        ui_parts::Bind(yes, &b.ui(), c.close);
+        b.Button(panel, "No", "No", Top({190.0f, 300.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
         b.ui().*c.panel = &panel;
     }
 }
@@ -558,18 +524,18 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
         ui.reward_notice_items.emplace_back(&item);
         item.SetActive(false);
     }
-    b.Button(overlay, "Close", "OK", {{0, 1400.0f}, {400.0f, 140.0f}}, "Reward_Notice_Kapat");
+    b.Button(overlay, "Close", "OK", Top({0, 1400.0f}, {400.0f, 140.0f}), "Reward_Notice_Kapat");
     ui.reward_notice = &overlay;
 }
 
 void BuildStartScreen(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& screen = b.Panel(canvas, "StartScreen", FullScreen(), kPanelColor);
-    b.Label(screen, "Prompt", "Choose your name", {{0, 600.0f}, {900.0f, 120.0f}}, 56);
-    ui.characternametext = &b.Field(screen, "NameField", "Name", {{0, 780.0f}, {800.0f, 130.0f}}, 16);
-    engine::Button& join = b.BareButton(screen, "Register", "OK", {{0, 960.0f}, {500.0f, 140.0f}});
+    b.Label(screen, "Prompt", "Choose your name", Top({0, 600.0f}, {900.0f, 120.0f}), 56);
+    ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 780.0f}, {800.0f, 130.0f}), 16);
+    engine::Button& join = b.BareButton(screen, "Register", "OK", Top({0, 960.0f}, {500.0f, 140.0f}));
     // The ranking component registers the name and calls AdGuncelle when it succeeds.
-    InterfaceBuilder::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
+    ui_parts::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
     ui.start_screen = &screen;
 }
 

@@ -16,7 +16,9 @@ W& AddPlaced(engine::GameObject& object, const Place& place) {
     return widget;
 }
 
-constexpr int kButtonFontSize = 40;
+constexpr int kFieldHintFontSize = 32;
+constexpr engine::Color kFieldColor{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr engine::Color kFieldHintColor{0.5f, 0.5f, 0.5f, 1.0f};
 constexpr int kSliderCaptionFontSize = 36;
 constexpr float kSliderCaptionHeight = 60.0f;
 
@@ -51,12 +53,38 @@ engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::strin
 engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
                        std::string caption, const Place& place, engine::Color color,
                        engine::Component* target, std::string operation) {
+    engine::Button& button = BareButton(scene, parent, std::move(name), std::move(caption), place, color);
+    Bind(button, target, std::move(operation));
+    return button;
+}
+
+engine::Button& BareButton(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                           std::string caption, const Place& place, engine::Color color,
+                           const CaptionStyle& style) {
     engine::Image& background = Panel(scene, parent, std::move(name), place, color);
     engine::GameObject& object = background.gameObject();
     engine::Button& button = AddPlaced<engine::Button>(object, place);
-    if (target != nullptr) button.onClick.AddBinding({target, std::move(operation), {}});
-    Label(scene, object, "Text", std::move(caption), {{0.0f, 0.0f}, place.size}, kButtonFontSize);
+    if (style.keepEmpty || !caption.empty())
+        Label(scene, object, style.objectName, std::move(caption), {{0.0f, 0.0f}, place.size}, style.fontSize,
+              engine::TextAnchor::MiddleCenter, style.color);
     return button;
+}
+
+void Bind(engine::Button& button, engine::Component* target, std::string operation,
+          std::vector<std::string> args) {
+    if (target == nullptr) return;
+    button.onClick.AddBinding({target, std::move(operation), std::move(args)});
+}
+
+engine::InputField& Field(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          std::string hint, const Place& place, int characterLimit) {
+    engine::Image& background = Panel(scene, parent, std::move(name), place, kFieldColor);
+    engine::GameObject& object = background.gameObject();
+    engine::InputField& field = AddPlaced<engine::InputField>(object, place);
+    field.characterLimit = characterLimit;
+    Label(scene, object, "Placeholder", std::move(hint), {{0.0f, 0.0f}, place.size}, kFieldHintFontSize,
+          engine::TextAnchor::MiddleCenter, kFieldHintColor);
+    return field;
 }
 
 engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name,

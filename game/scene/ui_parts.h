@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -20,7 +21,21 @@ struct Place {
     engine::Vec2 pivot{0.5f, 0.5f};
 };
 
+// A place anchored at the parent's top centre, measured downwards.
+inline Place Top(engine::Vec2 offset, engine::Vec2 size) {
+    return {offset, size, {0.5f, 0.0f}, {0.5f, 0.0f}};
+}
+
 inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+// How a button's caption is drawn: the caption object's name, its font size and colour, and
+// whether an empty caption still gets its (empty) caption object.
+struct CaptionStyle {
+    const char* objectName = "Text";
+    int fontSize = 40;
+    engine::Color color = kWhite;
+    bool keepEmpty = true;
+};
 
 // A layout rectangle with nothing drawn.
 engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name,
@@ -36,6 +51,16 @@ engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::strin
 engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
                        std::string caption, const Place& place, engine::Color color,
                        engine::Component* target, std::string operation);
+// The same button with no binding yet, its caption drawn in `style`.
+engine::Button& BareButton(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                           std::string caption, const Place& place, engine::Color color,
+                           const CaptionStyle& style = {});
+// Adds a binding of the button to an operation of `target` with its arguments; skipped if null.
+void Bind(engine::Button& button, engine::Component* target, std::string operation,
+          std::vector<std::string> args = {});
+// A white text field limited to `characterLimit` characters, showing `hint` while empty.
+engine::InputField& Field(engine::Scene& scene, engine::GameObject& parent, std::string name,
+                          std::string hint, const Place& place, int characterLimit);
 // A slider with its range, a caption above it.
 engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::string name,
                        std::string caption, const Place& place, float minValue, float maxValue);

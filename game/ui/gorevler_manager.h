@@ -6,12 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
@@ -19,15 +19,13 @@ struct SaveData;
 template <class Number>
 struct MissionFields;  // where one mission's progress, target and reward live in the record
 
-class gorevler_manager : public engine::ComponentOf<gorevler_manager> {
+class gorevler_manager : public InstanceComponent<gorevler_manager> {
 public:
     static constexpr std::string_view kTypeName = "gorevler_manager";
     static constexpr float kQuietSeconds = 30.0f;       // at most one ready notice in this time
     static constexpr float kReadyNoticeSeconds = 2.0f;  // markers shown by a ready notice
     static constexpr float kClaimAnimSeconds = 2.5f;    // claim animation shown
     static constexpr float kRewardCap = 2.0f;           // a reward at or below this grows by 1
-
-    static inline gorevler_manager* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> gorevcheck_obj;  // mission-ready markers
     engine::Ref<engine::GameObject> gorev_odul_obj;               // claim animation
@@ -50,12 +48,8 @@ public:
     engine::Routine GorevBittiAnim();
     engine::Routine GorevCheckNum();
 
-    void Awake() override { instance = this; }
     void Start() override;
     void Update() override;
-    void OnDestroy() override {
-        if (instance == this) instance = nullptr;
-    }
 
     static void RegisterOperations(engine::OperationBinder<gorevler_manager>& ops);
 

@@ -78,12 +78,14 @@ void MoveToFirstSibling(engine::Transform& row) {
 
 // ---- text forms
 
-enum class Form { GroupedInteger, GroupedOneDecimal, Short };
+enum class Form { GroupedInteger, GroupedOneDecimal, OneDecimal, Short };
 
 std::string InForm(Form form, float value) {
     switch (form) {
         case Form::GroupedOneDecimal:
             return GroupedOneDecimalForm(value);
+        case Form::OneDecimal:
+            return OneDecimalForm(value);
         case Form::Short:
             return ShortNumberForm(static_cast<double>(value));
         case Form::GroupedInteger:
@@ -96,7 +98,16 @@ std::string Short(float value) {
     return ShortNumberForm(static_cast<double>(value));
 }
 
-// ---- preview lines
+// ---- main numbers and preview lines
+
+// A number of the main display: its text is `prefix`, the value in its form, then `suffix`.
+struct MainNumber {
+    UIManager::TextRef UIManager::*widget;
+    Form form;
+    float value;
+    const char* prefix = "";
+    const char* suffix = "";
+};
 
 struct PreviewLine {
     std::vector<UIManager::TextRef> UIManager::*list;
@@ -157,14 +168,6 @@ MissionView Mission(const SaveData& r, int k) {
 
 // ---- lifecycle
 
-void UIManager::Awake() {
-    instance = this;
-}
-
-void UIManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 void UIManager::Start() {
     StartRoutine(StartFade());
     Show(boom, false);
@@ -202,42 +205,49 @@ void UIManager::UIGuncelle() {
 }
 
 void UIManager::RefreshMainNumbers(const SaveData& r) {
-    Put(coinText, Short(r.Coin));
-    Put(sol_ust_coin_amount, Short(r.Coin));
+    using U = UIManager;
+    constexpr Form kInt = Form::GroupedInteger;
+    const MainNumber numbers[] = {
+        {&U::coinText, Form::Short, r.Coin},
+        {&U::sol_ust_coin_amount, Form::Short, r.Coin},
+        {&U::km_text, Form::Short, r.character_km, "", " km"},
+        {&U::coin_per_second_all_text, kInt, r.Coin_per_second + r.Car_Level * 10.0f},
+        {&U::diamond_text, kInt, r.diamond},
+        {&U::diamond_text_store, kInt, r.diamond},
+        {&U::DamageText, kInt, r.Damage},
+        {&U::Damage_Coin_Text, Form::Short, r.Damage_Arttirma_Coin},
+        {&U::HealthText, kInt, r.Health},
+        {&U::Health_Coin_Text, Form::Short, r.Health_Arttirma_Coin},
+        {&U::DefenseText, kInt, r.Defense},
+        {&U::Defense_Coin_Text, Form::Short, r.Defense_Arttirma_Coin},
+        {&U::Zombie_Level_Text, kInt, r.Zombie_Level},
+        {&U::Zombie_Level_Coin_Amount_text, Form::Short, r.Zombie_Level_Arttirma_Coin},
+        {&U::Zombie_Spawn_Time_Text, Form::OneDecimal, r.Zombie_Spawn_Time, "", " sec"},
+        {&U::Zombie_Spawn_Time_Coin_Amount_text, Form::Short, r.Zombie_Spawn_Time_Arttirma_Coin},
+        {&U::Coin_per_second_text, kInt, r.Coin_per_second, "+"},
+        {&U::Coin_per_second_Amount_text, Form::Short, r.Coin_per_second_Arttirma_Coin},
+        {&U::Coin_Increase_From_Monster_text, kInt, r.Coin_Increase_From_Monster, "+"},
+        {&U::Coin_Increase_From_Monster_Arttirma_text, Form::Short,
+         r.Coin_Increase_From_Monster_Arttirma_Coin},
+        {&U::Zombie_Spawn_Multiple_Text, kInt, r.Zombie_Spawn_Multiple},
+        {&U::Zombie_Spawn_Multiple_Coin_Arttirma_Text, Form::Short, r.Zombie_Spawn_Multiple_Coin_Arttirma},
+        {&U::car_attack_speed_text, Form::OneDecimal, r.Car_attack_Speed},
+        {&U::car_attack_speed_arttirma_coin_text, Form::Short, r.Car_attack_speed_arttirma_coin},
+        {&U::bullet_multiple_text, kInt, r.Bullet_Multiple},
+        {&U::bullet_multiple_arttirma_coin_text, Form::Short, r.Bullet_Multiple_Arttirma_Coin},
+        {&U::Character_Score_text, Form::Short, r.character_score},
+        {&U::skor_bonus_text, kInt, r.skorbonus},
+        {&U::skor_bonus_arttirma_coin_text, Form::Short, r.skorbonus_arttirma_coin},
+    };
+    for (const MainNumber& number : numbers)
+        Put(this->*number.widget, number.prefix + InForm(number.form, number.value) + number.suffix);
+    Put(Character_Name_text, r.character_name);
     if (CarFeatures* car = CarFeatures::instance) {
         Put(Car_All_Damage, GroupedIntegerForm(car->Calculate_All_Attack_Void()));
         Put(Car_All_defense, GroupedIntegerForm(car->Calculate_All_Defense_Void()));
         Put(Car_All_health, GroupedIntegerForm(car->Calculate_All_Health_Void()));
         Put(Car_All_bullet, GroupedIntegerForm(car->Calculate_All_Bullet_Void()));
     }
-    Put(km_text, Short(r.character_km) + " km");
-    Put(coin_per_second_all_text, GroupedIntegerForm(r.Coin_per_second + r.Car_Level * 10.0f));
-    Put(diamond_text, GroupedIntegerForm(r.diamond));
-    Put(diamond_text_store, GroupedIntegerForm(r.diamond));
-    Put(DamageText, GroupedIntegerForm(r.Damage));
-    Put(Damage_Coin_Text, Short(r.Damage_Arttirma_Coin));
-    Put(HealthText, GroupedIntegerForm(r.Health));
-    Put(Health_Coin_Text, Short(r.Health_Arttirma_Coin));
-    Put(DefenseText, GroupedIntegerForm(r.Defense));
-    Put(Defense_Coin_Text, Short(r.Defense_Arttirma_Coin));
-    Put(Zombie_Level_Text, GroupedIntegerForm(r.Zombie_Level));
-    Put(Zombie_Level_Coin_Amount_text, Short(r.Zombie_Level_Arttirma_Coin));
-    Put(Zombie_Spawn_Time_Text, OneDecimalForm(r.Zombie_Spawn_Time) + " sec");
-    Put(Zombie_Spawn_Time_Coin_Amount_text, Short(r.Zombie_Spawn_Time_Arttirma_Coin));
-    Put(Coin_per_second_text, "+" + GroupedIntegerForm(r.Coin_per_second));
-    Put(Coin_per_second_Amount_text, Short(r.Coin_per_second_Arttirma_Coin));
-    Put(Coin_Increase_From_Monster_text, "+" + GroupedIntegerForm(r.Coin_Increase_From_Monster));
-    Put(Coin_Increase_From_Monster_Arttirma_text, Short(r.Coin_Increase_From_Monster_Arttirma_Coin));
-    Put(Zombie_Spawn_Multiple_Text, GroupedIntegerForm(r.Zombie_Spawn_Multiple));
-    Put(Zombie_Spawn_Multiple_Coin_Arttirma_Text, Short(r.Zombie_Spawn_Multiple_Coin_Arttirma));
-    Put(car_attack_speed_text, OneDecimalForm(r.Car_attack_Speed));
-    Put(car_attack_speed_arttirma_coin_text, Short(r.Car_attack_speed_arttirma_coin));
-    Put(bullet_multiple_text, GroupedIntegerForm(r.Bullet_Multiple));
-    Put(bullet_multiple_arttirma_coin_text, Short(r.Bullet_Multiple_Arttirma_Coin));
-    Put(Character_Name_text, r.character_name);
-    Put(Character_Score_text, Short(r.character_score));
-    Put(skor_bonus_text, GroupedIntegerForm(r.skorbonus));
-    Put(skor_bonus_arttirma_coin_text, Short(r.skorbonus_arttirma_coin));
 }
 
 void UIManager::RefreshPreviewLines(const SaveData& r) {

@@ -9,12 +9,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/component.h"
 #include "engine/object.h"
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
@@ -23,7 +23,7 @@ enum class CoinUpgrade;
 enum class Doubler;
 enum class DiamondItem;
 
-class UIManager : public engine::ComponentOf<UIManager> {
+class UIManager : public InstanceComponent<UIManager> {
 public:
     using PanelRef = engine::Ref<engine::GameObject>;
     using TextRef = engine::Ref<engine::Text>;
@@ -33,8 +33,6 @@ public:
     static constexpr float kBoomSeconds = 2.0f;
     static constexpr float kRewardNoticeStepSeconds = 1.0f;
     static constexpr int kMissionCount = 6;
-
-    static inline UIManager* instance = nullptr;
 
     int extra_km_from_click = 0;  // distance bonus of a running pickup: 0 to 3
 
@@ -144,10 +142,8 @@ public:
     void PromoGir();
     void Reward_Notice_Kapat();  // the overlay's close button: hides the overlay only
 
-    void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<UIManager>& ops);
 

@@ -112,6 +112,64 @@ TEST(ZombieChaseTest, ADeadZombieStopsWalking) {
     EXPECT_FLOAT_EQ(zombie.transform().position().z, z);
 }
 
+// The zombie's own portal is a child: each frame it is carried along by the zombie's move and
+// turn, then drifts 1 unit per second along world +z, whatever the zombie's scale or parent.
+struct PortalCase {
+    const char* what;
+    engine::Vec3 zombieScale;
+    bool underTurnedParent;
+};
+
+class ZombiePortalTest : public ::testing::TestWithParam<PortalCase> {};
+
+TEST_P(ZombiePortalTest, OwnPortalIsCarriedThenDriftsAlongWorldZ) {
+    const PortalCase& c = GetParam();
+    ZombieWorld world;
+    world.BuildCar({0.0f, 0.0f, 0.0f}, 0.1f);
+    const auto made = world.BuildZombieTemplate({.moveSpeed = 2.0f});
+    world.scene.BeginPlay();
+    ZombieFollow& zombie = world.Spawn(made, {3.0f, 1.0f, 20.0f});
+    if (c.underTurnedParent) {
+        engine::GameObject& holder = world.scene.CreateGameObject("Holder");
+        holder.transform().SetEulerAngles({0.0f, 40.0f, 0.0f});
+        zombie.transform().SetParent(&holder.transform());
+    }
+    zombie.transform().SetLocalScale(c.zombieScale);
+    engine::Transform& portal = zombie.portal->transform();
+    portal.SetLocalPosition({0.5f, 1.0f, 2.0f});
+
+    constexpr float kDt = 0.1f;
+    for (int frame = 0; frame < 5; ++frame) {
+        const engine::Vec3 local = portal.localPosition();
+        world.scene.Frame(kDt);
+        ASSERT_TRUE(zombie.portal) << "frame " << frame;
+        const engine::Vec3 expected = zombie.transform().TransformPoint(local) + engine::Vec3{0.0f, 0.0f, kDt};
+        const engine::Vec3 at = portal.position();
+        EXPECT_NEAR(at.x, expected.x, 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(at.y, expected.y, 1e-4f) << "frame " << frame;
+        EXPECT_NEAR(at.z, expected.z, 1e-4f) << "frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Placements, ZombiePortalTest,
+                         ::testing::Values(PortalCase{"root", {1.0f, 1.0f, 1.0f}, false},
+                                           PortalCase{"scaledRoot", {2.0f, 0.5f, 3.0f}, false},
+                                           PortalCase{"child", {1.5f, 1.5f, 1.5f}, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A zombie that reaches the chased point in one step faces it the way a look from its new place
+// does (no turn when standing on it), not along the step it took.
+TEST(ZombieChaseTest, AStepOntoTheCarDoesNotTurnTheZombie) {
+    ZombieWorld world;
+    world.BuildCar({0.0f, 0.0f, 0.0f}, 0.1f);
+    const auto made = world.BuildZombieTemplate({.moveSpeed = 4.0f});
+    world.scene.BeginPlay();
+    ZombieFollow& zombie = world.Spawn(made, {0.0f, 0.0f, 1.0f});
+    world.scene.Frame(0.25f);
+    EXPECT_NEAR(zombie.transform().position().z, 0.0f, 1e-5f);
+    EXPECT_NEAR(zombie.transform().forward().z, 1.0f, 1e-5f);
+}
+
 // ---- contact and lifetime
 
 TEST(ZombieContactTest, ReachingTheCarRemovesWithoutPayingOrCounting) {
