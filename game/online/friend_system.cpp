@@ -70,12 +70,8 @@ void FriendSystem::Show_Friends() {
 // ---- lifecycle
 
 void FriendSystem::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     siteadres = ProtocolEndpoint(scene());
-}
-
-void FriendSystem::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // ---- routines

@@ -15,10 +15,11 @@
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class FriendSystem : public engine::ComponentOf<FriendSystem> {
+class FriendSystem : public InstanceComponent<FriendSystem> {
 public:
     static constexpr std::string_view kTypeName = "FriendSystem";
     static constexpr std::size_t kMinAddNameUnits = 4;  // more than three characters
@@ -30,8 +31,6 @@ public:
         std::string Name;
         bool IsActive;  // online
     };
-
-    static inline FriendSystem* instance = nullptr;
 
     std::vector<std::string> friend_names;           // the last "friends_show" reply
     std::vector<std::string> friend_requests_names;  // the last "friend_requests_show" reply
@@ -56,7 +55,6 @@ public:
     std::function<void(engine::GameObject& inviteButton, const std::string& name)> onInviteRow;
 
     void Awake() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<FriendSystem>& ops);
 

@@ -16,19 +16,11 @@ void FriendsUI::HataAc() {
     if (engine::GameObject* popup = hata.Get()) popup->SetActive(true);
 }
 
-void FriendsUI::Awake() {
-    instance = this;
-}
-
 void FriendsUI::Start() {
     for (const engine::Ref<engine::GameObject>& panel : friendsobj)
         if (panel) panel->SetActive(false);
     if (hata) hata->SetActive(false);
     if (hatamesaji) hatamesaji->text.clear();
-}
-
-void FriendsUI::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void FriendsUI::RegisterOperations(engine::OperationBinder<FriendsUI>& ops) {

@@ -10,15 +10,14 @@
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class FriendsUI : public engine::ComponentOf<FriendsUI> {
+class FriendsUI : public InstanceComponent<FriendsUI> {
 public:
     static constexpr std::string_view kTypeName = "FriendsUI";
     static constexpr int kSubPanelCount = 3;
-
-    static inline FriendsUI* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> friendsobj;  // the three sub-panels
     engine::Ref<engine::InputField> add_friend_name;          // the name to send a request to
@@ -30,9 +29,7 @@ public:
     // Shows the popup.
     void HataAc();
 
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<FriendsUI>& ops);
 };

@@ -78,7 +78,7 @@ void Sıralama::New_Score_Update() {
 // ---- lifecycle
 
 void Sıralama::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     siteadres = ProtocolEndpoint(scene());
 }
 
@@ -86,10 +86,6 @@ void Sıralama::Update() {
     const float dt = scene().time().deltaTime();
     if (islemkisiti >= 0.0f) islemkisiti -= dt;
     if (islemkisiti_get_ranks >= 0.0f) islemkisiti_get_ranks -= dt;
-}
-
-void Sıralama::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 // ---- the "skorupdate" form

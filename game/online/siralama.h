@@ -13,11 +13,12 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 #include "game/online/protocol_client.h"
 
 namespace game {
 
-class Sıralama : public engine::ComponentOf<Sıralama> {
+class Sıralama : public InstanceComponent<Sıralama> {
 public:
     static constexpr std::string_view kTypeName = "Sıralama";
     static constexpr float kRegisterThrottleSeconds = 2.0f;
@@ -25,8 +26,6 @@ public:
     static constexpr float kRanksThrottleSeconds = 30.0f;
     static constexpr std::size_t kMinNameUnits = 4;
     static constexpr std::size_t kMaxNameUnits = 29;
-
-    static inline Sıralama* instance = nullptr;
 
     engine::Ref<engine::Text> hata_mesaji;         // the start screen's message line
     std::vector<std::string> allrank;              // the last ranking reply, split into entries
@@ -48,7 +47,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<Sıralama>& ops);
 

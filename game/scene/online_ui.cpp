@@ -28,10 +28,11 @@ constexpr float kPanelHeight = 1560.0f;
 constexpr float kListTop = 300.0f;
 constexpr float kRowWidth = 1000.0f;
 constexpr float kRowHeight = 120.0f;
+constexpr int kNameCharacterLimit = 29;  // the longest name the server registers
 
 // A place measured from the parent's top centre, downwards.
 Place Top(float x, float y, float width, float height) {
-    return {{x, y}, {width, height}, {0.5f, 0.0f}, {0.5f, 0.0f}};
+    return ui_parts::Top({x, y}, {width, height});
 }
 
 // A place measured from the parent's left edge, vertically centred.
@@ -53,7 +54,7 @@ void BindMenuButton(engine::Scene& scene, std::string_view path, engine::Compone
                     std::string operation) {
     if (GameObject* object = scene.Find(path))
         if (auto* button = object->GetComponent<engine::Button>())
-            button->onClick.AddBinding({&target, std::move(operation), {}});
+            ui_parts::Bind(*button, &target, std::move(operation));
 }
 
 // A list container under `parent`, its rows stacked from the top.
@@ -122,9 +123,8 @@ GameObject& RequestRowTemplate(engine::Scene& scene) {
     for (const Answer& a : {Answer{"Accept", "Accept", 530.0f, kAcceptColor},
                             Answer{"Decline", "Decline", 770.0f, kDeclineColor}}) {
         engine::Button& button =
-            ui_parts::Button(scene, row, a.name, a.caption, Left(a.x, 210.0f, 90.0f), a.color, nullptr, "");
-        auto& answer = button.gameObject().AddComponent<FriendAccept>();
-        button.onClick.AddBinding({&answer, "Answer", {}});
+            ui_parts::BareButton(scene, row, a.name, a.caption, Left(a.x, 210.0f, 90.0f), a.color);
+        ui_parts::Bind(button, &button.gameObject().AddComponent<FriendAccept>(), "Answer");
     }
     return row;
 }
@@ -147,8 +147,8 @@ struct Tab {
 
 void BindSubPanel(engine::Button& button, FriendsUI& friendsUi, FriendSystem& friends,
                   const SubPanelOpen& opens) {
-    button.onClick.AddBinding({&friendsUi, "FriendSwitch", {opens.subPanel}});
-    if (opens.fetch != nullptr) button.onClick.AddBinding({&friends, opens.fetch, {}});
+    ui_parts::Bind(button, &friendsUi, "FriendSwitch", {opens.subPanel});
+    if (opens.fetch != nullptr) ui_parts::Bind(button, &friends, opens.fetch);
 }
 
 GameObject& SubPanel(engine::Scene& scene, GameObject& parent, const char* name) {
@@ -162,8 +162,8 @@ void BuildPopup(engine::Scene& scene, GameObject& panel, FriendsUI& friendsUi) {
     friendsUi.hata = &popup;
     friendsUi.hatamesaji =
         &ui_parts::Label(scene, popup, "Message", "", Top(0.0f, 40.0f, 840.0f, 200.0f), 40);
-    engine::Button& close = ui_parts::Button(scene, popup, "Close", "OK", Top(0.0f, 270.0f, 300.0f, 110.0f),
-                                             kButtonColor, nullptr, "");
+    engine::Button& close =
+        ui_parts::BareButton(scene, popup, "Close", "OK", Top(0.0f, 270.0f, 300.0f, 110.0f), kButtonColor);
     engine::Ref<GameObject> shown(&popup);
     close.onClick.AddListener([shown] {
         if (GameObject* p = shown.Get()) p->SetActive(false);
@@ -192,8 +192,8 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
     const Tab tabTable[] = {{"List", "Friends", -220.0f, kFriendListTab},
                             {"Add", "Add friend", 220.0f, kAddTab}};
     for (const Tab& tab : tabTable) {
-        engine::Button& button = ui_parts::Button(scene, tabs, tab.name, tab.caption,
-                                                  Top(tab.x, 0.0f, 400.0f, 110.0f), kTabColor, nullptr, "");
+        engine::Button& button = ui_parts::BareButton(scene, tabs, tab.name, tab.caption,
+                                                      Top(tab.x, 0.0f, 400.0f, 110.0f), kTabColor);
         BindSubPanel(button, friendsUi, friends, tab.opens);
     }
 
@@ -211,11 +211,8 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
 
     GameObject& addFriend = SubPanel(scene, friendsPanel, "AddFriend");
     ui_parts::Label(scene, addFriend, "Prompt", "Player name", Top(0.0f, 180.0f, 800.0f, 90.0f), 44);
-    GameObject& field =
-        ui_parts::Panel(scene, addFriend, "Name", Top(0.0f, 290.0f, 800.0f, 120.0f), ui_parts::kWhite)
-            .gameObject();
-    auto& input = field.AddComponent<engine::InputField>();
-    input.rect = field.GetComponent<engine::Image>()->rect;
+    engine::InputField& input = ui_parts::Field(scene, addFriend, "Name", "Name",
+                                                Top(0.0f, 290.0f, 800.0f, 120.0f), kNameCharacterLimit);
     ui_parts::Button(scene, addFriend, "Send", "Send request", Top(0.0f, 450.0f, 500.0f, 120.0f),
                      kButtonColor, &friends, "Friend_Add");
     friendsUi.add_friend_name = &input;
