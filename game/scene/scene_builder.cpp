@@ -20,9 +20,13 @@
 #include "game/run/rehber.h"
 #include "game/run/zombie_manager.h"
 #include "game/run/hint_manager.h"
+#include "game/online/friend_system.h"
+#include "game/online/friends_ui.h"
+#include "game/scene/battle_scene.h"
 #include "game/scene/garage_ui.h"
 #include "game/scene/main_ui.h"
 #include "game/scene/missions_ui.h"
+#include "game/scene/online_ui.h"
 #include "game/scene/run_scene.h"
 #include "game/scene/settings_ui.h"
 #include "game/scene/specials_ui.h"
@@ -53,6 +57,8 @@ engine::GameObject& BuildManagers(engine::Scene& scene) {
     managers.AddComponent<BattleArea>();
     managers.AddComponent<audioManager>();
     managers.AddComponent<DataBaseManager>();
+    managers.AddComponent<FriendsUI>();
+    managers.AddComponent<FriendSystem>();
     return managers;
 }
 
@@ -109,6 +115,11 @@ void BuildScene(engine::Scene& scene, const Config& config, const Content& conte
     canvas.rect.size = {1080, 1920};
     BuildMainInterface(scene, canvasObject, canvasObject.AddComponent<UIManager>());
     BuildMissionsInterface(scene, canvasObject, *managers.GetComponent<gorevler_manager>());
+    BuildRankingInterface(scene, canvasObject, *managers.GetComponent<Sıralama>());
+    BuildFriendsInterface(scene, canvasObject, *managers.GetComponent<FriendsUI>(),
+                          *managers.GetComponent<FriendSystem>());
+    BuildBattleArena(scene, canvasObject, managers,
+                     {run.car, run.roads, run.buildings, &content.car, run.templates.blood, run.templates.death});
     const SpecialsParts specials = BuildSpecials(scene, canvasObject);
     BuildGarage(scene, canvasObject, *run.car, *managers.GetComponent<Car_Select>());
     BuildSettingsInterface(scene, canvasObject, *managers.GetComponent<settings>(), {.camera = run.orbitRest});

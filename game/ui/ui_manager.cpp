@@ -12,6 +12,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/number_forms.h"
 #include "game/data/play_clock.h"
+#include "game/online/offline_versus.h"
 #include "game/run/car_features.h"
 #include "game/run/random_specials.h"
 #include "game/run/zombie_manager.h"
@@ -383,11 +384,16 @@ void UIManager::Diamond_UI_Kontrol() {
 }
 
 void UIManager::Offline_Versus_Kontrol(float gelen) {
-    // The offline versus component is not in the game yet: the board (0) and own-number (1)
-    // requests join here, before the parts change, when it is.
+    // The request comes first (0: the board, 1: the player's own numbers), then the parts change.
     static constexpr bool kBoard[4] = {true, true, false, true};
     const int selector = WholeSelector(gelen);
     if (selector != 0 && selector != 1) return;
+    if (Offline_versus* offline = Offline_versus::instance) {
+        if (selector == 0)
+            offline->Take_Datas_All();
+        else
+            offline->Take_Datas();
+    }
     for (std::size_t i = 0; i < offline_versus_ui.size() && i < 4; ++i)
         Show(offline_versus_ui[i], selector == 0 ? kBoard[i] : !kBoard[i]);
 }
