@@ -41,7 +41,11 @@ Vec3 WorldPoint(const Pose& pose, Vec3 local) {
 }  // namespace
 
 Collider::Collider(const Collider& other)
-    : Component(other), isTrigger(other.isTrigger), center(other.center), enabledAndAlive_(other.enabled()) {}
+    : Component(other),
+      isTrigger(other.isTrigger),
+      center(other.center),
+      ignoreRaycast(other.ignoreRaycast),
+      enabledAndAlive_(other.enabled()) {}
 
 void Collider::Awake() {
     scene().physics().AddCollider(*this);

@@ -23,6 +23,9 @@ class Collider : public Component {
 public:
     bool isTrigger = false;
     Vec3 center{0.0f};  // in the object's local space
+    // Left out of ray picks (taps): volumes that only sense contacts, such as a shield around the
+    // car or a marker across the road, must not catch the pointer meant for what lies behind them.
+    bool ignoreRaycast = false;
 
     Collider() = default;
     Collider(const Collider& other);  // a copy is not registered anywhere yet

@@ -272,7 +272,7 @@ void Physics::RaiseEnters() {
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) const {
     std::optional<RaycastHit> best;
     for (const Entry& entry : entries_) {
-        if (!entry.used || !entry.collider->isActiveAndEnabled()) continue;
+        if (!entry.used || entry.collider->ignoreRaycast || !entry.collider->isActiveAndEnabled()) continue;
         Collider* collider = entry.collider;
         std::optional<float> t = RayDistance(ray, collider->worldShape());
         if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;

@@ -35,10 +35,10 @@ constexpr float kTopBarHeight = 160.0f;
 constexpr float kBottomBarHeight = 200.0f;
 constexpr float kSideMenuTop = 170.0f;  // the strip of side-panel buttons below the top bar
 constexpr float kSideMenuHeight = 110.0f;
-constexpr float kTitleTop = 290.0f;
-constexpr float kPageTop = 400.0f;  // below the top bar, the side menu and the title
-constexpr float kRowHeight = 140.0f;
-constexpr float kRowGap = 14.0f;
+constexpr float kTitleTop = 900.0f;
+constexpr float kPageTop = 1000.0f;  // the lower half: the road and the car stay in view above
+constexpr float kRowHeight = 76.0f;
+constexpr float kRowGap = 8.0f;
 
 using ui_parts::Place;
 using ui_parts::Top;

@@ -53,6 +53,7 @@ engine::GameObject& Marker(engine::Scene& scene, engine::GameObject& parent, std
     auto& wall = marker.AddComponent<engine::BoxCollider>();
     wall.size = {width, height, kMarkerDepth};
     wall.isTrigger = true;
+    wall.ignoreRaycast = true;  // spans the road: taps go through it
     return marker;
 }
 
@@ -89,6 +90,7 @@ engine::GameObject& BuildCar(engine::Scene& scene, const Content& content, RunSc
     volume.size = c.body.size;
     volume.center = {0.0f, c.body.size.y * 0.5f, 0.0f};
     volume.isTrigger = true;
+    volume.ignoreRaycast = true;
     car.AddComponent<engine::Rigidbody>().isKinematic = true;
 
     car.AddComponent<CarFeatures>().Car_Level_Up_Particle = run.templates.levelUp;
@@ -117,6 +119,7 @@ engine::GameObject& BuildCar(engine::Scene& scene, const Content& content, RunSc
     auto& reach = chase.AddComponent<engine::SphereCollider>();
     reach.radius = c.chaseRadius;
     reach.isTrigger = true;
+    reach.ignoreRaycast = true;
     chase.AddComponent<engine::Rigidbody>().isKinematic = true;
     run.chasePoint = &chase;
 
@@ -124,6 +127,7 @@ engine::GameObject& BuildCar(engine::Scene& scene, const Content& content, RunSc
     auto& bubble = shield.AddComponent<engine::SphereCollider>();
     bubble.radius = c.shieldRadius;
     bubble.isTrigger = true;
+    bubble.ignoreRaycast = true;  // the shield surrounds the car: taps reach the zombies inside and behind it
     shield.AddComponent<engine::Rigidbody>().isKinematic = true;  // zombies carry no body of their own
     shield.AddComponent<kalkan>().kalkanprefab = run.templates.shieldFlash;
     AddShape(shield, c.shield);

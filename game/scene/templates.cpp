@@ -69,6 +69,7 @@ engine::GameObject& BulletTemplate(engine::Scene& scene, const BulletContent& co
     auto& volume = root.AddComponent<engine::SphereCollider>();
     volume.radius = content.radius;
     volume.isTrigger = true;
+    volume.ignoreRaycast = true;  // bullets fly in front of their targets
     root.AddComponent<engine::Rigidbody>().isKinematic = true;
     AddShape(root, content.body);
     return root;

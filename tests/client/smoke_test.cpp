@@ -41,8 +41,15 @@ std::vector<std::string> ReadLines(const fs::path& path) {
 // answers the exit status (-1 when it could not start).
 int RunProgram(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                const fs::path& out, const fs::path& err) {
+    // The extra entries replace inherited ones of the same name (a shell in between keeps the
+    // last of two, the C library the first: so there is only one).
     std::vector<std::string> env = extraEnv;
-    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);  // earlier entries win
+    auto nameOf = [](std::string_view entry) { return entry.substr(0, entry.find('=') + 1); };
+    for (char** e = environ; *e != nullptr; ++e) {
+        bool replaced = false;
+        for (const std::string& extra : extraEnv) replaced = replaced || nameOf(extra) == nameOf(*e);
+        if (!replaced) env.emplace_back(*e);
+    }
     std::vector<char*> argv, envp;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

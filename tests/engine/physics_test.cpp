@@ -384,3 +384,23 @@ TEST_F(PhysicsTest, FixedStepsOfTheFrameRaiseContacts) {
 
 }  // namespace
 }  // namespace engine
+
+TEST(PhysicsRaycastTest, IgnoredVolumesLetTheRayThrough) {
+    engine::Scene scene;
+    auto& near = scene.CreateGameObject("Near");
+    auto& nearVolume = near.AddComponent<engine::SphereCollider>();
+    nearVolume.isTrigger = true;
+    nearVolume.ignoreRaycast = true;
+    auto& far = scene.CreateGameObject("Far");
+    far.transform().SetPosition({0.0f, 0.0f, 10.0f});
+    far.AddComponent<engine::SphereCollider>();
+    scene.BeginPlay();
+    const engine::Ray ray{{0.0f, 0.0f, -5.0f}, {0.0f, 0.0f, 1.0f}};
+    auto hit = scene.physics().Raycast(ray);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, &far);
+    nearVolume.ignoreRaycast = false;
+    hit = scene.physics().Raycast(ray);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject, &near);
+}
