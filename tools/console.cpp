@@ -97,11 +97,6 @@ void TreeLines(const engine::GameObject& object, Lines& out) {
     for (const engine::Transform* child : object.transform().children()) TreeLines(child->gameObject(), out);
 }
 
-game::SaveData* Record() {
-    auto* data = game::DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
-}
-
 }  // namespace
 
 const Console::Command Console::kCommands[] = {
@@ -310,7 +305,7 @@ Lines Console::App(const Args& args, std::string_view) {
 
 Lines Console::Get(const Args& args, std::string_view) {
     if (args.size() != 1 || !args[0].starts_with(kRecordPrefix)) return Error("usage: get record.FIELD");
-    game::SaveData* record = Record();
+    game::SaveData* record = game::LiveRecord();
     if (record == nullptr) return Error("no record yet (not signed in and loaded)");
     auto value = game::GetField(*record, std::string_view(args[0]).substr(kRecordPrefix.size()));
     if (!value) return Error("unknown field '" + args[0].substr(kRecordPrefix.size()) + "'");
@@ -319,7 +314,7 @@ Lines Console::Get(const Args& args, std::string_view) {
 
 Lines Console::Set(const Args& args, std::string_view rest) {
     if (args.size() < 2 || !args[0].starts_with(kRecordPrefix)) return Error("usage: set record.FIELD VALUE");
-    game::SaveData* record = Record();
+    game::SaveData* record = game::LiveRecord();
     if (record == nullptr) return Error("no record yet (not signed in and loaded)");
     std::string error;
     if (!game::SetField(*record, std::string_view(args[0]).substr(kRecordPrefix.size()), AfterWords(rest, 1), error))
@@ -329,7 +324,7 @@ Lines Console::Set(const Args& args, std::string_view rest) {
 
 Lines Console::Dump(const Args& args, std::string_view) {
     if (args.size() != 1 || args[0] != "record") return Error("usage: dump record");
-    game::SaveData* record = Record();
+    game::SaveData* record = game::LiveRecord();
     if (record == nullptr) return Error("no record yet (not signed in and loaded)");
     // Numbers as `get` prints them; the name as a JSON string.
     std::string line = "{";

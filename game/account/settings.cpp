@@ -15,18 +15,13 @@
 namespace game {
 namespace {
 
-SaveData* Record() {
-    DataManager* data = DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
-}
-
 void ApplyVolumes() {
     if (audioManager::instance != nullptr) audioManager::instance->SesAyarla();
 }
 
 // Stores the slider's value as one of the record's volumes and applies the volumes.
 void TakeVolume(const engine::Ref<engine::Slider>& slider, float SaveData::*volume) {
-    SaveData* record = Record();
+    SaveData* record = LiveRecord();
     const engine::Slider* source = slider.Get();
     if (record == nullptr || source == nullptr) return;
     record->*volume = source->value();
@@ -47,7 +42,7 @@ void settings::Start() {
 }
 
 void settings::Yukle() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     if (engine::Slider* slider = music_slider.Get()) slider->SetValueWithoutNotify(record->music_volume);
     if (engine::Slider* slider = sound_slider.Get()) slider->SetValueWithoutNotify(record->sound_volume);
@@ -68,7 +63,7 @@ void settings::Guncelle_Sound() {
 // ---- camera angle
 
 void settings::Guncelle_Camera_Angle() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     for (const auto& button : camera_angle_buttons) SetOutlined(button, false);
     const int angle = record->camera_angle;
@@ -86,7 +81,7 @@ void settings::Guncelle_Camera_Angle() {
 }
 
 void settings::ChooseCameraAngle(int angle) {
-    SaveData* record = Record();
+    SaveData* record = LiveRecord();
     if (record == nullptr) return;
     record->camera_angle = angle;
     Guncelle_Camera_Angle();

@@ -49,4 +49,9 @@ private:
     bool StoreRecord();
 };
 
+// The live record, or null while none is in place (or the scene has no data manager).
+inline SaveData* LiveRecord() {
+    return DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+}
+
 }  // namespace game

@@ -75,7 +75,7 @@ void SetOrbit(bool allowed) {
 }  // namespace
 
 SaveData* Car_Select::Record() {
-    return DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    return LiveRecord();
 }
 
 int Car_Select::CarPrice(int number) const {

@@ -24,10 +24,6 @@ constexpr std::string_view kConnectionMessage = "Could not reach the server. Ple
 constexpr std::string_view kNameTakenReply = "hata1";
 constexpr float kSecondsPerMinute = 60.0f;
 
-SaveData* Record() {
-    return DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
-}
-
 // The car totals, from the car when it is there, else from the record alone.
 struct CarTotals {
     float health;
@@ -92,7 +88,7 @@ void Sıralama::Update() {
 
 ProtocolFields Sıralama::ScoreUpdateFields() {
     const SaveData defaults;
-    const SaveData* stored = Record();
+    const SaveData* stored = LiveRecord();
     const SaveData& r = stored != nullptr ? *stored : defaults;
     const CarTotals car = TotalsOf(r);
     const std::string userId = FirebaseLogin::instance != nullptr ? FirebaseLogin::instance->user_id_cek : "";
@@ -124,7 +120,7 @@ engine::Routine Sıralama::SıralamaKayit() {
     const std::string name = UIManager::instance != nullptr && UIManager::instance->characternametext
                                  ? UIManager::instance->characternametext->text()
                                  : std::string();
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     const float score = record != nullptr ? record->character_score : SaveData().character_score;
     const ProtocolFields fields = {{"kullaniciadi", name}, {"score", GroupedIntegerForm(score)}};
 

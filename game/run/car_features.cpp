@@ -11,10 +11,6 @@ namespace game {
 
 namespace {
 
-const SaveData* Record() {
-    return DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
-}
-
 // The equipped car's bonuses; zero while there is no garage.
 struct CarBonuses {
     float attack = 0.0f;
@@ -35,23 +31,23 @@ CarBonuses Bonuses() {
 // ---- statistics
 
 float CarFeatures::Calculate_All_Attack_Void() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return 0.0f;
     return Calculate_Enemy_All_Attack_Void(record->Damage, Bonuses().attack, record->Damage2x);
 }
 
 float CarFeatures::Calculate_All_Health_Void() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     return record == nullptr ? 0.0f : record->Health + Bonuses().health;
 }
 
 float CarFeatures::Calculate_All_Defense_Void() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     return record == nullptr ? 0.0f : record->Defense + Bonuses().defense;
 }
 
 float CarFeatures::Calculate_All_Bullet_Void() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return 0.0f;
     const int pickup = AutomaticAttack::instance != nullptr ? AutomaticAttack::instance->extra_bullet_from_click : 0;
     const float sum = record->Bullet_Multiple + Bonuses().bullet;

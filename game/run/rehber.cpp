@@ -49,11 +49,6 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
     return length;
 }
 
-SaveData* Record() {
-    DataManager* data = DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
-}
-
 // Steps 2 to 7: the interface part revealed and the highlight shown only during the step.
 struct StepReveal {
     int step;
@@ -78,7 +73,7 @@ void Rehber::Start() {
 
 engine::Routine Rehber::Kontrol() {
     co_await engine::WaitSeconds{kCheckDelaySeconds};
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) co_return;
     if (record->rehber <= 0.0f) {
         if (!isTyping) StartRoutine(ShowTextLetterByLetter());
@@ -124,7 +119,7 @@ void Rehber::RehberArttirma() {
 }
 
 void Rehber::RehberBitirme() {
-    if (SaveData* record = Record()) record->rehber = kFinishedValue;
+    if (SaveData* record = LiveRecord()) record->rehber = kFinishedValue;
     StartRoutine(Kontrol());
     engine::Log::Info(kFinishedLog);
 }

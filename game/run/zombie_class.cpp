@@ -38,11 +38,6 @@ std::size_t CharacterCount(std::string_view text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U; }));
 }
 
-SaveData* Record() {
-    DataManager* data = DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
-}
-
 }  // namespace
 
 // ---- lifecycle
@@ -83,7 +78,7 @@ void ZombieClass::Destroy_Automatically() { scene().Destroy(gameObject(), kLifet
 // ---- rewards
 
 void ZombieClass::TotalUpdates() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     // 32-bit floats throughout, in the order of the formula.
     Total_Gold = record->coin_2x *
@@ -119,7 +114,7 @@ void ZombieClass::Die() {
     TotalUpdates();
     if (engine::Text* label = Coin_Text.Get()) label->text = "+" + GeneralForm(Total_Gold);
 
-    if (SaveData* record = Record()) {
+    if (SaveData* record = LiveRecord()) {
         record->mission_defeat_enemies_current += 1.0f;
         record->Coin += Total_Gold;
         record->character_score += Total_score;

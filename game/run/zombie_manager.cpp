@@ -17,11 +17,6 @@ constexpr std::string_view kTagEnemy = "Enemy";
 constexpr std::string_view kTagAppearing = "will_be_Enemy";
 
 // The live record, or null before it is in place.
-SaveData* Record() {
-    DataManager* data = DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
-}
-
 void DestroyAllTagged(engine::Scene& scene, std::string_view tag) {
     // Removal changes the tag index, so work on a copy.
     const std::vector<engine::GameObject*> tagged = scene.FindGameObjectsWithTag(tag);
@@ -45,7 +40,7 @@ void ZombieManager::OnDestroy() {
 }
 
 void ZombieManager::Update() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     const bool gateOpen = FirebaseLogin::instance != nullptr && FirebaseLogin::instance->onaylandi;
     if (!gateOpen || record == nullptr || !(record->rehber > 0.0f) || Stop_Everything) return;
 
@@ -59,11 +54,11 @@ void ZombieManager::Update() {
 // ---- operations
 
 void ZombieManager::Butun_Verileri_Tekrar_Guncelle() {
-    if (const SaveData* record = Record()) Zombie_Spawn_Timer = record->Zombie_Spawn_Time;
+    if (const SaveData* record = LiveRecord()) Zombie_Spawn_Timer = record->Zombie_Spawn_Time;
 }
 
 void ZombieManager::ZombieSpawnManager() {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     // The count is compared as a float, so a fractional count rounds up.
     for (int i = 0; record->Zombie_Spawn_Multiple > static_cast<float>(i); ++i) SpawnRegular(1);
@@ -129,7 +124,7 @@ void ZombieManager::SpawnOne(const engine::Ref<engine::GameObject>& zombieTempla
 }
 
 void ZombieManager::SpawnRegular(int count) {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     const auto level = static_cast<int>(record->Zombie_Level);
     if (level < 0 || static_cast<std::size_t>(level) >= Zombies.size()) return;
@@ -137,7 +132,7 @@ void ZombieManager::SpawnRegular(int count) {
 }
 
 void ZombieManager::SpawnBosses(int count) {
-    const SaveData* record = Record();
+    const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     which_zombie_boss = BossIndexForLevel(record->Zombie_Level);
     if (which_zombie_boss < 0 || static_cast<std::size_t>(which_zombie_boss) >= Zombies_Boss.size()) return;

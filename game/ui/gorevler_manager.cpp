@@ -51,11 +51,6 @@ bool Complete(const SaveData& record, const MissionFields<Number>& mission) {
 
 constexpr float kCloseEverySidePanel = 5.0f;
 
-SaveData* Record() {
-    DataManager* data = DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
-}
-
 void PlaySuccess() {
     if (audioManager::instance != nullptr) audioManager::instance->SuccessCalistir();
 }
@@ -84,7 +79,7 @@ void gorevler_manager::Update() {
 
 template <class Number>
 void gorevler_manager::Claim(const MissionFields<Number>& mission) {
-    SaveData* record = Record();
+    SaveData* record = LiveRecord();
     if (record == nullptr || !Complete(*record, mission)) return;
     Number& target = record->*mission.target;
     Number& reward = record->*mission.reward;
@@ -127,7 +122,7 @@ engine::Routine gorevler_manager::GorevBittiAnim() {
 // ---- ready notice
 
 void gorevler_manager::CheckGorev() {
-    const SaveData* r = Record();
+    const SaveData* r = LiveRecord();
     if (r == nullptr || timer_start) return;
     bool anyComplete = false;
     for (const FloatMission& mission : kNotifying) anyComplete = anyComplete || Complete(*r, mission);

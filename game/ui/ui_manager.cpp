@@ -193,8 +193,7 @@ void UIManager::Update() {
 }
 
 SaveData* UIManager::Record() const {
-    DataManager* data = DataManager::instance;
-    return data != nullptr ? data->playerData.get() : nullptr;
+    return LiveRecord();
 }
 
 // ---- refresh
