@@ -11,8 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -160,7 +159,6 @@ private:
     int out_ = -1;
 };
 
-constexpr char kFriendsPanel[] = "Canvas/SidePanels/Friends";
 constexpr char kFriendRows[] = "Canvas/SidePanels/Friends/FriendList/List";
 constexpr char kRequestRows[] = "Canvas/SidePanels/Requests/RequestList/List";
 constexpr char kChallengeRows[] = "Canvas/SidePanels/Versus/Challenges/Rows";
@@ -170,6 +168,8 @@ protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() / ("zedroad-online-" + std::to_string(::getpid()));
         fs::remove_all(root_);
+        // A game that died must fail the test, not end it with SIGPIPE on the next command.
+        ::signal(SIGPIPE, SIG_IGN);
         // Forked before the server's threads exist.
         a_ = std::make_unique<GameProcess>(root_ / "a");
         b_ = std::make_unique<GameProcess>(root_ / "b");
