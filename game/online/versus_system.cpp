@@ -128,7 +128,11 @@ void VersusSystem::ShowMessage(std::string_view text) {
 
 engine::Routine VersusSystem::SendChallengeRoutine(std::string endpoint, std::string friendName) {
     versus_name = friendName;
-    IstekSil();  // clears an old challenge to the same friend; the new one goes right after
+    SetShown(versus_request_awaiting_obj, false);
+    // The old challenge to this friend is cleared first, and the new one goes out only once the
+    // server has answered: two requests in flight may be served in either order, and a deletion
+    // that overtook the new challenge would remove it (and clear `silme` of the new wait).
+    co_await DeleteRequest(friendName);
     auto request = PostProtocol(*this, endpoint, "versus_add", NameFields(friendName));
     co_await request->Wait();
     if (request->reply().failed) co_return;

@@ -45,7 +45,8 @@ protected:
 TEST_F(VersusTest, NoAnswerCountsDownThenDeletesTheChallenge) {
     w.Reply("versus_kontrol", "0");
     Invite("pal");
-    for (int i = 0; i < 4; ++i) w.scene->Frame(0.0f);  // the token, the reply, the first poll
+    // The deletion's token and reply, then the challenge's, then the first poll.
+    for (int i = 0; i < 6; ++i) w.scene->Frame(0.0f);
     EXPECT_EQ(Actions(), (std::vector<std::string>{"versus_request_delete", "versus_add", "versus_kontrol"}));
     EXPECT_EQ(FieldOf(w.Forms("versus_add")[0], "friend_name"), "pal");
     EXPECT_EQ(FieldOf(w.Forms("versus_add")[0], "kullaniciadi"), "me");
@@ -118,10 +119,33 @@ TEST_F(VersusTest, FriendRowInviteChallengesThatFriend) {
     w.friends->onInviteRow(invite, "pal");
     w.friends->onInviteRow(invite, "pal");  // a refreshed row binds once
     button.Click();
-    w.Run(0.1f);
+    w.Run(0.2f);
     ASSERT_EQ(w.Forms("versus_add").size(), 1u);
     EXPECT_EQ(FieldOf(w.Forms("versus_add")[0], "friend_name"), "pal");
 }
+
+// The new challenge leaves only once the server has answered the deletion of the old one (even
+// with a failure), so the deletion can never overtake it and remove it.
+class ChallengeOrderTest : public VersusTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ChallengeOrderTest, ChallengeGoesOutAfterTheOldOnesDeletionIsAnswered) {
+    w.Reply("versus_request_delete", {{GetParam(), ""}});
+    w.Reply("versus_kontrol", "0");
+    Invite("pal");
+    int deleteFrame = -1;
+    int addFrame = -1;
+    for (int frame = 0; frame < 12 && addFrame < 0; ++frame) {
+        w.scene->Frame(0.0f);
+        if (deleteFrame < 0 && !w.Forms("versus_request_delete").empty()) deleteFrame = frame;
+        if (!w.Forms("versus_add").empty()) addFrame = frame;
+    }
+    ASSERT_GE(deleteFrame, 0);
+    EXPECT_GT(addFrame, deleteFrame);
+    w.Run(0.5f);
+    EXPECT_TRUE(w.Shown(w.versus->versus_request_awaiting_obj));
+}
+
+INSTANTIATE_TEST_SUITE_P(DeletionAnswer, ChallengeOrderTest, ::testing::Values(200, 503));
 
 TEST_F(VersusTest, FailedInviteShowsNothing) {
     w.Reply("versus_add", {{503, ""}});
