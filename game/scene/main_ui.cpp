@@ -15,18 +15,18 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
+using ui_parts::kButtonColor;
+using ui_parts::kPanelColor;
+using ui_parts::kRowColor;
 using engine::Vec2;
 
 // ---- look
 
 constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
 constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
-constexpr Color kPanelColor{0.06f, 0.07f, 0.10f, 0.96f};
-constexpr Color kButtonColor{0.95f, 0.75f, 0.20f, 1.0f};
 constexpr Color kInfoColor{0.30f, 0.55f, 0.85f, 1.0f};
 constexpr Color kCloseColor{0.80f, 0.25f, 0.20f, 1.0f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
-constexpr Color kRowColor{0.20f, 0.22f, 0.30f, 1.0f};
 constexpr Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
 
 constexpr float kScreenWidth = 1080.0f;

@@ -14,11 +14,11 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
+using ui_parts::kButtonColor;
+using ui_parts::kPanelColor;
+using ui_parts::kRowColor;
 using ui_parts::Place;
 
-constexpr Color kPanelColor{0.06f, 0.07f, 0.10f, 0.96f};
-constexpr Color kRowColor{0.20f, 0.22f, 0.30f, 1.0f};
-constexpr Color kButtonColor{0.95f, 0.75f, 0.20f, 1.0f};
 constexpr Color kTabColor{0.30f, 0.55f, 0.85f, 1.0f};
 constexpr Color kAcceptColor{0.25f, 0.65f, 0.30f, 1.0f};
 constexpr Color kDeclineColor{0.80f, 0.25f, 0.20f, 1.0f};

@@ -27,6 +27,10 @@ inline Place Top(engine::Vec2 offset, engine::Vec2 size) {
 }
 
 inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+// The interface's shared look: side and detail panels, list rows, the main buttons.
+inline constexpr engine::Color kPanelColor{0.06f, 0.07f, 0.10f, 0.96f};
+inline constexpr engine::Color kRowColor{0.20f, 0.22f, 0.30f, 1.0f};
+inline constexpr engine::Color kButtonColor{0.95f, 0.75f, 0.20f, 1.0f};
 
 // How a button's caption is drawn: the caption object's name, its font size and colour, and
 // whether an empty caption still gets its (empty) caption object.

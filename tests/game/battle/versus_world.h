@@ -31,39 +31,15 @@
 #include "game/run/zombie_manager.h"
 #include "game/scene/battle_scene.h"
 #include "platform/services.h"
+#include "game/online/online_world.h"
 
 namespace gametest {
 
 inline constexpr const char* kVersusEndpoint = "http://127.0.0.1:9/zedroad/mortavel.php";
 inline constexpr const char* kOwnName = "me";
 
-// "a=b&c=d" back into its fields, in order.
-inline platform::FormFields DecodeForm(const std::string& body) {
-    auto decode = [](const std::string& text) {
-        std::string out;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '%' && i + 2 < text.size()) {
-                out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
-                i += 2;
-            } else {
-                out += text[i] == '+' ? ' ' : text[i];
-            }
-        }
-        return out;
-    };
-    platform::FormFields fields;
-    std::size_t start = 0;
-    while (start < body.size()) {
-        std::size_t end = body.find('&', start);
-        if (end == std::string::npos) end = body.size();
-        const std::string pair = body.substr(start, end - start);
-        const std::size_t eq = pair.find('=');
-        fields.emplace_back(decode(pair.substr(0, eq)),
-                            eq == std::string::npos ? "" : decode(pair.substr(eq + 1)));
-        start = end + 1;
-    }
-    return fields;
-}
+using game::testing::DecodeForm;
+using game::testing::FieldOf;
 
 class VersusWorld {
 public:
@@ -186,10 +162,5 @@ private:
     }
 };
 
-inline std::string FieldOf(const platform::FormFields& fields, const std::string& name) {
-    for (const auto& [key, value] : fields)
-        if (key == name) return value;
-    return "<missing>";
-}
 
 }  // namespace gametest
