@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/object_arena.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 
@@ -32,7 +33,7 @@ class Scene;
 class Transform;
 
 // Aligned to a cache line, with the vtable pointer, flags and place in its first line.
-class alignas(64) Component : public RefTarget {
+class alignas(64) Component : public RefTarget, public ArenaAllocated {
 public:
     Component() = default;
     // Copies the component's own settings (enabled); the engine's bookkeeping starts afresh.

@@ -19,7 +19,7 @@ class Scene;
 
 // Aligned to a cache line, with the flags and the transform's local values in its first line:
 // the frame and the physics read those for thousands of objects.
-class alignas(64) GameObject : public RefTarget {
+class alignas(64) GameObject : public RefTarget, public ArenaAllocated {
 public:
     static constexpr std::string_view kUntagged = "Untagged";
 

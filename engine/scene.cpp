@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "engine/input.h"
@@ -106,6 +107,7 @@ void Scene::OnParentChanged(GameObject& object, Transform* oldParent) {
     if (oldParent != nullptr && parent == nullptr) list.push_back(&object);
     object.UpdateActiveInHierarchy(parent == nullptr || parent->gameObject_->activeInHierarchy_);
     OnActiveChanged(object);
+    RetrackPosition(object);
 }
 
 // ---- tag index
@@ -113,25 +115,116 @@ void Scene::OnParentChanged(GameObject& object, Transform* oldParent) {
 void Scene::IndexTag(GameObject& object) {
     if (object.tagIndexPos_ != 0 || object.isTemplate_ || object.destroyed_) return;
     auto it = tagIndex_.find(std::string_view(object.tag_));
-    if (it == tagIndex_.end()) it = tagIndex_.emplace(object.tag_, std::vector<GameObject*>{}).first;
-    it->second.push_back(&object);
-    object.tagIndexPos_ = static_cast<std::uint32_t>(it->second.size());
+    if (it == tagIndex_.end()) it = tagIndex_.emplace(object.tag_, TagBucket{}).first;
+    TagBucket& bucket = it->second;
+    const Vec3* before = bucket.positions.data();
+    bucket.objects.push_back(&object);
+    bucket.positions.emplace_back(0.0f);
+    bucket.composed.push_back(0);
+    object.tagIndexPos_ = static_cast<std::uint32_t>(bucket.objects.size());
+    if (bucket.positions.data() != before) {  // moved: every root's entry pointer follows
+        for (std::size_t i = 0; i + 1 < bucket.objects.size(); ++i)
+            if (!bucket.composed[i]) bucket.objects[i]->transform_.trackedPosition_ = &bucket.positions[i];
+    }
+    TrackPosition(bucket, bucket.objects.size() - 1);
+}
+
+// Points a root's transform at its entry (with its position), or marks the entry composed.
+void Scene::TrackPosition(TagBucket& bucket, std::size_t pos) {
+    Transform& t = bucket.objects[pos]->transform_;
+    const bool composed = t.parent_ != nullptr;
+    if (bucket.composed[pos] != static_cast<std::uint8_t>(composed)) {
+        bucket.composed[pos] = static_cast<std::uint8_t>(composed);
+        if (composed)
+            ++bucket.composedCount;
+        else
+            --bucket.composedCount;
+    }
+    t.trackedPosition_ = composed ? nullptr : &bucket.positions[pos];
+    bucket.positions[pos] = t.localPosition_;
+}
+
+void Scene::RetrackPosition(GameObject& object) {
+    if (object.tagIndexPos_ == 0) return;
+    TrackPosition(tagIndex_.find(std::string_view(object.tag_))->second, object.tagIndexPos_ - 1);
 }
 
 void Scene::UnindexTag(GameObject& object) {
     if (object.tagIndexPos_ == 0) return;
-    auto& bucket = tagIndex_.find(std::string_view(object.tag_))->second;
+    TagBucket& bucket = tagIndex_.find(std::string_view(object.tag_))->second;
     const std::size_t pos = object.tagIndexPos_ - 1;
-    GameObject* last = bucket.back();
-    bucket[pos] = last;
+    if (bucket.composed[pos]) --bucket.composedCount;
+    const std::size_t lastPos = bucket.objects.size() - 1;
+    GameObject* last = bucket.objects[lastPos];
+    bucket.objects[pos] = last;
+    bucket.positions[pos] = bucket.positions[lastPos];
+    bucket.composed[pos] = bucket.composed[lastPos];
     last->tagIndexPos_ = static_cast<std::uint32_t>(pos + 1);
-    bucket.pop_back();
+    if (!bucket.composed[pos]) last->transform_.trackedPosition_ = &bucket.positions[pos];
+    bucket.objects.pop_back();
+    bucket.positions.pop_back();
+    bucket.composed.pop_back();
     object.tagIndexPos_ = 0;
+    object.transform_.trackedPosition_ = nullptr;
 }
 
 const std::vector<GameObject*>& Scene::FindGameObjectsWithTag(std::string_view tag) const {
     auto it = tagIndex_.find(tag);
-    return it == tagIndex_.end() ? kNoObjects : it->second;
+    return it == tagIndex_.end() ? kNoObjects : it->second.objects;
+}
+
+GameObject* Scene::FindNearestWithTag(std::string_view tag, Vec3 origin) const {
+    auto it = tagIndex_.find(tag);
+    if (it == tagIndex_.end() || it->second.objects.empty()) return nullptr;
+    // The packed copy is a cache of the objects' positions: refreshing it changes nothing seen.
+    auto& bucket = const_cast<TagBucket&>(it->second);
+    const std::size_t count = bucket.objects.size();
+    if (bucket.composedCount != 0)
+        for (std::size_t i = 0; i < count; ++i)
+            if (bucket.composed[i]) bucket.positions[i] = bucket.objects[i]->transform_.position();
+    const Vec3* positions = bucket.positions.data();
+    auto distanceSq = [&](std::size_t i) {
+        const Vec3 d = positions[i] - origin;
+        return d.x * d.x + d.y * d.y + d.z * d.z;
+    };
+    // The first candidate is kept unless a later one is strictly nearer. Four lanes take every
+    // fourth candidate each, keeping their own first strict minimum; the lanes' results then
+    // meet by distance, the earlier candidate winning a tie: the same answer as one pass.
+    float best = distanceSq(0);
+    std::size_t bestIndex = 0;
+    if (best != best) return bucket.objects[0];  // NaN first: nothing compares nearer
+    constexpr std::size_t kLanes = 4;
+    constexpr std::size_t kNone = ~std::size_t{0};
+    float laneBest[kLanes];
+    std::size_t laneIndex[kLanes];
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        laneBest[l] = std::numeric_limits<float>::infinity();
+        laneIndex[l] = kNone;
+    }
+    std::size_t i = 1;
+    for (; i + kLanes <= count; i += kLanes)
+        for (std::size_t l = 0; l < kLanes; ++l) {
+            const float d = distanceSq(i + l);
+            if (d < laneBest[l]) {
+                laneBest[l] = d;
+                laneIndex[l] = i + l;
+            }
+        }
+    for (; i < count; ++i) {  // the rest come after every lane's candidates: lane 0 takes them
+        const float d = distanceSq(i);
+        if (d < laneBest[0]) {
+            laneBest[0] = d;
+            laneIndex[0] = i;
+        }
+    }
+    for (std::size_t l = 0; l < kLanes; ++l) {
+        if (laneIndex[l] == kNone) continue;
+        if (laneBest[l] < best || (laneBest[l] == best && laneIndex[l] < bestIndex)) {
+            best = laneBest[l];
+            bestIndex = laneIndex[l];
+        }
+    }
+    return bucket.objects[bestIndex];
 }
 
 GameObject* Scene::FindTemplate(std::string_view name) const {
@@ -474,14 +567,12 @@ void Scene::EnterStages(Component& component) {
     }
 }
 
+// The entry is blanked, not filled from the end: the lists keep the order components started in,
+// which is also (nearly) the order their memory was taken in, so a stage reads memory in a row.
+// The next run of the stage closes the gaps.
 void Scene::LeaveStage(Component& component, int stage) {
     if (component.stageSlot_[stage] == 0) return;
-    auto& list = stages_[stage];
-    const std::size_t pos = component.stageSlot_[stage] - 1;
-    const StageEntry last = list.back();
-    list[pos] = last;
-    last.component->stageSlot_[stage] = static_cast<std::uint32_t>(pos + 1);
-    list.pop_back();
+    stages_[stage][component.stageSlot_[stage] - 1] = StageEntry{nullptr, nullptr};
     component.stageSlot_[stage] = 0;
 }
 
@@ -491,20 +582,23 @@ void Scene::RunStage(int stage) {
                   Component::kSkipFixedUpdate == 1u << kFixedUpdateStage);
     auto& list = stages_[stage];
     const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
-    // The lists only grow when components start, never during a stage; a component found not to
-    // need the callback leaves, and the one moved into its place runs next.
-    // Components and objects are scattered on the heap: ask for both a few turns early (the
-    // component's first lines, where the flags and the fields of small components are).
+    // The lists only grow when components start, never during a stage, and only this loop and
+    // the removal stage take entries out. Entries that stay slide down over the gaps as it goes.
+    // The component's first line (vtable pointer, flags) and the object's are asked for a few
+    // turns early; more lines per turn fill the memory queue and slow the walk down.
     constexpr std::size_t kAhead = 12;
-    for (std::size_t i = 0; i < list.size();) {
-        if (i + kAhead < list.size()) {
+    const std::size_t count = list.size();
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && list[i + kAhead].component != nullptr) {
             const StageEntry& next = list[i + kAhead];
-            const char* component = reinterpret_cast<const char*>(next.component);
-            for (int line = 0; line < 4; ++line) __builtin_prefetch(component + 64 * line);
+            __builtin_prefetch(next.component);
             __builtin_prefetch(next.object);  // flags and transform: one line
         }
-        Component* c = list[i].component;
-        if (c->enabled_ && !c->destroyed_ && list[i].object->activeInHierarchy_) {
+        const StageEntry entry = list[i];
+        Component* c = entry.component;
+        if (c == nullptr) continue;
+        if (c->enabled_ && !c->destroyed_ && entry.object->activeInHierarchy_) {
             switch (stage) {
                 case kUpdateStage:
                     c->Update();
@@ -517,12 +611,21 @@ void Scene::RunStage(int stage) {
                     break;
             }
             if (c->skip_ & skipBit) {
-                LeaveStage(*c, stage);
+                c->stageSlot_[stage] = 0;
                 continue;
             }
         }
-        ++i;
+        if (kept != i) {
+            list[kept] = entry;
+            c->stageSlot_[stage] = static_cast<std::uint32_t>(kept + 1);
+        }
+        ++kept;
     }
+    for (std::size_t i = count; i < list.size(); ++i, ++kept) {  // started meanwhile (not expected)
+        list[kept] = list[i];
+        if (list[kept].component != nullptr) list[kept].component->stageSlot_[stage] = static_cast<std::uint32_t>(kept + 1);
+    }
+    list.resize(kept);
 }
 
 void Scene::RunFixedSteps() {

@@ -70,6 +70,10 @@ public:
     // activity or objects: copy it before destroying while iterating.
     const std::vector<GameObject*>& FindGameObjectsWithTag(std::string_view tag) const;
     GameObject* FindWithTag(std::string_view tag) const;
+    // Of the objects FindGameObjectsWithTag answers, the one with the smallest squared distance
+    // to `origin`, the first in that list on a tie; nullptr if there is none. Scans a packed copy
+    // of the positions, not the objects.
+    GameObject* FindNearestWithTag(std::string_view tag, Vec3 origin) const;
     // Path of names from a root, "Canvas/Upgrades/DamageButton"; finds inactive objects too.
     GameObject* Find(std::string_view path) const;
     // First live, active component of type T.
@@ -205,7 +209,18 @@ private:
     std::vector<StageEntry> stages_[kStageCount];
     std::vector<Component*> startQueue_;
     std::vector<Component*> startQueueRunning_;
-    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
+    // The live, active objects of one tag, with each one's world position beside it. A root's
+    // entry is written by its transform on every move; an object under a parent has a `composed`
+    // entry, composed afresh before each scan.
+    struct TagBucket {
+        std::vector<GameObject*> objects;
+        std::vector<Vec3> positions;
+        std::vector<std::uint8_t> composed;
+        std::size_t composedCount = 0;
+    };
+    void TrackPosition(TagBucket& bucket, std::size_t pos);
+    void RetrackPosition(GameObject& object);
+    std::unordered_map<std::string, TagBucket, TagHash, std::equal_to<>> tagIndex_;
     std::vector<GameObject*> pendingFreeObjects_;    // tree roots marked destroyed
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
     std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)

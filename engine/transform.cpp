@@ -37,7 +37,7 @@ Vec3 Transform::ComposedPosition() const {
 }
 
 void Transform::SetComposedPosition(Vec3 worldPosition) {
-    localPosition_ = parent_->InverseTransformPoint(worldPosition);
+    StoreLocalPosition(parent_->InverseTransformPoint(worldPosition));
 }
 
 Quat Transform::ComposedRotation() const {

@@ -28,7 +28,7 @@ public:
         if (parent_ != nullptr)
             SetComposedPosition(worldPosition);
         else
-            localPosition_ = worldPosition;
+            StoreLocalPosition(worldPosition);
     }
     Quat rotation() const { return parent_ != nullptr ? ComposedRotation() : localRotation_; }
     void SetRotation(Quat worldRotation) {
@@ -44,7 +44,7 @@ public:
 
     // ---- local (relative to the parent)
     Vec3 localPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) { StoreLocalPosition(p); }
     Quat localRotation() const { return localRotation_; }
     void SetLocalRotation(Quat q) { localRotation_ = q; }
     Vec3 localEulerAngles() const { return EulerFromQuat(localRotation_); }
@@ -87,6 +87,12 @@ private:
     friend class GameObject;
     friend class Scene;
     explicit Transform(GameObject& owner) : gameObject_(&owner) {}
+    // Every write of the local position: a root that carries a tag also keeps its position in the
+    // scene's packed copy of the tag's positions, so nearest-by-tag scans read memory in a row.
+    void StoreLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        if (trackedPosition_ != nullptr) *trackedPosition_ = p;
+    }
     // World values through the parents (parent_ set).
     Vec3 ComposedPosition() const;
     void SetComposedPosition(Vec3 worldPosition);
@@ -98,6 +104,7 @@ private:
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
+    Vec3* trackedPosition_ = nullptr;  // this root's entry in its tag's packed positions, if any
     GameObject* gameObject_;
     std::vector<Transform*> children_;
 };

@@ -13,7 +13,7 @@ namespace game {
 // ---- targets
 
 engine::GameObject* EnemyAttack::FindClosestEnemyByTag(const std::string& tag) {
-    engine::GameObject* nearest = FindNearestWithTag(scene(), transform().position(), tag);
+    engine::GameObject* nearest = scene().FindNearestWithTag(tag, transform().position());
     if (nearest != nullptr) closestenemy_for_bullet = nearest;
     return nearest;
 }

@@ -22,7 +22,7 @@ void EnemyBullet::Kontrol2() {
 }
 
 void EnemyBullet::FindClosestEnemyByTag(const std::string& tag) {
-    if (engine::GameObject* nearest = FindNearestWithTag(scene(), transform().position(), tag))
+    if (engine::GameObject* nearest = scene().FindNearestWithTag(tag, transform().position()))
         closestEnemy = nearest;
 }
 

@@ -10,39 +10,13 @@
 
 namespace game {
 
-namespace {
-// How many candidates ahead the scan asks the memory for: the candidates are scattered over the
-// heap, so without this every one is a cache miss waited for in turn.
-constexpr std::size_t kPrefetchAhead = 8;
-}  // namespace
-
-engine::GameObject* FindNearestWithTag(const engine::Scene& scene, engine::Vec3 origin, std::string_view tag) {
-    const std::vector<engine::GameObject*>& candidates = scene.FindGameObjectsWithTag(tag);
-    const std::size_t count = candidates.size();
-    engine::GameObject* nearest = nullptr;
-    float nearestSq = 0.0f;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) __builtin_prefetch(&candidates[i + kPrefetchAhead]->transform());
-        engine::GameObject* candidate = candidates[i];
-        const engine::Transform& t = candidate->transform();
-        // Targets are usually roots: their local position is their world position.
-        const engine::Vec3 offset = (t.parent() == nullptr ? t.localPosition() : t.position()) - origin;
-        const float distanceSq = glm::dot(offset, offset);
-        if (nearest == nullptr || distanceSq < nearestSq) {
-            nearest = candidate;
-            nearestSq = distanceSq;
-        }
-    }
-    return nearest;
-}
-
 // ---- operations
 
 void AutomaticAttack::StopEverything() { Saldiri_Aktif = false; }
 void AutomaticAttack::StartEverything() { Saldiri_Aktif = true; }
 
 engine::GameObject* AutomaticAttack::FindClosestEnemyByTag(const std::string& tag) {
-    engine::GameObject* nearest = FindNearestWithTag(scene(), transform().position(), tag);
+    engine::GameObject* nearest = scene().FindNearestWithTag(tag, transform().position());
     if (nearest != nullptr) closestenemy_for_bullet = nearest;
     return nearest;
 }

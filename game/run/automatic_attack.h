@@ -19,11 +19,6 @@ class Scene;
 
 namespace game {
 
-// The nearest live object carrying `tag` by squared distance from `origin`; only a strictly
-// nearer one replaces the one kept, so on a tie the first found stays. nullptr when none.
-// A linear scan with no allocation.
-engine::GameObject* FindNearestWithTag(const engine::Scene& scene, engine::Vec3 origin, std::string_view tag);
-
 class AutomaticAttack : public engine::ComponentOf<AutomaticAttack> {
 public:
     static constexpr std::string_view kTypeName = "AutomaticAttack";

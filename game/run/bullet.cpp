@@ -18,7 +18,7 @@ constexpr float kZeroDirection = 0.00001f;  // shorter directions count as zero
 void Bullet::FindClosestEnemyByTag(const std::string& tag) { Retarget(tag); }
 
 void Bullet::Retarget(std::string_view tag) {
-    if (engine::GameObject* nearest = FindNearestWithTag(scene(), transform().position(), tag))
+    if (engine::GameObject* nearest = scene().FindNearestWithTag(tag, transform().position()))
         closestEnemy = nearest;
 }
 

@@ -259,6 +259,28 @@ TEST(SceneRemoval, RootsKeepTheirOrderWhenManyGoAtOnce) {
     EXPECT_EQ(scene.objectCount(), expected.size());
 }
 
+TEST(SceneFrame, UpdatesKeepTheOrderComponentsStartedInWhenOthersGo) {
+    std::vector<std::string> journal;  // outlives the scene, which notes the tear-down in it
+    Scene scene;
+    std::vector<GameObject*> objects;
+    for (const char* label : {"a", "b", "c", "d", "e"}) {
+        GameObject& o = scene.CreateGameObject(label);
+        o.AddComponent<Recorder>(&journal, label);
+        objects.push_back(&o);
+    }
+    scene.Frame(0.02f);
+    scene.Destroy(*objects[1]);
+    scene.Destroy(*objects[3]->GetComponent<Recorder>());
+    scene.Frame(0.02f);
+    scene.CreateGameObject("f").AddComponent<Recorder>(&journal, "f");
+    journal.clear();
+    scene.Frame(0.02f);
+    std::vector<std::string> updates;
+    for (const auto& line : journal)
+        if (line.size() > 7 && line.substr(line.size() - 7) == ".Update") updates.push_back(line);
+    EXPECT_EQ(updates, (std::vector<std::string>{"a.Update", "c.Update", "e.Update", "f.Update"}));
+}
+
 // ---- tags and finding
 
 TEST(SceneFind, TagIndexFollowsTagsActivityAndTemplates) {
@@ -281,6 +303,70 @@ TEST(SceneFind, TagIndexFollowsTagsActivityAndTemplates) {
     a.transform().SetParent(&tmpl.transform());  // a moved into a template is not found... until moved out
     a.transform().SetParent(nullptr);
     EXPECT_EQ(count(), 1u);
+}
+
+// The nearest tagged object by the plain rule: smallest squared distance, the first in the tag
+// list on a tie.
+GameObject* ScanForNearest(const Scene& scene, std::string_view tag, Vec3 origin) {
+    GameObject* nearest = nullptr;
+    float nearestSq = 0.0f;
+    for (GameObject* candidate : scene.FindGameObjectsWithTag(tag)) {
+        const Vec3 d = candidate->transform().position() - origin;
+        const float distanceSq = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (nearest == nullptr || distanceSq < nearestSq) {
+            nearest = candidate;
+            nearestSq = distanceSq;
+        }
+    }
+    return nearest;
+}
+
+TEST(SceneFind, NearestWithTagAgreesWithAScanThroughMovesParentsTagsAndRemovals) {
+    // Positions on a coarse grid, so ties are common; every way an object's place, tag, parent
+    // or life can change is mixed in, and every answer is checked against the plain scan.
+    Scene scene;
+    std::vector<Ref<GameObject>> objects;
+    unsigned state = 12345;
+    auto next = [&](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    };
+    auto gridPoint = [&] {
+        return Vec3{static_cast<float>(next(5)) - 2.0f, 0.0f, static_cast<float>(next(5)) - 2.0f};
+    };
+    auto pick = [&]() -> GameObject* {
+        for (int tries = 0; tries < 8; ++tries)
+            if (GameObject* o = objects[next(static_cast<unsigned>(objects.size()))].Get()) return o;
+        return nullptr;
+    };
+    for (int i = 0; i < 40; ++i) {
+        GameObject& o = scene.CreateGameObject("o" + std::to_string(i));
+        o.SetTag(i % 3 == 0 ? "Untagged" : "Enemy");
+        o.transform().SetLocalPosition(gridPoint());
+        objects.emplace_back(&o);
+    }
+    for (int step = 0; step < 3000; ++step) {
+        GameObject* o = pick();
+        if (o == nullptr) continue;
+        switch (next(9)) {
+            case 0: o->transform().SetPosition(gridPoint()); break;
+            case 1: o->transform().SetLocalPosition(gridPoint()); break;
+            case 2: o->transform().Translate({1.0f, 0.0f, 0.0f}, engine::Space::World); break;
+            case 3: {
+                GameObject* parent = next(2) == 0 ? nullptr : pick();
+                o->transform().SetParent(parent != nullptr ? &parent->transform() : nullptr, next(2) == 0);
+                break;
+            }
+            case 4: o->SetTag(next(2) == 0 ? "Enemy" : "dead"); break;
+            case 5: o->SetActive(!o->activeSelf()); break;
+            case 6: scene.Destroy(*o); break;
+            case 7: objects.emplace_back(&scene.Instantiate(*o, gridPoint(), Quat{1.0f, 0.0f, 0.0f, 0.0f})); break;
+            default: scene.Frame(0.02f); break;  // removals fall due
+        }
+        const Vec3 origin = gridPoint();
+        ASSERT_EQ(scene.FindNearestWithTag("Enemy", origin), ScanForNearest(scene, "Enemy", origin)) << "step " << step;
+    }
+    EXPECT_EQ(scene.FindNearestWithTag("Nothing", Vec3{0.0f}), nullptr);
 }
 
 TEST(SceneFind, FindByPathSeesInactiveButNotTemplates) {

@@ -1,0 +1,46 @@
+// object_arena: where scene objects and components live in memory.
+//
+// They are taken from large chunks in the order they are made, so a copied tree (a zombie with
+// its components and children) sits in one stretch of memory and objects made one after another
+// sit side by side: the frame, which walks thousands of them, reads memory nearly in a row
+// instead of jumping over the whole heap. A chunk is reused once everything in it is gone; most
+// objects of a long run are short-lived, so chunks empty in the order they filled.
+// Frame thread only, like the objects themselves.
+#pragma once
+
+#include <cstddef>
+#include <new>
+
+namespace engine::detail {
+
+void* ArenaAllocate(std::size_t size, std::size_t alignment);
+void ArenaFree(void* pointer, std::size_t size, std::size_t alignment);
+
+// Chunks held (in use or kept for reuse) and the bytes still in use, for tests and benchmarks.
+struct ArenaStats {
+    std::size_t chunks = 0;
+    std::size_t liveBytes = 0;
+};
+ArenaStats ArenaStatistics();
+
+}  // namespace engine::detail
+
+namespace engine {
+
+// Base of what the arena holds: `new` and `delete` of any derived class go through it.
+struct ArenaAllocated {
+    static void* operator new(std::size_t size) {
+        return detail::ArenaAllocate(size, alignof(std::max_align_t));
+    }
+    static void* operator new(std::size_t size, std::align_val_t alignment) {
+        return detail::ArenaAllocate(size, static_cast<std::size_t>(alignment));
+    }
+    static void operator delete(void* pointer, std::size_t size) {
+        detail::ArenaFree(pointer, size, alignof(std::max_align_t));
+    }
+    static void operator delete(void* pointer, std::size_t size, std::align_val_t alignment) {
+        detail::ArenaFree(pointer, size, static_cast<std::size_t>(alignment));
+    }
+};
+
+}  // namespace engine
