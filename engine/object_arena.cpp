@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
 // Freed and not yet handed out memory is poisoned, so a stale pointer still trips the checker.
@@ -21,7 +23,7 @@
 namespace engine::detail {
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+constexpr std::size_t kChunkSize = std::size_t{1} << 21;
 // Larger objects (none of the engine's are near this) come from the system allocator.
 constexpr std::size_t kLargest = kChunkSize / 8;
 constexpr std::size_t kLargeAlignment = 64;
@@ -61,6 +63,9 @@ ChunkHeader* FreshChunk(Arena& arena) {
     } else {
         void* memory = std::aligned_alloc(kChunkSize, kChunkSize);
         if (memory == nullptr) throw std::bad_alloc();
+        // One large page per chunk where the system offers them: thousands of objects walked
+        // every frame then cost a handful of address translations instead of one per object.
+        madvise(memory, kChunkSize, MADV_HUGEPAGE);
         chunk = new (memory) ChunkHeader();
         ++arena.chunks;
         ARENA_POISON(Bytes(chunk) + kHeaderSize, kChunkSize - kHeaderSize);
