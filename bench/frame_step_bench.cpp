@@ -24,10 +24,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kRoadAheadMin = 40.0f;
 constexpr float kRoadAheadMax = 200.0f;
 constexpr float kRoadHalfWidth = 5.0f;
-// The weapon is tuned between frames to keep about this many bullets in flight: volleys of ten
-// come every frame while fewer fly, every quarter second while more do.
+// The weapon is tuned between frames to keep about this many bullets in flight: big volleys come
+// every frame while fewer fly (on a crowded road bullets hit sooner), small ones every quarter
+// second while more do.
 constexpr std::size_t kBulletsInFlight = 300;
 constexpr float kBulletsPerVolley = 10.0f;
+constexpr float kBulletsPerBigVolley = 40.0f;
 constexpr float kFastVolleys = 0.02f;
 constexpr float kSlowVolleys = 0.25f;
 
@@ -69,8 +71,10 @@ std::size_t KeepSteady(engine::Scene& scene, std::size_t zombies, std::int64_t f
     TopUp(scene, zombies);
     if (frame % 10 != 0) return lastCount;
     const std::size_t bullets = BulletsInFlight(scene);
-    game::DataManager::instance->playerData->Car_attack_Speed =
-        bullets < kBulletsInFlight ? kFastVolleys : kSlowVolleys;
+    game::SaveData& record = *game::DataManager::instance->playerData;
+    const bool few = bullets < kBulletsInFlight;
+    record.Car_attack_Speed = few ? kFastVolleys : kSlowVolleys;
+    record.Bullet_Multiple = few ? kBulletsPerBigVolley : kBulletsPerVolley;
     return bullets;
 }
 

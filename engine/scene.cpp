@@ -3,7 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
+#include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "engine/input.h"
@@ -112,14 +113,56 @@ void Scene::OnParentChanged(GameObject& object, Transform* oldParent) {
 
 // ---- tag index
 
+namespace {
+
+// The process-wide table of moved flags, one per tag bucket of any scene; ids are reused.
+struct TagFlagTable {
+    std::uint32_t size = 0;
+    std::uint32_t capacity = 0;
+    std::vector<std::uint32_t> freeIds;
+};
+TagFlagTable& TagFlags() {
+    static TagFlagTable* table = new TagFlagTable();  // never destroyed, like the flags
+    return *table;
+}
+
+std::uint32_t AcquireTagFlag() {
+    TagFlagTable& table = TagFlags();
+    std::uint32_t id;
+    if (!table.freeIds.empty()) {
+        id = table.freeIds.back();
+        table.freeIds.pop_back();
+    } else {
+        if (table.size == table.capacity) {
+            const std::uint32_t capacity = table.capacity == 0 ? 64 : table.capacity * 2;
+            auto* flags = static_cast<std::uint8_t*>(std::realloc(detail::gTagMoved, capacity));
+            if (flags == nullptr) throw std::bad_alloc();
+            detail::gTagMoved = flags;
+            table.capacity = capacity;
+        }
+        id = table.size++;
+    }
+    detail::gTagMoved[id] = 1;
+    return id;
+}
+
+void ReleaseTagFlag(std::uint32_t id) { TagFlags().freeIds.push_back(id); }
+
+// Searches after a move that are answered by a pass before the grid is built: a frame with a
+// single search (the car's) never pays for a grid.
+constexpr std::uint32_t kScansBeforeGrid = 1;
+
+}  // namespace
+
+Scene::TagBucket::TagBucket() : id(AcquireTagFlag()) {}
+Scene::TagBucket::~TagBucket() { ReleaseTagFlag(id); }
+
 void Scene::IndexTag(GameObject& object) {
     if (object.tagIndexPos_ != 0 || object.isTemplate_ || object.destroyed_) return;
-    auto it = tagIndex_.find(std::string_view(object.tag_));
-    if (it == tagIndex_.end()) it = tagIndex_.emplace(object.tag_, TagBucket{}).first;
-    TagBucket& bucket = it->second;
-    const Vec3* before = bucket.positions.data();
+    TagBucket& bucket = tagIndex_.try_emplace(object.tag_).first->second;
+    const detail::TaggedPosition* before = bucket.positions.data();
     bucket.objects.push_back(&object);
-    bucket.positions.emplace_back(0.0f);
+    bucket.positions.push_back(detail::TaggedPosition{Vec3{0.0f}, bucket.id});
     bucket.composed.push_back(0);
     object.tagIndexPos_ = static_cast<std::uint32_t>(bucket.objects.size());
     if (bucket.positions.data() != before) {  // moved: every root's entry pointer follows
@@ -141,7 +184,8 @@ void Scene::TrackPosition(TagBucket& bucket, std::size_t pos) {
             --bucket.composedCount;
     }
     t.trackedPosition_ = composed ? nullptr : &bucket.positions[pos];
-    bucket.positions[pos] = t.localPosition_;
+    bucket.positions[pos].position = t.localPosition_;
+    detail::gTagMoved[bucket.id] = 1;
 }
 
 void Scene::RetrackPosition(GameObject& object) {
@@ -166,6 +210,7 @@ void Scene::UnindexTag(GameObject& object) {
     bucket.composed.pop_back();
     object.tagIndexPos_ = 0;
     object.transform_.trackedPosition_ = nullptr;
+    detail::gTagMoved[bucket.id] = 1;
 }
 
 const std::vector<GameObject*>& Scene::FindGameObjectsWithTag(std::string_view tag) const {
@@ -176,55 +221,24 @@ const std::vector<GameObject*>& Scene::FindGameObjectsWithTag(std::string_view t
 GameObject* Scene::FindNearestWithTag(std::string_view tag, Vec3 origin) const {
     auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end() || it->second.objects.empty()) return nullptr;
-    // The packed copy is a cache of the objects' positions: refreshing it changes nothing seen.
+    // The packed copy and the grid are caches of the objects' positions: refreshing them changes
+    // nothing seen from outside.
     auto& bucket = const_cast<TagBucket&>(it->second);
     const std::size_t count = bucket.objects.size();
-    if (bucket.composedCount != 0)
+    const detail::TaggedPosition* positions = bucket.positions.data();
+    if (bucket.composedCount != 0) {  // under parents, positions move unseen: always a pass
         for (std::size_t i = 0; i < count; ++i)
-            if (bucket.composed[i]) bucket.positions[i] = bucket.objects[i]->transform_.position();
-    const Vec3* positions = bucket.positions.data();
-    auto distanceSq = [&](std::size_t i) {
-        const Vec3 d = positions[i] - origin;
-        return d.x * d.x + d.y * d.y + d.z * d.z;
-    };
-    // The first candidate is kept unless a later one is strictly nearer. Four lanes take every
-    // fourth candidate each, keeping their own first strict minimum; the lanes' results then
-    // meet by distance, the earlier candidate winning a tie: the same answer as one pass.
-    float best = distanceSq(0);
-    std::size_t bestIndex = 0;
-    if (best != best) return bucket.objects[0];  // NaN first: nothing compares nearer
-    constexpr std::size_t kLanes = 4;
-    constexpr std::size_t kNone = ~std::size_t{0};
-    float laneBest[kLanes];
-    std::size_t laneIndex[kLanes];
-    for (std::size_t l = 0; l < kLanes; ++l) {
-        laneBest[l] = std::numeric_limits<float>::infinity();
-        laneIndex[l] = kNone;
+            if (bucket.composed[i]) bucket.positions[i].position = bucket.objects[i]->transform_.position();
+        return bucket.objects[NearestByScan(positions, count, origin)];
     }
-    std::size_t i = 1;
-    for (; i + kLanes <= count; i += kLanes)
-        for (std::size_t l = 0; l < kLanes; ++l) {
-            const float d = distanceSq(i + l);
-            if (d < laneBest[l]) {
-                laneBest[l] = d;
-                laneIndex[l] = i + l;
-            }
-        }
-    for (; i < count; ++i) {  // the rest come after every lane's candidates: lane 0 takes them
-        const float d = distanceSq(i);
-        if (d < laneBest[0]) {
-            laneBest[0] = d;
-            laneIndex[0] = i;
-        }
+    std::uint8_t& moved = detail::gTagMoved[bucket.id];
+    if (moved) {
+        moved = 0;
+        bucket.searchesSinceMove = 0;
     }
-    for (std::size_t l = 0; l < kLanes; ++l) {
-        if (laneIndex[l] == kNone) continue;
-        if (laneBest[l] < best || (laneBest[l] == best && laneIndex[l] < bestIndex)) {
-            best = laneBest[l];
-            bestIndex = laneIndex[l];
-        }
-    }
-    return bucket.objects[bestIndex];
+    if (bucket.searchesSinceMove++ < kScansBeforeGrid) return bucket.objects[NearestByScan(positions, count, origin)];
+    if (bucket.searchesSinceMove == kScansBeforeGrid + 1) bucket.grid.Build(positions, count);
+    return bucket.objects[bucket.grid.Nearest(positions, count, origin)];
 }
 
 GameObject* Scene::FindTemplate(std::string_view name) const {

@@ -22,6 +22,7 @@
 
 #include "engine/component.h"
 #include "engine/main_thread_queue.h"
+#include "engine/nearest_grid.h"
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ref.h"
@@ -211,12 +212,20 @@ private:
     std::vector<Component*> startQueueRunning_;
     // The live, active objects of one tag, with each one's world position beside it. A root's
     // entry is written by its transform on every move; an object under a parent has a `composed`
-    // entry, composed afresh before each scan.
+    // entry, composed afresh before each search. `id` names the tag's moved flag, which every
+    // move and every change of members raises; the nearest-object grid is rebuilt after it.
     struct TagBucket {
+        TagBucket();
+        ~TagBucket();
+        TagBucket(const TagBucket&) = delete;
+        TagBucket& operator=(const TagBucket&) = delete;
         std::vector<GameObject*> objects;
-        std::vector<Vec3> positions;
+        std::vector<detail::TaggedPosition> positions;
         std::vector<std::uint8_t> composed;
         std::size_t composedCount = 0;
+        std::uint32_t id;
+        std::uint32_t searchesSinceMove = 0;
+        NearestGrid grid;
     };
     void TrackPosition(TagBucket& bucket, std::size_t pos);
     void RetrackPosition(GameObject& object);

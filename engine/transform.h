@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -15,6 +16,16 @@ namespace engine {
 class GameObject;
 
 enum class Space { Self, World };
+
+namespace detail {
+// A tagged root's entry in its scene's packed positions of that tag, and the flag the tag's
+// nearest-object index reads to know it must be rebuilt (one per tag, in a process-wide table).
+struct TaggedPosition {
+    Vec3 position{0.0f};
+    std::uint32_t tag = 0;
+};
+inline std::uint8_t* gTagMoved = nullptr;
+}  // namespace detail
 
 class Transform {
 public:
@@ -88,10 +99,14 @@ private:
     friend class Scene;
     explicit Transform(GameObject& owner) : gameObject_(&owner) {}
     // Every write of the local position: a root that carries a tag also keeps its position in the
-    // scene's packed copy of the tag's positions, so nearest-by-tag scans read memory in a row.
+    // scene's packed copy of the tag's positions, so nearest-by-tag searches read memory in a row,
+    // and marks that tag's positions moved.
     void StoreLocalPosition(Vec3 p) {
         localPosition_ = p;
-        if (trackedPosition_ != nullptr) *trackedPosition_ = p;
+        if (trackedPosition_ != nullptr) {
+            trackedPosition_->position = p;
+            detail::gTagMoved[trackedPosition_->tag] = 1;
+        }
     }
     // World values through the parents (parent_ set).
     Vec3 ComposedPosition() const;
@@ -104,7 +119,7 @@ private:
     Vec3 localPosition_{0.0f};
     Quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     Vec3 localScale_{1.0f};
-    Vec3* trackedPosition_ = nullptr;  // this root's entry in its tag's packed positions, if any
+    detail::TaggedPosition* trackedPosition_ = nullptr;  // this root's entry in its tag's positions
     GameObject* gameObject_;
     std::vector<Transform*> children_;
 };

@@ -339,7 +339,7 @@ TEST(SceneFind, NearestWithTagAgreesWithAScanThroughMovesParentsTagsAndRemovals)
             if (GameObject* o = objects[next(static_cast<unsigned>(objects.size()))].Get()) return o;
         return nullptr;
     };
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 150; ++i) {  // enough for the grid behind the search to be used
         GameObject& o = scene.CreateGameObject("o" + std::to_string(i));
         o.SetTag(i % 3 == 0 ? "Untagged" : "Enemy");
         o.transform().SetLocalPosition(gridPoint());
@@ -348,23 +348,27 @@ TEST(SceneFind, NearestWithTagAgreesWithAScanThroughMovesParentsTagsAndRemovals)
     for (int step = 0; step < 3000; ++step) {
         GameObject* o = pick();
         if (o == nullptr) continue;
-        switch (next(9)) {
+        switch (next(10)) {
             case 0: o->transform().SetPosition(gridPoint()); break;
             case 1: o->transform().SetLocalPosition(gridPoint()); break;
             case 2: o->transform().Translate({1.0f, 0.0f, 0.0f}, engine::Space::World); break;
             case 3: {
-                GameObject* parent = next(2) == 0 ? nullptr : pick();
+                GameObject* parent = next(4) != 0 ? nullptr : pick();  // mostly roots: the grid serves them
                 o->transform().SetParent(parent != nullptr ? &parent->transform() : nullptr, next(2) == 0);
                 break;
             }
             case 4: o->SetTag(next(2) == 0 ? "Enemy" : "dead"); break;
             case 5: o->SetActive(!o->activeSelf()); break;
             case 6: scene.Destroy(*o); break;
+            case 8: o->transform().SetPosition({next(2) == 0 ? 1e30f : 0.0f, 0.0f, 5.0f}); break;
             case 7: objects.emplace_back(&scene.Instantiate(*o, gridPoint(), Quat{1.0f, 0.0f, 0.0f, 0.0f})); break;
             default: scene.Frame(0.02f); break;  // removals fall due
         }
-        const Vec3 origin = gridPoint();
-        ASSERT_EQ(scene.FindNearestWithTag("Enemy", origin), ScanForNearest(scene, "Enemy", origin)) << "step " << step;
+        for (int search = 0; search < 3; ++search) {  // later searches after a change use the grid
+            const Vec3 origin = gridPoint();
+            ASSERT_EQ(scene.FindNearestWithTag("Enemy", origin), ScanForNearest(scene, "Enemy", origin))
+                << "step " << step << ", search " << search;
+        }
     }
     EXPECT_EQ(scene.FindNearestWithTag("Nothing", Vec3{0.0f}), nullptr);
 }
