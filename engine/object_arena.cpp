@@ -3,6 +3,7 @@
 // and goes back to the spare list (or to the system) when that reaches zero.
 #include "engine/object_arena.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -32,12 +33,17 @@ constexpr std::size_t kSpareChunks = 4;
 struct ChunkHeader {
     std::size_t live = 0;  // objects still in the chunk
     std::size_t used = 0;  // bytes handed out from the chunk's start, header included
+    std::size_t lane = 0;
 };
+// Objects of one size (in cache lines) share a lane of chunks: a kind made by the thousand
+// (every zombie's chase component, every object) then lies evenly spaced in memory.
+constexpr std::size_t kLanes = 8;
+std::size_t LaneOf(std::size_t size) { return std::min<std::size_t>((size + 63) / 64, kLanes) - 1; }
 constexpr std::size_t kHeaderSize = 64;  // the header's own line: objects start on a fresh one
 static_assert(sizeof(ChunkHeader) <= kHeaderSize);
 
 struct Arena {
-    ChunkHeader* current = nullptr;
+    ChunkHeader* current[kLanes] = {};
     std::vector<ChunkHeader*> spare;
     std::size_t chunks = 0;
     std::size_t liveBytes = 0;
@@ -97,21 +103,23 @@ void* ArenaAllocate(std::size_t size, std::size_t alignment) {
     if (FromSystem(size, alignment)) return ::operator new(size, SystemAlignment(alignment));
     Arena& arena = TheArena();
     if (size == 0) size = 1;
+    ChunkHeader*& current = arena.current[LaneOf(size)];
     for (;;) {
-        if (arena.current != nullptr) {
-            const std::size_t start = (arena.current->used + alignment - 1) & ~(alignment - 1);
+        if (current != nullptr) {
+            const std::size_t start = (current->used + alignment - 1) & ~(alignment - 1);
             if (start + size <= kChunkSize) {
-                arena.current->used = start + size;
-                ++arena.current->live;
+                current->used = start + size;
+                ++current->live;
                 arena.liveBytes += size;
-                char* pointer = Bytes(arena.current) + start;
+                char* pointer = Bytes(current) + start;
                 ARENA_UNPOISON(pointer, size);
                 return pointer;
             }
             // Full: it stays until its last object goes (or is reused at once if already empty).
-            if (arena.current->live == 0) Retire(arena, arena.current);
+            if (current->live == 0) Retire(arena, current);
         }
-        arena.current = FreshChunk(arena);
+        current = FreshChunk(arena);
+        current->lane = LaneOf(size);
     }
 }
 
@@ -127,7 +135,7 @@ void ArenaFree(void* pointer, std::size_t size, std::size_t alignment) {
     ARENA_POISON(pointer, size);
     arena.liveBytes -= size;
     if (--chunk->live != 0) return;
-    if (chunk == arena.current) {
+    if (chunk == arena.current[chunk->lane]) {
         chunk->used = kHeaderSize;  // empty again: start over from its beginning
         return;
     }
