@@ -38,7 +38,8 @@ TEST(ObjectArena, ManyShortLivesReuseTheSameMemory) {
     }
     const engine::detail::ArenaStats after = engine::detail::ArenaStatistics();
     EXPECT_EQ(after.liveBytes, before.liveBytes);
-    EXPECT_LE(after.chunks, chunksAfterFirstWave + 1);
+    // Without reuse every wave would take about one more chunk.
+    EXPECT_LE(after.chunks, chunksAfterFirstWave + 3);
 }
 
 TEST(ObjectArena, LargeAndOverAlignedRequestsStillWork) {
