@@ -38,14 +38,14 @@ public:
     void Query(const Aabb& box, Visit&& visit) const;
 
 private:
+    // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
+    // cost more than it saves.
     struct CellRange {
-        int x0, y0, z0, x1, y1, z1;
-        long long Count() const {
-            return static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
-        }
+        int x0, z0, x1, z1;
+        long long Count() const { return static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1); }
     };
     struct Slot {
-        std::int32_t x = 0, y = 0, z = 0;
+        std::int32_t x = 0, z = 0;
         std::uint32_t begin = 0;  // into items_
         std::uint32_t count = 0;
         bool used = false;
@@ -59,23 +59,18 @@ private:
         const int i = static_cast<int>(c);  // truncates towards zero
         return i - (c < static_cast<float>(i) ? 1 : 0);
     }
-    // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
-    // cost more than it saves.
     CellRange RangeOf(const Aabb& box) const {
-        return {CellOf(box.min.x, inverseCell_), 0, CellOf(box.min.z, inverseCell_),
-                CellOf(box.max.x, inverseCell_), 0, CellOf(box.max.z, inverseCell_)};
+        return {CellOf(box.min.x, inverseCell_), CellOf(box.min.z, inverseCell_), CellOf(box.max.x, inverseCell_),
+                CellOf(box.max.z, inverseCell_)};
     }
     void BuildDense();
     void BuildHashed();
-    std::size_t DenseIndex(int x, int y, int z) const {
-        return (static_cast<std::size_t>(x - block_.x0) *
-                    static_cast<std::size_t>(block_.y1 - block_.y0 + 1) +
-                static_cast<std::size_t>(y - block_.y0)) *
-                   static_cast<std::size_t>(block_.z1 - block_.z0 + 1) +
+    std::size_t DenseIndex(int x, int z) const {
+        return static_cast<std::size_t>(x - block_.x0) * static_cast<std::size_t>(block_.z1 - block_.z0 + 1) +
                static_cast<std::size_t>(z - block_.z0);
     }
-    std::size_t Find(int x, int y, int z) const;  // slot index or npos
-    std::size_t FindOrAdd(int x, int y, int z);
+    std::size_t Find(int x, int z) const;  // slot index or npos
+    std::size_t FindOrAdd(int x, int z);
     void Rehash(std::size_t size);
     template <class F>
     static void ForEachCell(const CellRange& r, F&& f);
@@ -85,7 +80,7 @@ private:
     float inverseCell_;
     bool dense_ = true;
     bool empty_ = true;
-    CellRange block_{0, 0, 0, 0, 0, 0};  // occupied cells, dense mode
+    CellRange block_{0, 0, 0, 0};        // occupied cells, dense mode
     std::vector<std::uint32_t> starts_;  // dense mode: first item of each cell, plus an end
     std::vector<CellRange> ranges_;      // per item, this build; x0 > x1 marks oversized
     std::vector<Slot> slots_;            // hash mode: open addressing, at most half full
@@ -133,8 +128,7 @@ private:
 template <class F>
 void SpatialGrid::ForEachCell(const CellRange& r, F&& f) {
     for (int x = r.x0; x <= r.x1; ++x)
-        for (int y = r.y0; y <= r.y1; ++y)
-            for (int z = r.z0; z <= r.z1; ++z) f(x, y, z);
+        for (int z = r.z0; z <= r.z1; ++z) f(x, z);
 }
 
 template <class Visit>
@@ -143,26 +137,32 @@ void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
     if (empty_) return;
     CellRange r = RangeOf(box);
     if (dense_) {
-        r = {std::max(r.x0, block_.x0), std::max(r.y0, block_.y0), std::max(r.z0, block_.z0),
-             std::min(r.x1, block_.x1), std::min(r.y1, block_.y1), std::min(r.z1, block_.z1)};
-        if (r.x0 > r.x1 || r.y0 > r.y1 || r.z0 > r.z1) return;
-        ForEachCell(r, [&](int x, int y, int z) {
-            std::size_t cell = DenseIndex(x, y, z);
-            for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) visit(items_[k]);
-        });
+        r = {std::max(r.x0, block_.x0), std::max(r.z0, block_.z0), std::min(r.x1, block_.x1),
+             std::min(r.z1, block_.z1)};
+        if (r.x0 > r.x1 || r.z0 > r.z1) return;
+        const std::uint32_t* starts = starts_.data();
+        const std::uint32_t* items = items_.data();
+        const auto rowLength = static_cast<std::size_t>(block_.z1 - block_.z0 + 1);
+        for (int x = r.x0; x <= r.x1; ++x) {
+            const std::size_t row = static_cast<std::size_t>(x - block_.x0) * rowLength;
+            for (std::size_t cell = row + static_cast<std::size_t>(r.z0 - block_.z0),
+                             end = row + static_cast<std::size_t>(r.z1 - block_.z0);
+                 cell <= end; ++cell)
+                for (std::uint32_t k = starts[cell]; k < starts[cell + 1]; ++k) visit(items[k]);
+        }
         return;
     }
     if (r.Count() > static_cast<long long>(used_.size())) {
         // A query box wider than the filled cells: walking those is cheaper.
         for (std::uint32_t at : used_) {
             const Slot& s = slots_[at];
-            if (s.x < r.x0 || s.x > r.x1 || s.y < r.y0 || s.y > r.y1 || s.z < r.z0 || s.z > r.z1) continue;
+            if (s.x < r.x0 || s.x > r.x1 || s.z < r.z0 || s.z > r.z1) continue;
             for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
         }
         return;
     }
-    ForEachCell(r, [&](int x, int y, int z) {
-        std::size_t at = Find(x, y, z);
+    ForEachCell(r, [&](int x, int z) {
+        std::size_t at = Find(x, z);
         if (at == npos) return;
         const Slot& s = slots_[at];
         for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
