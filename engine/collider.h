@@ -167,7 +167,8 @@ inline BoxShape BoxOn(const Transform& t, Vec3 center, Vec3 size) {
 
 // The capsule's axis in the world is a column of the rotation's matrix, written out for the one
 // axis needed (this runs for every zombie every fixed step).
-inline CapsuleShape CapsuleOn(const Transform& t, Vec3 center, float radius, float height, int direction) {
+[[gnu::always_inline]] inline CapsuleShape CapsuleOn(const Transform& t, Vec3 center, float radius, float height,
+                                                   int direction) {
     using namespace collider_shapes;
     const Pose pose = WorldPose(t);
     const Vec3 s = pose.scale;

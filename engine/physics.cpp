@@ -309,7 +309,7 @@ void Physics::FindContacts() {
     if (triggers_.empty()) return;
     const auto triggerCount = static_cast<std::uint32_t>(triggers_.size());
     const auto count = static_cast<std::uint32_t>(hot_.size());
-    grid_.Build(triggerBounds_.data(), triggerCount, count);
+    grid_.Build(triggerBounds_.data(), triggerCount, count, kNarrowSolid);
     seen_.assign(triggerCount, kNotSeen);
     std::uint32_t search = 0;
     // A pair of triggers is taken from its first one.

@@ -71,6 +71,8 @@ public:
 
 private:
     static constexpr std::uint32_t kNoBody = ~std::uint32_t{0};
+    // Solids up to this wide in x and z (a zombie) look up the triggers in one cell of the grid.
+    static constexpr float kNarrowSolid = 1.0f;
     // What the step reads of one registered collider, in a row with the others: its object and
     // copies of the collider's own values, so the step never reads a collider (see collider.h for
     // how the copies stay exact).

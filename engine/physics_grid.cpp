@@ -34,6 +34,17 @@ bool Finite(const Aabb& box) {
            std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
 }
 
+// The bounds moved down by `reach` in x and z, and by a little more: enough that a box no wider
+// than `reach` which meets the bounds has its low corner inside, whatever the rounding.
+Aabb Reached(const Aabb& box, float reach) {
+    if (reach <= 0.0f) return box;
+    constexpr float kSlack = 1.0f / (1 << 20);
+    Aabb out = box;
+    out.min.x -= reach + (std::fabs(box.min.x) + reach) * kSlack;
+    out.min.z -= reach + (std::fabs(box.min.z) + reach) * kSlack;
+    return out;
+}
+
 }  // namespace
 
 // ---- SpatialGrid
@@ -85,7 +96,8 @@ void SpatialGrid::Rehash(std::size_t size) {
     }
 }
 
-void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries) {
+void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries, float reach) {
+    reach_ = reach > 0.0f ? reach : 0.0f;
     oversized_.clear();
     ranges_.resize(count);
     std::size_t covered = 0;
@@ -93,7 +105,7 @@ void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expec
     CellRange block{0, 0, -1, -1};
     for (std::size_t i = 0; i < count; ++i) {
         CellRange& r = ranges_[i];
-        if (Finite(bounds[i])) r = RangeOf(bounds[i]);
+        if (Finite(bounds[i])) r = RangeOf(Reached(bounds[i], reach_));
         if (!Finite(bounds[i]) || r.Count() > kMaxCellsPerItem) {
             oversized_.push_back(static_cast<std::uint32_t>(i));
             r = CellRange{1, 0, 0, 0};  // x0 > x1: in no cell

@@ -29,11 +29,12 @@ public:
 
     // Rebuilds the buckets from the bounds of items 0..count-1. `expectedQueries` (how many
     // queries will follow) lets a sparse layout still take the dense array when the many cheap
-    // look-ups pay for its cells.
-    void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0);
+    // look-ups pay for its cells. Each item also covers the cells up to `reach` below its bounds
+    // in x and z: a query box no wider than that then looks in the one cell of its low corner.
+    void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0, float reach = 0.0f);
 
-    // Calls visit(index) for every item sharing a cell with the box; an item may be visited
-    // more than once, callers filter repeats.
+    // Calls visit(index) for every item whose bounds may meet the box (all that do, and some
+    // that do not); an item may be visited more than once, callers filter repeats.
     template <class Visit>
     void Query(const Aabb& box, Visit&& visit) const;
 
@@ -51,13 +52,14 @@ private:
         bool used = false;
     };
 
-    static constexpr int kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
+    static constexpr float kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
+    // Without branches: every solid of the step comes through here.
     static int CellOf(float coordinate, float inverseCell) {
-        const float scaled = coordinate * inverseCell;
-        if (scaled != scaled) return 0;  // NaN: a broken position overlaps nothing anyway
-        const float c = std::clamp(scaled, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
+        float c = coordinate * inverseCell;
+        c = c > -kCellLimit ? c : -kCellLimit;  // NaN too: a broken position overlaps nothing anyway
+        c = c < kCellLimit ? c : kCellLimit;
         const int i = static_cast<int>(c);  // truncates towards zero
-        return i - (c < static_cast<float>(i) ? 1 : 0);
+        return i - static_cast<int>(c < static_cast<float>(i));
     }
     CellRange RangeOf(const Aabb& box) const {
         return {CellOf(box.min.x, inverseCell_), CellOf(box.min.z, inverseCell_), CellOf(box.max.x, inverseCell_),
@@ -78,6 +80,7 @@ private:
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     float cellSize_;
     float inverseCell_;
+    float reach_ = 0.0f;  // of this build
     bool dense_ = true;
     bool empty_ = true;
     CellRange block_{0, 0, 0, 0};        // occupied cells, dense mode
@@ -135,7 +138,17 @@ template <class Visit>
 void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
     for (std::uint32_t i : oversized_) visit(i);
     if (empty_) return;
+    // A box within the items' reach: any item it meets covers its low corner's cell.
+    const bool corner = box.max.x - box.min.x <= reach_ && box.max.z - box.min.z <= reach_;
+    if (corner && dense_) {
+        const int x = CellOf(box.min.x, inverseCell_), z = CellOf(box.min.z, inverseCell_);
+        if (x < block_.x0 || x > block_.x1 || z < block_.z0 || z > block_.z1) return;
+        const std::size_t cell = DenseIndex(x, z);
+        for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) visit(items_[k]);
+        return;
+    }
     CellRange r = RangeOf(box);
+    if (corner) r.x1 = r.x0, r.z1 = r.z0;
     if (dense_) {
         r = {std::max(r.x0, block_.x0), std::max(r.z0, block_.z0), std::min(r.x1, block_.x1),
              std::min(r.z1, block_.z1)};
