@@ -173,6 +173,7 @@ void Physics::AddBody(Rigidbody& body) {
         bodyFlags_.push_back(0);
     }
     bodies_[slot].body = &body;
+    bodies_[slot].alive = body.alive();
     bodyFlags_[slot] = static_cast<std::uint8_t>((body.isKinematic ? 0 : kMoves) |
                                                  (body.pendingAcceleration_ != Vec3(0.0f) ? kPushed : 0));
     body.physicsSlot_ = slot;
@@ -187,13 +188,10 @@ void Physics::RemoveBody(Rigidbody& body) {
     if (slot >= bodies_.size() || bodies_[slot].body != &body) return;
     BodyRecord& record = bodies_[slot];
     record.body = nullptr;
+    record.alive = false;
     ++record.generation;
     bodyFlags_[slot] = 0;
     freeBodies_.push_back(slot);
-}
-
-bool Physics::BodyLive(std::uint32_t bodyId) const {
-    return bodyId != 0 && bodies_[bodyId - 1].body->alive();
 }
 
 std::uint32_t Physics::BodyIdOf(const Hot& hot) const {
@@ -281,13 +279,25 @@ void Physics::MoveBody(Rigidbody& body, float fixedDt) {
 void Physics::GatherTriggers() {
     triggers_.clear();
     triggerBounds_.clear();
-    for (std::uint32_t slot : triggerSlots_) {
+    // Scattered over the registry: each entry is asked for well ahead, its object and body
+    // record once the entry is likely in.
+    constexpr std::size_t kEntryAhead = 8, kObjectAhead = 4;
+    const std::size_t count = triggerSlots_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kEntryAhead < count) __builtin_prefetch(&hot_[triggerSlots_[i + kEntryAhead]]);
+        if (i + kObjectAhead < count) {
+            const Hot& ahead = hot_[triggerSlots_[i + kObjectAhead]];
+            __builtin_prefetch(ahead.object);
+            if (ahead.bodySlot != kNoBody) __builtin_prefetch(&bodies_[ahead.bodySlot]);
+        }
+        const std::uint32_t slot = triggerSlots_[i];
         const Hot& hot = hot_[slot];
         if (!hot.enabled || !hot.object->activeInHierarchy()) continue;
         Live& live = triggers_.emplace_back();
         live.shape = ShapeOf(slot);
         live.slot = slot;
         live.bodyId = BodyIdOf(hot);
+        live.object = hot.object;
         triggerBounds_.push_back(BoundsOf(live.shape));
     }
 }
@@ -296,7 +306,7 @@ void Physics::GatherTriggers() {
 void Physics::TestPair(const Live& a, std::uint32_t k) {
     const Live& b = triggers_[k];
     if ((a.bodyId | b.bodyId) == 0 || a.bodyId == b.bodyId) return;
-    if (hot_[a.slot].object == hot_[b.slot].object || !Overlap(a.shape, b.shape)) return;
+    if (a.object == b.object || !Overlap(a.shape, b.shape)) return;
     if (!BodyLive(a.bodyId) && !BodyLive(b.bodyId)) return;
     current_.Insert(PairSet::Key(a.slot, b.slot));
 }
@@ -312,13 +322,16 @@ void Physics::FindContacts() {
     grid_.Build(triggerBounds_.data(), triggerCount, count, kNarrowSolid);
     seen_.assign(triggerCount, kNotSeen);
     std::uint32_t search = 0;
-    // A pair of triggers is taken from its first one.
+    // A pair of triggers is taken from its first one: each looks only at the ones after it.
     for (std::uint32_t i = 0; i < triggerCount; ++i, ++search)
-        grid_.Query(triggerBounds_[i], [&](std::uint32_t k) {
-            if (seen_[k] == search) return;
-            seen_[k] = search;
-            if (k > i && AabbOverlap(triggerBounds_[i], triggerBounds_[k])) TestPair(triggers_[i], k);
-        });
+        grid_.Query(
+            triggerBounds_[i],
+            [&](std::uint32_t k) {
+                if (seen_[k] == search) return;
+                seen_[k] = search;
+                if (AabbOverlap(triggerBounds_[i], triggerBounds_[k])) TestPair(triggers_[i], k);
+            },
+            i + 1);
     // Then every solid: the entries in a row, and the first cache line of each one's object
     // (flags and transform), asked for well ahead. Capsules (the zombies) take a straight path.
     constexpr std::uint32_t kAhead = 16;
@@ -328,24 +341,28 @@ void Physics::FindContacts() {
         if (slot + kAhead < count) __builtin_prefetch(hot[slot + kAhead].object);
         const Hot& entry = hot[slot];
         if (!entry.used || entry.trigger || !entry.enabled || !entry.object->activeInHierarchy()) continue;
+        // The full volume is written only once a trigger's bounds are met: most solids meet none.
         Aabb bounds;
-        if (entry.kind == kCapsule) {
-            const CapsuleShape capsule = CapsuleOn(entry.object->transform(), entry.center, entry.size.x,
-                                                   entry.size.y, entry.direction);
-            bounds = BoundsOf(capsule);
-            solid.shape.kind = WorldShape::Kind::Capsule;
-            solid.shape.capsule = capsule;
-        } else {
+        CapsuleShape capsule;
+        bool shaped = entry.kind != kCapsule;
+        if (shaped) {
             solid.shape = ShapeOf(slot);
             bounds = BoundsOf(solid.shape);
+        } else {
+            capsule = CapsuleOn(entry.object->transform(), entry.center, entry.size.x, entry.size.y, entry.direction);
+            bounds = BoundsOf(capsule);
         }
-        solid.slot = slot;
-        solid.bodyId = kNoBody;  // looked up at the first trigger met
         grid_.Query(bounds, [&](std::uint32_t k) {
             if (seen_[k] == search) return;
             seen_[k] = search;
             if (!AabbOverlap(bounds, triggerBounds_[k])) return;
-            if (solid.bodyId == kNoBody) solid.bodyId = BodyIdOf(entry);
+            if (!shaped) {
+                solid.shape = MakeShape(capsule);
+                shaped = true;
+            }
+            solid.slot = slot;
+            solid.object = entry.object;
+            solid.bodyId = BodyIdOf(entry);
             TestPair(solid, k);
         });
         ++search;

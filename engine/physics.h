@@ -66,8 +66,9 @@ public:
     // The collider's isTrigger, or its enabled() && alive(), changed.
     void SetTrigger(std::uint32_t slot, bool trigger);
     void SetColliderEnabled(std::uint32_t slot, bool enabled) { hot_[slot].enabled = enabled; }
-    // The body has acceleration pending for the next step.
+    // The body has acceleration pending for the next step; its alive() changed.
     void MarkPushed(std::uint32_t bodySlot) { bodyFlags_[bodySlot] |= kPushed; }
+    void SetBodyAlive(std::uint32_t bodySlot, bool alive) { bodies_[bodySlot].alive = alive; }
 
 private:
     static constexpr std::uint32_t kNoBody = ~std::uint32_t{0};
@@ -99,11 +100,13 @@ private:
     struct BodyRecord {
         Rigidbody* body = nullptr;
         std::uint32_t generation = 0;
+        bool alive = false;  // the body's alive(), told on every change
     };
     struct Live {  // one active collider in this step
         WorldShape shape;
         std::uint32_t slot = 0;
         std::uint32_t bodyId = 0;  // bodies_ slot + 1; 0: no body
+        const GameObject* object = nullptr;
     };
     // bodyFlags_: what the step must look at for a body. A kinematic body that nothing pushed
     // has neither and costs the step nothing.
@@ -121,9 +124,8 @@ private:
     void TestPair(const Live& a, std::uint32_t trigger);
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
-    // A removed body still counts until it leaves; whether it was removed is read only for pairs
-    // that overlap, so the step does not touch every body.
-    bool BodyLive(std::uint32_t bodyId) const;
+    // A removed body keeps its record until it leaves, but no longer makes pairs.
+    bool BodyLive(std::uint32_t bodyId) const { return bodyId != 0 && bodies_[bodyId - 1].alive; }
     void BindBody(Hot& hot);
     void BindBodiesBelow(GameObject& object);
 

@@ -33,10 +33,10 @@ public:
     // in x and z: a query box no wider than that then looks in the one cell of its low corner.
     void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0, float reach = 0.0f);
 
-    // Calls visit(index) for every item whose bounds may meet the box (all that do, and some
-    // that do not); an item may be visited more than once, callers filter repeats.
+    // Calls visit(index) for every item from `from` on whose bounds may meet the box (all that
+    // do, and some that do not); an item may be visited more than once, callers filter repeats.
     template <class Visit>
-    void Query(const Aabb& box, Visit&& visit) const;
+    void Query(const Aabb& box, Visit&& visit, std::uint32_t from = 0) const;
 
 private:
     // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
@@ -76,6 +76,12 @@ private:
     void Rehash(std::size_t size);
     template <class F>
     static void ForEachCell(const CellRange& r, F&& f);
+    // The items of one cell (or the oversized ones), ascending, from `from` on.
+    template <class Visit>
+    static void VisitRun(const std::uint32_t* first, const std::uint32_t* last, std::uint32_t from, Visit& visit) {
+        if (from != 0) first = std::lower_bound(first, last, from);
+        for (; first != last; ++first) visit(*first);
+    }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     float cellSize_;
@@ -135,16 +141,17 @@ void SpatialGrid::ForEachCell(const CellRange& r, F&& f) {
 }
 
 template <class Visit>
-void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
-    for (std::uint32_t i : oversized_) visit(i);
+void SpatialGrid::Query(const Aabb& box, Visit&& visit, std::uint32_t from) const {
+    VisitRun(oversized_.data(), oversized_.data() + oversized_.size(), from, visit);
     if (empty_) return;
+    const std::uint32_t* items = items_.data();
     // A box within the items' reach: any item it meets covers its low corner's cell.
     const bool corner = box.max.x - box.min.x <= reach_ && box.max.z - box.min.z <= reach_;
     if (corner && dense_) {
         const int x = CellOf(box.min.x, inverseCell_), z = CellOf(box.min.z, inverseCell_);
         if (x < block_.x0 || x > block_.x1 || z < block_.z0 || z > block_.z1) return;
         const std::size_t cell = DenseIndex(x, z);
-        for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) visit(items_[k]);
+        VisitRun(items + starts_[cell], items + starts_[cell + 1], from, visit);
         return;
     }
     CellRange r = RangeOf(box);
@@ -153,32 +160,24 @@ void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
         r = {std::max(r.x0, block_.x0), std::max(r.z0, block_.z0), std::min(r.x1, block_.x1),
              std::min(r.z1, block_.z1)};
         if (r.x0 > r.x1 || r.z0 > r.z1) return;
-        const std::uint32_t* starts = starts_.data();
-        const std::uint32_t* items = items_.data();
-        const auto rowLength = static_cast<std::size_t>(block_.z1 - block_.z0 + 1);
-        for (int x = r.x0; x <= r.x1; ++x) {
-            const std::size_t row = static_cast<std::size_t>(x - block_.x0) * rowLength;
-            for (std::size_t cell = row + static_cast<std::size_t>(r.z0 - block_.z0),
-                             end = row + static_cast<std::size_t>(r.z1 - block_.z0);
-                 cell <= end; ++cell)
-                for (std::uint32_t k = starts[cell]; k < starts[cell + 1]; ++k) visit(items[k]);
-        }
+        ForEachCell(r, [&](int x, int z) {
+            const std::size_t cell = DenseIndex(x, z);
+            VisitRun(items + starts_[cell], items + starts_[cell + 1], from, visit);
+        });
         return;
     }
+    auto visitSlot = [&](const Slot& s) { VisitRun(items + s.begin, items + s.begin + s.count, from, visit); };
     if (r.Count() > static_cast<long long>(used_.size())) {
         // A query box wider than the filled cells: walking those is cheaper.
         for (std::uint32_t at : used_) {
             const Slot& s = slots_[at];
-            if (s.x < r.x0 || s.x > r.x1 || s.z < r.z0 || s.z > r.z1) continue;
-            for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
+            if (s.x >= r.x0 && s.x <= r.x1 && s.z >= r.z0 && s.z <= r.z1) visitSlot(s);
         }
         return;
     }
     ForEachCell(r, [&](int x, int z) {
-        std::size_t at = Find(x, z);
-        if (at == npos) return;
-        const Slot& s = slots_[at];
-        for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
+        const std::size_t at = Find(x, z);
+        if (at != npos) visitSlot(slots_[at]);
     });
 }
 

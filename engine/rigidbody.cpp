@@ -31,6 +31,10 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     }
 }
 
+void Rigidbody::OnStateChanged() {
+    if (physicsSlot_ != kNoSlot) scene().physics().SetBodyAlive(physicsSlot_, alive());
+}
+
 void Rigidbody::Awake() {
     scene().physics().AddBody(*this);
 }

@@ -50,6 +50,7 @@ public:
 
 private:
     friend class Physics;
+    void OnStateChanged() override;
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     Vec3 pendingAcceleration_{0.0f};
     std::uint32_t physicsSlot_ = kNoSlot;
