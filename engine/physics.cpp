@@ -311,6 +311,27 @@ void Physics::TestPair(const Live& a, std::uint32_t k) {
     current_.Insert(PairSet::Key(a.slot, b.slot));
 }
 
+// Pairs of triggers, by a sweep along the road (z) over the triggers sorted by their low end:
+// they are few and often bunched (a volley of bullets), where a sweep beats grid cells.
+void Physics::PairTriggers() {
+    sweep_.clear();
+    for (std::uint32_t i = 0; i < triggers_.size(); ++i) {
+        const Aabb& b = triggerBounds_[i];
+        // Bounds with a NaN meet nothing (every comparison fails), and would break the sort.
+        if (b.min.x == b.min.x && b.min.y == b.min.y && b.min.z == b.min.z && b.max.x == b.max.x &&
+            b.max.y == b.max.y && b.max.z == b.max.z)
+            sweep_.push_back({b.min.z, i});
+    }
+    std::sort(sweep_.begin(), sweep_.end(),
+              [](const SweepItem& a, const SweepItem& b) { return a.minZ < b.minZ; });
+    for (std::size_t a = 0; a < sweep_.size(); ++a) {
+        const std::uint32_t i = sweep_[a].index;
+        const Aabb& bounds = triggerBounds_[i];
+        for (std::size_t b = a + 1; b < sweep_.size() && sweep_[b].minZ <= bounds.max.z; ++b)
+            if (AabbOverlap(bounds, triggerBounds_[sweep_[b].index])) TestPair(triggers_[i], sweep_[b].index);
+    }
+}
+
 void Physics::FindContacts() {
     // Only triggers go into the grid: a pair needs one, and they are few (bullets, markers,
     // shields) beside thousands of solid zombies, which only look the triggers up.
@@ -322,16 +343,7 @@ void Physics::FindContacts() {
     grid_.Build(triggerBounds_.data(), triggerCount, count, kNarrowSolid);
     seen_.assign(triggerCount, kNotSeen);
     std::uint32_t search = 0;
-    // A pair of triggers is taken from its first one: each looks only at the ones after it.
-    for (std::uint32_t i = 0; i < triggerCount; ++i, ++search)
-        grid_.Query(
-            triggerBounds_[i],
-            [&](std::uint32_t k) {
-                if (seen_[k] == search) return;
-                seen_[k] = search;
-                if (AabbOverlap(triggerBounds_[i], triggerBounds_[k])) TestPair(triggers_[i], k);
-            },
-            i + 1);
+    PairTriggers();
     // Then every solid: the entries in a row, and the first cache line of each one's object
     // (flags and transform), asked for well ahead. Capsules (the zombies) take a straight path.
     constexpr std::uint32_t kAhead = 16;

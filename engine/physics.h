@@ -120,6 +120,7 @@ private:
     WorldShape ShapeOf(std::uint32_t slot) const;
     std::uint32_t BodyIdOf(const Hot& hot) const;
     void GatherTriggers();
+    void PairTriggers();
     void FindContacts();
     void TestPair(const Live& a, std::uint32_t trigger);
     void RaiseEnters();
@@ -143,6 +144,11 @@ private:
     std::uint64_t kinematicWrites_ = 0;  // KinematicWrites::writes when the flags were last read
     std::vector<Live> triggers_;         // the live triggers of this step
     std::vector<Aabb> triggerBounds_;
+    struct SweepItem {
+        float minZ;
+        std::uint32_t index;  // into triggers_
+    };
+    std::vector<SweepItem> sweep_;
     SpatialGrid grid_;
     PairSet contacts_;  // pairs overlapping after the last step
     PairSet current_;   // pairs overlapping in this step

@@ -33,10 +33,10 @@ public:
     // in x and z: a query box no wider than that then looks in the one cell of its low corner.
     void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0, float reach = 0.0f);
 
-    // Calls visit(index) for every item from `from` on whose bounds may meet the box (all that
-    // do, and some that do not); an item may be visited more than once, callers filter repeats.
+    // Calls visit(index) for every item whose bounds may meet the box (all that do, and some
+    // that do not); an item may be visited more than once, callers filter repeats.
     template <class Visit>
-    void Query(const Aabb& box, Visit&& visit, std::uint32_t from = 0) const;
+    void Query(const Aabb& box, Visit&& visit) const;
 
 private:
     // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
@@ -76,10 +76,8 @@ private:
     void Rehash(std::size_t size);
     template <class F>
     static void ForEachCell(const CellRange& r, F&& f);
-    // The items of one cell (or the oversized ones), ascending, from `from` on.
     template <class Visit>
-    static void VisitRun(const std::uint32_t* first, const std::uint32_t* last, std::uint32_t from, Visit& visit) {
-        if (from != 0) first = std::lower_bound(first, last, from);
+    static void VisitRun(const std::uint32_t* first, const std::uint32_t* last, Visit& visit) {
         for (; first != last; ++first) visit(*first);
     }
 
@@ -141,8 +139,8 @@ void SpatialGrid::ForEachCell(const CellRange& r, F&& f) {
 }
 
 template <class Visit>
-void SpatialGrid::Query(const Aabb& box, Visit&& visit, std::uint32_t from) const {
-    VisitRun(oversized_.data(), oversized_.data() + oversized_.size(), from, visit);
+void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
+    VisitRun(oversized_.data(), oversized_.data() + oversized_.size(), visit);
     if (empty_) return;
     const std::uint32_t* items = items_.data();
     // A box within the items' reach: any item it meets covers its low corner's cell.
@@ -151,7 +149,7 @@ void SpatialGrid::Query(const Aabb& box, Visit&& visit, std::uint32_t from) cons
         const int x = CellOf(box.min.x, inverseCell_), z = CellOf(box.min.z, inverseCell_);
         if (x < block_.x0 || x > block_.x1 || z < block_.z0 || z > block_.z1) return;
         const std::size_t cell = DenseIndex(x, z);
-        VisitRun(items + starts_[cell], items + starts_[cell + 1], from, visit);
+        VisitRun(items + starts_[cell], items + starts_[cell + 1], visit);
         return;
     }
     CellRange r = RangeOf(box);
@@ -162,11 +160,11 @@ void SpatialGrid::Query(const Aabb& box, Visit&& visit, std::uint32_t from) cons
         if (r.x0 > r.x1 || r.z0 > r.z1) return;
         ForEachCell(r, [&](int x, int z) {
             const std::size_t cell = DenseIndex(x, z);
-            VisitRun(items + starts_[cell], items + starts_[cell + 1], from, visit);
+            VisitRun(items + starts_[cell], items + starts_[cell + 1], visit);
         });
         return;
     }
-    auto visitSlot = [&](const Slot& s) { VisitRun(items + s.begin, items + s.begin + s.count, from, visit); };
+    auto visitSlot = [&](const Slot& s) { VisitRun(items + s.begin, items + s.begin + s.count, visit); };
     if (r.Count() > static_cast<long long>(used_.size())) {
         // A query box wider than the filled cells: walking those is cheaper.
         for (std::uint32_t at : used_) {

@@ -89,9 +89,11 @@ inline Aabb BoundsOf(const WorldShape& shape) {
     }
     return {};
 }
+// All six comparisons at once, one branch for the caller: in the contact pass most boxes miss,
+// each on a different side.
 inline bool AabbOverlap(const Aabb& a, const Aabb& b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
+    return static_cast<bool>((a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.y <= b.max.y) &
+                             (b.min.y <= a.max.y) & (a.min.z <= b.max.z) & (b.min.z <= a.max.z));
 }
 
 // True when the two closed volumes share a point (touching counts).
