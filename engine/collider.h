@@ -139,8 +139,12 @@ struct Pose {
     bool root;
 };
 
+inline Pose RootPose(const Transform& t) {
+    return {t, t.localPosition(), t.localRotation(), t.localScale(), true};
+}
+
 inline Pose WorldPose(const Transform& t) {
-    if (t.parent() == nullptr) return {t, t.localPosition(), t.localRotation(), t.localScale(), true};
+    if (t.parent() == nullptr) return RootPose(t);
     return {t, t.position(), t.rotation(), t.lossyScale(), false};
 }
 
@@ -166,11 +170,11 @@ inline BoxShape BoxOn(const Transform& t, Vec3 center, Vec3 size) {
 }
 
 // The capsule's axis in the world is a column of the rotation's matrix, written out for the one
-// axis needed (this runs for every zombie every fixed step).
-[[gnu::always_inline]] inline CapsuleShape CapsuleOn(const Transform& t, Vec3 center, float radius, float height,
-                                                   int direction) {
+// axis needed (this runs for every zombie every fixed step; the step passes a root's pose, known
+// to be one, so its code has no branch on it).
+[[gnu::always_inline]] inline CapsuleShape CapsuleOnPose(const collider_shapes::Pose& pose, Vec3 center,
+                                                       float radius, float height, int direction) {
     using namespace collider_shapes;
-    const Pose pose = WorldPose(t);
     const Vec3 s = pose.scale;
     const Quat& q = pose.rotation;
     Vec3 axisDirection;
@@ -201,6 +205,10 @@ inline BoxShape BoxOn(const Transform& t, Vec3 center, Vec3 size) {
     const Vec3 along = axisDirection * halfSegment;
     const Vec3 c = WorldPoint(pose, center);
     return CapsuleShape{c - along, c + along, r};
+}
+
+inline CapsuleShape CapsuleOn(const Transform& t, Vec3 center, float radius, float height, int direction) {
+    return CapsuleOnPose(collider_shapes::WorldPose(t), center, radius, height, direction);
 }
 
 }  // namespace engine

@@ -361,7 +361,11 @@ void Physics::FindContacts() {
             solid.shape = ShapeOf(slot);
             bounds = BoundsOf(solid.shape);
         } else {
-            capsule = CapsuleOn(entry.object->transform(), entry.center, entry.size.x, entry.size.y, entry.direction);
+            const Transform& own = entry.object->transform();
+            capsule = own.parent() == nullptr
+                          ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x, entry.size.y,
+                                          entry.direction)
+                          : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
             bounds = BoundsOf(capsule);
         }
         grid_.Query(bounds, [&](std::uint32_t k) {
