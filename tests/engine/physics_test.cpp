@@ -33,6 +33,21 @@ public:
     }
 };
 
+// A sphere, a box or a capsule along a random axis.
+Collider& AddRandomCollider(GameObject& o, std::mt19937& rng) {
+    switch (rng() % 3) {
+        case 0:
+            return o.AddComponent<SphereCollider>();
+        case 1:
+            return o.AddComponent<BoxCollider>();
+        default: {
+            auto& capsule = o.AddComponent<CapsuleCollider>();
+            capsule.direction = static_cast<int>(rng() % 3);
+            return capsule;
+        }
+    }
+}
+
 class PhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override { scene.BeginPlay(); }
@@ -190,20 +205,7 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
             o.transform().SetRotation(
                 glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f})));
             o.transform().SetLocalScale({size(rng), size(rng), size(rng)});
-            Collider* c = nullptr;
-            switch (rng() % 3) {
-                case 0:
-                    c = &o.AddComponent<SphereCollider>();
-                    break;
-                case 1:
-                    c = &o.AddComponent<BoxCollider>();
-                    break;
-                default: {
-                    auto& cap = o.AddComponent<CapsuleCollider>();
-                    cap.direction = static_cast<int>(rng() % 3);
-                    c = &cap;
-                }
-            }
+            Collider* c = &AddRandomCollider(o, rng);
             c->isTrigger = rng() % 3 == 0;
             if (rng() % 2 == 0) o.AddComponent<Rigidbody>().isKinematic = true;
             o.AddComponent<ContactProbe>();
@@ -253,18 +255,7 @@ TEST_F(PhysicsTest, SameEntersAsBruteForceWhileEverythingChanges) {
         std::vector<Ref<GameObject>> objects;  // every object with a collider
         int made = 0;
         auto addCollider = [&](GameObject& o) {
-            Collider* c = nullptr;
-            switch (rng() % 3) {
-                case 0:
-                    c = &o.AddComponent<SphereCollider>();
-                    break;
-                case 1:
-                    c = &o.AddComponent<BoxCollider>();
-                    break;
-                default:
-                    c = &o.AddComponent<CapsuleCollider>();
-            }
-            c->isTrigger = chance(35);
+            AddRandomCollider(o, rng).isTrigger = chance(35);
             o.AddComponent<ContactProbe>();
             objects.emplace_back(&o);
         };
