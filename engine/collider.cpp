@@ -17,7 +17,8 @@ Collider::Collider(const Collider& other)
 TriggerFlag& TriggerFlag::operator=(bool value) {
     if (value == value_) return *this;
     value_ = value;
-    if (owner_->physicsSlot_ != Collider::kNoSlot) owner_->scene().physics().SetTrigger(owner_->physicsSlot_, value);
+    if (owner_->physicsSlot_ != Collider::kNoSlot)
+        owner_->scene().physics().SetTrigger(owner_->physicsSlot_, value);
     return *this;
 }
 

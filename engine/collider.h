@@ -173,7 +173,7 @@ inline BoxShape BoxOn(const Transform& t, Vec3 center, Vec3 size) {
 // axis needed (this runs for every zombie every fixed step; the step passes a root's pose, known
 // to be one, so its code has no branch on it).
 [[gnu::always_inline]] inline CapsuleShape CapsuleOnPose(const collider_shapes::Pose& pose, Vec3 center,
-                                                       float radius, float height, int direction) {
+                                                         float radius, float height, int direction) {
     using namespace collider_shapes;
     const Vec3 s = pose.scale;
     const Quat& q = pose.rotation;

@@ -363,8 +363,8 @@ void Physics::FindContacts() {
         } else {
             const Transform& own = entry.object->transform();
             capsule = own.parent() == nullptr
-                          ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x, entry.size.y,
-                                          entry.direction)
+                          ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x,
+                                          entry.size.y, entry.direction)
                           : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
             bounds = BoundsOf(capsule);
         }
@@ -407,7 +407,8 @@ void Physics::RaiseEnters() {
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) const {
     std::optional<RaycastHit> best;
     for (const Entry& entry : entries_) {
-        if (entry.collider == nullptr || entry.collider->ignoreRaycast || !entry.collider->isActiveAndEnabled())
+        if (entry.collider == nullptr || entry.collider->ignoreRaycast ||
+            !entry.collider->isActiveAndEnabled())
             continue;
         Collider* collider = entry.collider;
         std::optional<float> t = RayDistance(ray, collider->worldShape());

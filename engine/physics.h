@@ -136,7 +136,7 @@ private:
     // A freed slot is reused only after a step ran without it, so no old pair names it.
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::uint32_t> freeing_;
-    std::uint64_t shapeWrites_ = 0;  // ShapeWrites::writes when the copies were last taken
+    std::uint64_t shapeWrites_ = 0;            // ShapeWrites::writes when the copies were last taken
     std::vector<std::uint32_t> triggerSlots_;  // every registered trigger, in no order
     std::vector<BodyRecord> bodies_;
     std::vector<std::uint8_t> bodyFlags_;  // per bodies_ slot, kMoves | kPushed

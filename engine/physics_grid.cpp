@@ -144,8 +144,7 @@ void SpatialGrid::BuildDense() {
     starts_[0] = 0;
     for (std::uint32_t i = 0; i < ranges_.size(); ++i) {
         const CellRange& r = ranges_[i];
-        if (r.x0 <= r.x1)
-            ForEachCell(r, [&](int x, int z) { items_[starts_[DenseIndex(x, z) + 1]++] = i; });
+        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int z) { items_[starts_[DenseIndex(x, z) + 1]++] = i; });
     }
 }
 

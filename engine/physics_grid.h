@@ -62,8 +62,8 @@ private:
         return i - static_cast<int>(c < static_cast<float>(i));
     }
     CellRange RangeOf(const Aabb& box) const {
-        return {CellOf(box.min.x, inverseCell_), CellOf(box.min.z, inverseCell_), CellOf(box.max.x, inverseCell_),
-                CellOf(box.max.z, inverseCell_)};
+        return {CellOf(box.min.x, inverseCell_), CellOf(box.min.z, inverseCell_),
+                CellOf(box.max.x, inverseCell_), CellOf(box.max.z, inverseCell_)};
     }
     void BuildDense();
     void BuildHashed();

@@ -77,7 +77,8 @@ inline Aabb BoundsOf(const CapsuleShape& capsule) {
 inline Aabb BoundsOf(const WorldShape& shape) {
     switch (shape.kind) {
         case WorldShape::Kind::Sphere:
-            return {shape.sphere.center - Vec3(shape.sphere.radius), shape.sphere.center + Vec3(shape.sphere.radius)};
+            return {shape.sphere.center - Vec3(shape.sphere.radius),
+                    shape.sphere.center + Vec3(shape.sphere.radius)};
         case WorldShape::Kind::Box: {
             const glm::mat3 r = glm::mat3_cast(shape.box.rotation);
             Vec3 extent{0.0f};

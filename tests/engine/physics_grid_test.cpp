@@ -63,18 +63,20 @@ TEST(SpatialGrid, SameContactsAsBruteForceOnRandomLayouts) {
         float offset = 0.0f;  // far from the origin, where rounding is coarse
     };
     const Layout layouts[] = {
-        {1, 200, 15, 4}, {2, 200, 15, 0.5f}, {3, 300, 40, 4},
-        {4, 120, 5, 4},  {5, 200, 20, 50},   {6, 300, 200, 0.5f},  // sparse: cells go to the hash table
-        {7, 300, 15, 4, 1.5f}, {8, 300, 15, 0.5f, 2.0f}, {9, 300, 200, 0.5f, 1.5f},
-        {10, 300, 15, 1, 1.5f, 65536.0f},
+        {1, 200, 15, 4},           {2, 200, 15, 0.5f},
+        {3, 300, 40, 4},           {4, 120, 5, 4},
+        {5, 200, 20, 50},          {6, 300, 200, 0.5f},  // sparse: cells go to the hash table
+        {7, 300, 15, 4, 1.5f},     {8, 300, 15, 0.5f, 2.0f},
+        {9, 300, 200, 0.5f, 1.5f}, {10, 300, 15, 1, 1.5f, 65536.0f},
     };
     for (const Layout& layout : layouts) {
         std::mt19937 rng(layout.seed);
         std::vector<WorldShape> shapes;
-        for (int i = 0; i < layout.count; ++i) shapes.push_back(RandomShape(rng, layout.spread, layout.offset));
+        for (int i = 0; i < layout.count; ++i)
+            shapes.push_back(RandomShape(rng, layout.spread, layout.offset));
         // one huge volume that overflows the per-item cell limit
-        shapes.push_back(MakeShape(
-            BoxShape{{layout.offset, 0, layout.offset}, Quat(1, 0, 0, 0), {layout.spread, 0.3f, layout.spread}}));
+        shapes.push_back(MakeShape(BoxShape{
+            {layout.offset, 0, layout.offset}, Quat(1, 0, 0, 0), {layout.spread, 0.3f, layout.spread}}));
         Pairs expected = BruteForce(shapes);
         EXPECT_FALSE(expected.empty()) << "seed " << layout.seed;
         EXPECT_EQ(ThroughGrid(shapes, layout.cellSize, layout.reach), expected) << "seed " << layout.seed;

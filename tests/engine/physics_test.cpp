@@ -290,7 +290,8 @@ TEST_F(PhysicsTest, SameEntersAsBruteForceWhileEverythingChanges) {
                     t.SetLocalPosition(t.localPosition() + Vec3{unit(rng), unit(rng) * 0.2f, unit(rng)});
                     break;
                 case 1:
-                    t.SetLocalRotation(glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), 1, unit(rng)})));
+                    t.SetLocalRotation(
+                        glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), 1, unit(rng)})));
                     break;
                 case 2:
                     t.SetLocalScale({size(rng), size(rng), size(rng)});
@@ -301,7 +302,8 @@ TEST_F(PhysicsTest, SameEntersAsBruteForceWhileEverythingChanges) {
                 case 4:
                     c.center = {unit(rng), unit(rng), unit(rng)};
                     if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) sphere->radius = size(rng);
-                    if (auto* box = dynamic_cast<BoxCollider*>(&c)) box->size = {size(rng), size(rng), size(rng)};
+                    if (auto* box = dynamic_cast<BoxCollider*>(&c))
+                        box->size = {size(rng), size(rng), size(rng)};
                     if (auto* capsule = dynamic_cast<CapsuleCollider*>(&c)) {
                         capsule->radius = size(rng) * 0.5f;
                         capsule->height = size(rng) * 2.0f;
@@ -332,10 +334,12 @@ TEST_F(PhysicsTest, SameEntersAsBruteForceWhileEverythingChanges) {
                     break;
                 case 10: {
                     GameObject& copy = s.Instantiate(root, {pos(rng), 0, pos(rng)}, Quat(1, 0, 0, 0));
-                    for (GameObject* part : {&copy, copy.transform().childCount() > 0 ? &copy.transform().GetChild(0)->gameObject() : nullptr})
-                        if (part != nullptr) {
-                            part->SetName("o" + std::to_string(made++));  // names tell the pairs apart
-                            objects.emplace_back(part);
+                    for (GameObject* piece : {&copy, copy.transform().childCount() > 0
+                                                         ? &copy.transform().GetChild(0)->gameObject()
+                                                         : nullptr})
+                        if (piece != nullptr) {
+                            piece->SetName("o" + std::to_string(made++));  // names tell the pairs apart
+                            objects.emplace_back(piece);
                         }
                     break;
                 }
@@ -363,14 +367,17 @@ TEST_F(PhysicsTest, SameEntersAsBruteForceWhileEverythingChanges) {
             };
             std::vector<Side> sides;
             for (const auto& ref : objects)
-                if (Collider* c = live(ref.Get())) sides.push_back({ref.Get(), c->isTrigger, bodyOf(*ref.Get()), c->worldShape()});
+                if (Collider* c = live(ref.Get()))
+                    sides.push_back({ref.Get(), c->isTrigger, bodyOf(*ref.Get()), c->worldShape()});
             std::set<Pair> now;
             std::vector<Pair> expected, got;
             for (std::size_t i = 0; i < sides.size(); ++i)
                 for (std::size_t j = i + 1; j < sides.size(); ++j) {
                     const Side& a = sides[i];
                     const Side& b = sides[j];
-                    if (!(a.trigger || b.trigger) || (a.body == nullptr && b.body == nullptr) || a.body == b.body) continue;
+                    if (!(a.trigger || b.trigger) || (a.body == nullptr && b.body == nullptr) ||
+                        a.body == b.body)
+                        continue;
                     if (!Overlap(a.shape, b.shape)) continue;
                     Pair pair = std::minmax(a.object->name(), b.object->name());
                     now.insert(pair);
@@ -396,7 +403,8 @@ TEST_F(PhysicsTest, EntersComeInTheOrderTheCollidersRegistered) {
     // the order of the bullets.
     std::vector<std::string> log;
     std::vector<GameObject*> zombies;
-    for (int i = 0; i < 4; ++i) zombies.push_back(&Sphere("z" + std::to_string(i), {i * 10.0f, 0, 0}, false, false));
+    for (int i = 0; i < 4; ++i)
+        zombies.push_back(&Sphere("z" + std::to_string(i), {i * 10.0f, 0, 0}, false, false));
     for (int i : {2, 0, 3, 1}) Sphere("b" + std::to_string(i), {i * 10.0f + 0.5f, 0, 0}, true, true);
     for (GameObject* z : zombies)
         Probe(*z).onEnter = [&log](ContactProbe& self, Collider& other) {
