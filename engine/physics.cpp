@@ -2,6 +2,7 @@
 #include "engine/physics.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/collider.h"
 #include "engine/object.h"
@@ -31,7 +32,8 @@ void NotifyEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
 
 }  // namespace
 
-Physics::Physics(float cellSize) : grid_(cellSize) {}
+Physics::Physics(float cellSize)
+    : shapeWrites_(ShapeWrites::writes), kinematicWrites_(KinematicWrites::writes), grid_(cellSize) {}
 Physics::~Physics() = default;
 
 // ---- registration
@@ -46,20 +48,6 @@ ShapeKind KindOf(const Collider& collider) {
     return kOtherShape;
 }
 
-// The collider's world volume without a virtual call for the engine's own shapes.
-WorldShape ShapeOf(const Collider& collider, std::uint8_t kind) {
-    switch (kind) {
-        case kSphere:
-            return static_cast<const SphereCollider&>(collider).SphereCollider::worldShape();
-        case kBox:
-            return static_cast<const BoxCollider&>(collider).BoxCollider::worldShape();
-        case kCapsule:
-            return static_cast<const CapsuleCollider&>(collider).CapsuleCollider::worldShape();
-        default:
-            return collider.worldShape();
-    }
-}
-
 }  // namespace
 
 void Physics::AddCollider(Collider& collider) {
@@ -71,31 +59,93 @@ void Physics::AddCollider(Collider& collider) {
     } else {
         slot = static_cast<std::uint32_t>(entries_.size());
         entries_.emplace_back();
+        hot_.emplace_back();
     }
     Entry& entry = entries_[slot];
     entry.collider = &collider;
-    entry.object = &collider.gameObject();
     entry.ref = Ref<Collider>(&collider);
-    entry.kind = KindOf(collider);
-    BindBody(entry);
-    entry.used = true;
+    Hot& hot = hot_[slot];
+    hot.object = &collider.gameObject();
+    hot.kind = KindOf(collider);
+    hot.enabled = collider.enabled() && collider.alive();
+    hot.used = true;
+    ReadShapeValues(slot);
+    BindBody(hot);
     collider.physicsSlot_ = slot;
+    SetTrigger(slot, collider.isTrigger);
 }
 
 void Physics::RemoveCollider(Collider& collider) {
     std::uint32_t slot = collider.physicsSlot_;
     collider.physicsSlot_ = Collider::kNoSlot;
-    if (slot < entries_.size() && entries_[slot].used && entries_[slot].collider == &collider) FreeSlot(slot);
+    if (slot < entries_.size() && hot_[slot].used && entries_[slot].collider == &collider) FreeSlot(slot);
+}
+
+// The entry's copy of isTrigger, and its place in the list of triggers.
+void Physics::SetTrigger(std::uint32_t slot, bool trigger) {
+    Hot& hot = hot_[slot];
+    if (hot.trigger == trigger) return;
+    hot.trigger = trigger;
+    Entry& entry = entries_[slot];
+    if (trigger) {
+        entry.triggerIndex = static_cast<std::uint32_t>(triggerSlots_.size());
+        triggerSlots_.push_back(slot);
+        return;
+    }
+    const std::uint32_t moved = triggerSlots_.back();
+    triggerSlots_[entry.triggerIndex] = moved;
+    entries_[moved].triggerIndex = entry.triggerIndex;
+    triggerSlots_.pop_back();
+}
+
+// The entry's copies of the collider's shape values.
+void Physics::ReadShapeValues(std::uint32_t slot) {
+    Hot& hot = hot_[slot];
+    const Collider* collider = entries_[slot].collider;
+    hot.center = collider->center;
+    switch (hot.kind) {
+        case kSphere:
+            hot.size = Vec3(static_cast<const SphereCollider*>(collider)->radius, 0.0f, 0.0f);
+            break;
+        case kBox:
+            hot.size = static_cast<const BoxCollider*>(collider)->size;
+            break;
+        case kCapsule: {
+            const auto* capsule = static_cast<const CapsuleCollider*>(collider);
+            hot.size = Vec3(capsule->radius, capsule->height, 0.0f);
+            hot.direction = capsule->direction;
+            break;
+        }
+        default:
+            break;  // read through worldShape every time
+    }
+}
+
+// The collider's world volume from the entry's copies, without a virtual call for the engine's
+// own shapes.
+WorldShape Physics::ShapeOf(std::uint32_t slot) const {
+    const Hot& hot = hot_[slot];
+    const Transform& own = hot.object->transform();
+    switch (hot.kind) {
+        case kSphere:
+            return MakeShape(SphereOn(own, hot.center, hot.size.x));
+        case kBox:
+            return MakeShape(BoxOn(own, hot.center, hot.size));
+        case kCapsule:
+            return MakeShape(CapsuleOn(own, hot.center, hot.size.x, hot.size.y, hot.direction));
+        default:
+            return entries_[slot].collider->worldShape();
+    }
 }
 
 // A collider belongs to the nearest Rigidbody on its object or an ancestor (a compound body).
-void Physics::BindBody(Entry& entry) {
-    entry.bodySlot = kNoBody;
-    for (const Transform* t = &entry.object->transform(); t != nullptr; t = t->parent())
+void Physics::BindBody(Hot& hot) {
+    hot.bodySlot = kNoBody;
+    for (const Transform* t = &hot.object->transform(); t != nullptr; t = t->parent())
         if (Rigidbody* body = t->gameObject().GetComponent<Rigidbody>()) {
             if (body->physicsSlot_ < bodies_.size() && bodies_[body->physicsSlot_].body == body) {
-                entry.bodySlot = body->physicsSlot_;
-                entry.bodyGeneration = bodies_[body->physicsSlot_].generation;
+                hot.bodySlot = body->physicsSlot_;
+                hot.bodyGeneration = bodies_[body->physicsSlot_].generation;
             }
             return;
         }
@@ -106,7 +156,7 @@ void Physics::BindBodiesBelow(GameObject& object) {
         auto* collider = dynamic_cast<Collider*>(&object.componentAt(i));
         if (collider != nullptr && collider->physicsSlot_ < entries_.size() &&
             entries_[collider->physicsSlot_].collider == collider)
-            BindBody(entries_[collider->physicsSlot_]);
+            BindBody(hot_[collider->physicsSlot_]);
     }
     for (Transform* child : object.transform().children()) BindBodiesBelow(child->gameObject());
 }
@@ -120,8 +170,12 @@ void Physics::AddBody(Rigidbody& body) {
     } else {
         slot = static_cast<std::uint32_t>(bodies_.size());
         bodies_.emplace_back();
+        bodyFlags_.push_back(0);
     }
     bodies_[slot].body = &body;
+    bodies_[slot].alive = body.alive();
+    bodyFlags_[slot] = static_cast<std::uint8_t>((body.isKinematic ? 0 : kMoves) |
+                                                 (body.pendingAcceleration_ != Vec3(0.0f) ? kPushed : 0));
     body.physicsSlot_ = slot;
     BindBodiesBelow(body.gameObject());
 }
@@ -134,22 +188,30 @@ void Physics::RemoveBody(Rigidbody& body) {
     if (slot >= bodies_.size() || bodies_[slot].body != &body) return;
     BodyRecord& record = bodies_[slot];
     record.body = nullptr;
+    record.alive = false;
     ++record.generation;
+    bodyFlags_[slot] = 0;
     freeBodies_.push_back(slot);
 }
 
-bool Physics::BodyLive(std::uint32_t bodyId) const {
-    return bodyId != 0 && bodies_[bodyId - 1].body->alive();
+std::uint32_t Physics::BodyIdOf(const Hot& hot) const {
+    if (hot.bodySlot == kNoBody) return 0;
+    const BodyRecord& record = bodies_[hot.bodySlot];
+    return record.generation == hot.bodyGeneration && record.body != nullptr ? hot.bodySlot + 1 : 0;
 }
 
 void Physics::FreeSlot(std::uint32_t slot) {
+    SetTrigger(slot, false);
     entries_[slot] = Entry{};
+    hot_[slot] = Hot{};
     pendingFree_.push_back(slot);
 }
 
 std::size_t Physics::colliderCount() const {
-    return static_cast<std::size_t>(std::count_if(
-        entries_.begin(), entries_.end(), [](const Entry& e) { return e.used && e.collider->alive(); }));
+    std::size_t count = 0;
+    for (std::size_t slot = 0; slot < entries_.size(); ++slot)
+        if (hot_[slot].used && entries_[slot].collider->alive()) ++count;
+    return count;
 }
 
 // ---- step
@@ -158,7 +220,11 @@ void Physics::Step(Scene& scene, float fixedDt) {
     freeing_.swap(pendingFree_);
     pendingFree_.clear();
     MoveBodies(fixedDt);
-    GatherLive();
+    if (ShapeWrites::writes != shapeWrites_) {
+        for (std::uint32_t slot = 0; slot < hot_.size(); ++slot)
+            if (hot_[slot].used) ReadShapeValues(slot);
+        shapeWrites_ = ShapeWrites::writes;
+    }
     FindContacts();
     // Slots freed before this pass are in no pair of the new contact set: reusable now.
     freeSlots_.insert(freeSlots_.end(), freeing_.begin(), freeing_.end());
@@ -166,63 +232,103 @@ void Physics::Step(Scene& scene, float fixedDt) {
     RaiseEnters();
 }
 
-// Every body is read (isKinematic may change at any time), one cache line of it for a kinematic
-// one; only moving ones touch their object.
+// Only bodies that move or were pushed are visited: the others' flags are a copy, taken afresh
+// whenever any isKinematic was written since.
 void Physics::MoveBodies(float fixedDt) {
-    constexpr std::size_t kAhead = 16;
-    const std::size_t count = bodies_.size();
+    if (KinematicWrites::writes != kinematicWrites_) ReadKinematicFlags();
+    const std::size_t count = bodyFlags_.size();
+    const std::uint8_t* flags = bodyFlags_.data();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kAhead < count && bodies_[i + kAhead].body != nullptr)
-            __builtin_prefetch(&bodies_[i + kAhead].body->pendingAcceleration_);
-        Rigidbody* body = bodies_[i].body;
-        if (body == nullptr) continue;
-        Vec3 acceleration = body->pendingAcceleration_;
-        if (acceleration != Vec3(0.0f)) body->pendingAcceleration_ = Vec3(0.0f);
-        if (body->isKinematic || !body->alive() || !body->gameObject().activeInHierarchy()) continue;
-        if (body->useGravity) acceleration.y -= kGravity;
-        body->velocity += acceleration * fixedDt;
-        if (body->velocity != Vec3(0.0f)) {
-            Transform& t = body->transform();
-            t.SetPosition(t.position() + body->velocity * fixedDt);
+        // Eight flags at a time: in a crowd of kinematic bodies nearly every word is zero.
+        if (i % 8 == 0 && i + 8 <= count) {
+            std::uint64_t word;
+            std::memcpy(&word, flags + i, sizeof word);
+            if (word == 0) {
+                i += 7;
+                continue;
+            }
         }
+        if (flags[i] == 0) continue;
+        bodyFlags_[i] &= kMoves;
+        MoveBody(*bodies_[i].body, fixedDt);
     }
 }
 
-void Physics::GatherLive() {
-    live_.clear();
-    liveBounds_.clear();
+void Physics::ReadKinematicFlags() {
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+        const Rigidbody* body = bodies_[i].body;
+        std::uint8_t& f = bodyFlags_[i];
+        f = static_cast<std::uint8_t>(body == nullptr ? 0 : (f & kPushed) | (body->isKinematic ? 0 : kMoves));
+    }
+    kinematicWrites_ = KinematicWrites::writes;
+}
+
+void Physics::MoveBody(Rigidbody& body, float fixedDt) {
+    Vec3 acceleration = body.pendingAcceleration_;
+    if (acceleration != Vec3(0.0f)) body.pendingAcceleration_ = Vec3(0.0f);
+    if (body.isKinematic || !body.alive() || !body.gameObject().activeInHierarchy()) return;
+    if (body.useGravity) acceleration.y -= kGravity;
+    body.velocity += acceleration * fixedDt;
+    if (body.velocity != Vec3(0.0f)) {
+        Transform& t = body.transform();
+        t.SetPosition(t.position() + body.velocity * fixedDt);
+    }
+}
+
+// The live triggers' volumes, from the list kept of them (they are few).
+void Physics::GatherTriggers() {
     triggers_.clear();
     triggerBounds_.clear();
-    // Colliders and their objects live apart on the heap: the entries name both, so they are
-    // asked for well ahead without waiting on either.
-    constexpr std::uint32_t kAhead = 16;
-    const auto count = static_cast<std::uint32_t>(entries_.size());
-    for (std::uint32_t slot = 0; slot < count; ++slot) {
-        if (slot + kAhead < count && entries_[slot + kAhead].used) {
-            // The collider's own fields (after the component's): its first line is not needed.
-            __builtin_prefetch(&entries_[slot + kAhead].collider->isTrigger);
-            __builtin_prefetch(entries_[slot + kAhead].object);  // flags and transform: one line
+    // Scattered over the registry: each entry is asked for well ahead, its object and body
+    // record once the entry is likely in.
+    constexpr std::size_t kEntryAhead = 8, kObjectAhead = 4;
+    const std::size_t count = triggerSlots_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kEntryAhead < count) __builtin_prefetch(&hot_[triggerSlots_[i + kEntryAhead]]);
+        if (i + kObjectAhead < count) {
+            const Hot& ahead = hot_[triggerSlots_[i + kObjectAhead]];
+            __builtin_prefetch(ahead.object);
+            if (ahead.bodySlot != kNoBody) __builtin_prefetch(&bodies_[ahead.bodySlot]);
         }
-        const Entry& entry = entries_[slot];
-        if (!entry.used) continue;
-        const Collider* collider = entry.collider;
-        // isActiveAndEnabled, from the collider's copy of its flags
-        if (!collider->enabledAndAlive_ || !entry.object->activeInHierarchy()) continue;
-        Live& live = live_.emplace_back();
+        const std::uint32_t slot = triggerSlots_[i];
+        const Hot& hot = hot_[slot];
+        if (!hot.enabled || !hot.object->activeInHierarchy()) continue;
+        Live& live = triggers_.emplace_back();
+        live.shape = ShapeOf(slot);
         live.slot = slot;
-        live.object = entry.object;
-        live.shape = ShapeOf(*collider, entry.kind);
-        live.trigger = collider->isTrigger;
-        live.bodyId = 0;
-        if (entry.bodySlot != kNoBody) {
-            const BodyRecord& record = bodies_[entry.bodySlot];
-            if (record.generation == entry.bodyGeneration && record.body != nullptr) live.bodyId = entry.bodySlot + 1;
-        }
-        const Aabb& bounds = liveBounds_.emplace_back(BoundsOf(live.shape));
-        if (live.trigger) {
-            triggers_.push_back(static_cast<std::uint32_t>(live_.size() - 1));
-            triggerBounds_.push_back(bounds);
-        }
+        live.bodyId = BodyIdOf(hot);
+        live.object = hot.object;
+        triggerBounds_.push_back(BoundsOf(live.shape));
+    }
+}
+
+// `a`, whose bounds meet trigger k's, against trigger k of this step's list.
+void Physics::TestPair(const Live& a, std::uint32_t k) {
+    const Live& b = triggers_[k];
+    if ((a.bodyId | b.bodyId) == 0 || a.bodyId == b.bodyId) return;
+    if (a.object == b.object || !Overlap(a.shape, b.shape)) return;
+    if (!BodyLive(a.bodyId) && !BodyLive(b.bodyId)) return;
+    current_.Insert(PairSet::Key(a.slot, b.slot));
+}
+
+// Pairs of triggers, by a sweep along the road (z) over the triggers sorted by their low end:
+// they are few and often bunched (a volley of bullets), where a sweep beats grid cells.
+void Physics::PairTriggers() {
+    sweep_.clear();
+    for (std::uint32_t i = 0; i < triggers_.size(); ++i) {
+        const Aabb& b = triggerBounds_[i];
+        // Bounds with a NaN meet nothing (every comparison fails), and would break the sort.
+        if (b.min.x == b.min.x && b.min.y == b.min.y && b.min.z == b.min.z && b.max.x == b.max.x &&
+            b.max.y == b.max.y && b.max.z == b.max.z)
+            sweep_.push_back({b.min.z, i});
+    }
+    std::sort(sweep_.begin(), sweep_.end(),
+              [](const SweepItem& a, const SweepItem& b) { return a.minZ < b.minZ; });
+    for (std::size_t a = 0; a < sweep_.size(); ++a) {
+        const std::uint32_t i = sweep_[a].index;
+        const Aabb& bounds = triggerBounds_[i];
+        for (std::size_t b = a + 1; b < sweep_.size() && sweep_[b].minZ <= bounds.max.z; ++b)
+            if (AabbOverlap(bounds, triggerBounds_[sweep_[b].index])) TestPair(triggers_[i], sweep_[b].index);
     }
 }
 
@@ -230,23 +336,52 @@ void Physics::FindContacts() {
     // Only triggers go into the grid: a pair needs one, and they are few (bullets, markers,
     // shields) beside thousands of solid zombies, which only look the triggers up.
     current_.Clear();
+    GatherTriggers();
     if (triggers_.empty()) return;
-    grid_.Build(triggerBounds_.data(), triggerBounds_.size(), live_.size());
-    seen_.assign(triggers_.size(), kNotSeen);
-    for (std::uint32_t i = 0; i < live_.size(); ++i) {
-        const Live& a = live_[i];
-        const Aabb& boundsA = liveBounds_[i];
-        grid_.Query(boundsA, [&](std::uint32_t k) {
-            if (seen_[k] == i) return;
-            seen_[k] = i;
-            std::uint32_t j = triggers_[k];
-            if (a.trigger && j <= i) return;  // a pair of triggers is taken from its first one
-            const Live& b = live_[j];
-            if ((a.bodyId | b.bodyId) == 0 || a.object == b.object || a.bodyId == b.bodyId) return;
-            if (!AabbOverlap(boundsA, triggerBounds_[k]) || !Overlap(a.shape, b.shape)) return;
-            if (!BodyLive(a.bodyId) && !BodyLive(b.bodyId)) return;
-            current_.Insert(PairSet::Key(a.slot, b.slot));
+    const auto triggerCount = static_cast<std::uint32_t>(triggers_.size());
+    const auto count = static_cast<std::uint32_t>(hot_.size());
+    grid_.Build(triggerBounds_.data(), triggerCount, count, kNarrowSolid);
+    seen_.assign(triggerCount, kNotSeen);
+    std::uint32_t search = 0;
+    PairTriggers();
+    // Then every solid: the entries in a row, and the first cache line of each one's object
+    // (flags and transform), asked for well ahead. Capsules (the zombies) take a straight path.
+    constexpr std::uint32_t kAhead = 16;
+    const Hot* hot = hot_.data();
+    Live solid;
+    for (std::uint32_t slot = 0; slot < count; ++slot) {
+        if (slot + kAhead < count) __builtin_prefetch(hot[slot + kAhead].object);
+        const Hot& entry = hot[slot];
+        if (!entry.used || entry.trigger || !entry.enabled || !entry.object->activeInHierarchy()) continue;
+        // The full volume is written only once a trigger's bounds are met: most solids meet none.
+        Aabb bounds;
+        CapsuleShape capsule;
+        bool shaped = entry.kind != kCapsule;
+        if (shaped) {
+            solid.shape = ShapeOf(slot);
+            bounds = BoundsOf(solid.shape);
+        } else {
+            const Transform& own = entry.object->transform();
+            capsule = own.parent() == nullptr
+                          ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x,
+                                          entry.size.y, entry.direction)
+                          : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
+            bounds = BoundsOf(capsule);
+        }
+        grid_.Query(bounds, [&](std::uint32_t k) {
+            if (seen_[k] == search) return;
+            seen_[k] = search;
+            if (!AabbOverlap(bounds, triggerBounds_[k])) return;
+            if (!shaped) {
+                solid.shape = MakeShape(capsule);
+                shaped = true;
+            }
+            solid.slot = slot;
+            solid.object = entry.object;
+            solid.bodyId = BodyIdOf(entry);
+            TestPair(solid, k);
         });
+        ++search;
     }
 }
 
@@ -272,7 +407,9 @@ void Physics::RaiseEnters() {
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance) const {
     std::optional<RaycastHit> best;
     for (const Entry& entry : entries_) {
-        if (!entry.used || entry.collider->ignoreRaycast || !entry.collider->isActiveAndEnabled()) continue;
+        if (entry.collider == nullptr || entry.collider->ignoreRaycast ||
+            !entry.collider->isActiveAndEnabled())
+            continue;
         Collider* collider = entry.collider;
         std::optional<float> t = RayDistance(ray, collider->worldShape());
         if (!t || *t > maxDistance || (best && *t >= best->distance)) continue;

@@ -63,55 +63,92 @@ public:
     void RemoveCollider(Collider& collider);
     void AddBody(Rigidbody& body);
     void RemoveBody(Rigidbody& body);
+    // The collider's isTrigger, or its enabled() && alive(), changed.
+    void SetTrigger(std::uint32_t slot, bool trigger);
+    void SetColliderEnabled(std::uint32_t slot, bool enabled) { hot_[slot].enabled = enabled; }
+    // The body has acceleration pending for the next step; its alive() changed.
+    void MarkPushed(std::uint32_t bodySlot) { bodyFlags_[bodySlot] |= kPushed; }
+    void SetBodyAlive(std::uint32_t bodySlot, bool alive) { bodies_[bodySlot].alive = alive; }
 
 private:
-    // One registered collider. The raw pointers stay valid while `used`: a collider leaves in its
-    // OnDestroy, before it is freed. The step reads them instead of the Ref table.
-    struct Entry {
-        Collider* collider = nullptr;
+    static constexpr std::uint32_t kNoBody = ~std::uint32_t{0};
+    // Solids up to this wide in x and z (a zombie) look up the triggers in one cell of the grid.
+    static constexpr float kNarrowSolid = 1.0f;
+    // What the step reads of one registered collider, in a row with the others: its object and
+    // copies of the collider's own values, so the step never reads a collider (see collider.h for
+    // how the copies stay exact).
+    struct Hot {
         const GameObject* object = nullptr;  // the collider's object, fixed for its life
-        Ref<Collider> ref;                   // for callbacks, which may remove it mid-pass
-        std::uint32_t bodySlot = kNoBody;    // into bodies_, with the generation it had then
+        Vec3 center{0.0f};
+        Vec3 size{0.0f};  // a box's size; a sphere's radius in x; a capsule's radius, height in x, y
+        std::int32_t direction = 0;        // a capsule's axis
+        std::uint32_t bodySlot = kNoBody;  // into bodies_, with the generation it had then
         std::uint32_t bodyGeneration = 0;
         std::uint8_t kind = 0;  // ShapeKind
         bool used = false;
+        bool trigger = false;  // isTrigger
+        bool enabled = false;  // enabled() && alive()
+    };
+    // The rest of a registered collider. The raw pointer stays valid while used: a collider
+    // leaves in its OnDestroy, before it is freed.
+    struct Entry {
+        Collider* collider = nullptr;
+        Ref<Collider> ref;               // for callbacks, which may remove it mid-pass
+        std::uint32_t triggerIndex = 0;  // into triggerSlots_, while a trigger
     };
     // One registered body (null once it left; the generation then moves on).
     struct BodyRecord {
         Rigidbody* body = nullptr;
         std::uint32_t generation = 0;
+        bool alive = false;  // the body's alive(), told on every change
     };
     struct Live {  // one active collider in this step
         WorldShape shape;
         std::uint32_t slot = 0;
         std::uint32_t bodyId = 0;  // bodies_ slot + 1; 0: no body
-        bool trigger = false;
         const GameObject* object = nullptr;
     };
-    static constexpr std::uint32_t kNoBody = ~std::uint32_t{0};
+    // bodyFlags_: what the step must look at for a body. A kinematic body that nothing pushed
+    // has neither and costs the step nothing.
+    static constexpr std::uint8_t kMoves = 1;   // not kinematic when last read
+    static constexpr std::uint8_t kPushed = 2;  // acceleration pending
 
     void MoveBodies(float fixedDt);
-    void GatherLive();
+    void MoveBody(Rigidbody& body, float fixedDt);
+    void ReadKinematicFlags();
+    void ReadShapeValues(std::uint32_t slot);
+    WorldShape ShapeOf(std::uint32_t slot) const;
+    std::uint32_t BodyIdOf(const Hot& hot) const;
+    void GatherTriggers();
+    void PairTriggers();
     void FindContacts();
+    void TestPair(const Live& a, std::uint32_t trigger);
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
-    // A removed body still counts until it leaves; whether it was removed is read only for pairs
-    // that overlap, so the step does not touch every body.
-    bool BodyLive(std::uint32_t bodyId) const;
-    void BindBody(Entry& entry);
+    // A removed body keeps its record until it leaves, but no longer makes pairs.
+    bool BodyLive(std::uint32_t bodyId) const { return bodyId != 0 && bodies_[bodyId - 1].alive; }
+    void BindBody(Hot& hot);
     void BindBodiesBelow(GameObject& object);
 
+    std::vector<Hot> hot_;  // per collider slot
     std::vector<Entry> entries_;
     std::vector<std::uint32_t> freeSlots_;
     // A freed slot is reused only after a step ran without it, so no old pair names it.
     std::vector<std::uint32_t> pendingFree_;
     std::vector<std::uint32_t> freeing_;
+    std::uint64_t shapeWrites_ = 0;            // ShapeWrites::writes when the copies were last taken
+    std::vector<std::uint32_t> triggerSlots_;  // every registered trigger, in no order
     std::vector<BodyRecord> bodies_;
+    std::vector<std::uint8_t> bodyFlags_;  // per bodies_ slot, kMoves | kPushed
     std::vector<std::uint32_t> freeBodies_;
-    std::vector<Live> live_;
-    std::vector<Aabb> liveBounds_;
-    std::vector<std::uint32_t> triggers_;  // live indexes of the triggers, in grid order
+    std::uint64_t kinematicWrites_ = 0;  // KinematicWrites::writes when the flags were last read
+    std::vector<Live> triggers_;         // the live triggers of this step
     std::vector<Aabb> triggerBounds_;
+    struct SweepItem {
+        float minZ;
+        std::uint32_t index;  // into triggers_
+    };
+    std::vector<SweepItem> sweep_;
     SpatialGrid grid_;
     PairSet contacts_;  // pairs overlapping after the last step
     PairSet current_;   // pairs overlapping in this step

@@ -7,9 +7,8 @@
 namespace engine {
 namespace {
 
-std::size_t HashCell(int x, int y, int z) {
+std::size_t HashCell(int x, int z) {
     std::uint64_t h = static_cast<std::uint32_t>(x) * 0x9E3779B97F4A7C15ULL ^
-                      static_cast<std::uint32_t>(y) * 0xC2B2AE3D27D4EB4FULL ^
                       static_cast<std::uint32_t>(z) * 0x165667B19E3779F9ULL;
     h ^= h >> 29;
     h *= 0xBF58476D1CE4E5B9ULL;
@@ -35,6 +34,17 @@ bool Finite(const Aabb& box) {
            std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
 }
 
+// The bounds moved down by `reach` in x and z, and by a little more: enough that a box no wider
+// than `reach` which meets the bounds has its low corner inside, whatever the rounding.
+Aabb Reached(const Aabb& box, float reach) {
+    if (reach <= 0.0f) return box;
+    constexpr float kSlack = 1.0f / (1 << 20);
+    Aabb out = box;
+    out.min.x -= reach + (std::fabs(box.min.x) + reach) * kSlack;
+    out.min.z -= reach + (std::fabs(box.min.z) + reach) * kSlack;
+    return out;
+}
+
 }  // namespace
 
 // ---- SpatialGrid
@@ -48,26 +58,26 @@ void SpatialGrid::SetCellSize(float size) {
     inverseCell_ = 1.0f / cellSize_;
 }
 
-std::size_t SpatialGrid::Find(int x, int y, int z) const {
+std::size_t SpatialGrid::Find(int x, int z) const {
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = HashCell(x, y, z) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = HashCell(x, z) & mask;; i = (i + 1) & mask) {
         const Slot& s = slots_[i];
         if (!s.used) return npos;
-        if (s.x == x && s.y == y && s.z == z) return i;
+        if (s.x == x && s.z == z) return i;
     }
 }
 
-std::size_t SpatialGrid::FindOrAdd(int x, int y, int z) {
+std::size_t SpatialGrid::FindOrAdd(int x, int z) {
     if ((used_.size() + 1) * 2 > slots_.size()) Rehash(slots_.size() * 2);
     std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = HashCell(x, y, z) & mask;; i = (i + 1) & mask) {
+    for (std::size_t i = HashCell(x, z) & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
         if (!s.used) {
-            s = Slot{x, y, z, 0, 0, true};
+            s = Slot{x, z, 0, 0, true};
             used_.push_back(static_cast<std::uint32_t>(i));
             return i;
         }
-        if (s.x == x && s.y == y && s.z == z) return i;
+        if (s.x == x && s.z == z) return i;
     }
 }
 
@@ -79,25 +89,26 @@ void SpatialGrid::Rehash(std::size_t size) {
     std::size_t mask = slots_.size() - 1;
     for (const Slot& s : old) {
         if (!s.used) continue;
-        std::size_t i = HashCell(s.x, s.y, s.z) & mask;
+        std::size_t i = HashCell(s.x, s.z) & mask;
         while (slots_[i].used) i = (i + 1) & mask;
         slots_[i] = s;
         used_.push_back(static_cast<std::uint32_t>(i));
     }
 }
 
-void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries) {
+void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries, float reach) {
+    reach_ = reach > 0.0f ? reach : 0.0f;
     oversized_.clear();
     ranges_.resize(count);
     std::size_t covered = 0;
     bool any = false;
-    CellRange block{0, 0, 0, -1, -1, -1};
+    CellRange block{0, 0, -1, -1};
     for (std::size_t i = 0; i < count; ++i) {
         CellRange& r = ranges_[i];
-        if (Finite(bounds[i])) r = RangeOf(bounds[i]);
+        if (Finite(bounds[i])) r = RangeOf(Reached(bounds[i], reach_));
         if (!Finite(bounds[i]) || r.Count() > kMaxCellsPerItem) {
             oversized_.push_back(static_cast<std::uint32_t>(i));
-            r = CellRange{1, 0, 0, 0, 0, 0};  // x0 > x1: in no cell
+            r = CellRange{1, 0, 0, 0};  // x0 > x1: in no cell
             continue;
         }
         covered += static_cast<std::size_t>(r.Count());
@@ -105,8 +116,8 @@ void SpatialGrid::Build(const Aabb* bounds, std::size_t count, std::size_t expec
             block = r;
             any = true;
         } else {
-            block = {std::min(block.x0, r.x0), std::min(block.y0, r.y0), std::min(block.z0, r.z0),
-                     std::max(block.x1, r.x1), std::max(block.y1, r.y1), std::max(block.z1, r.z1)};
+            block = {std::min(block.x0, r.x0), std::min(block.z0, r.z0), std::max(block.x1, r.x1),
+                     std::max(block.z1, r.z1)};
         }
     }
     empty_ = !any;
@@ -126,15 +137,14 @@ void SpatialGrid::BuildDense() {
     std::size_t cells = static_cast<std::size_t>(block_.Count());
     starts_.assign(cells + 1, 0);
     for (const CellRange& r : ranges_)
-        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int y, int z) { ++starts_[DenseIndex(x, y, z) + 1]; });
+        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int z) { ++starts_[DenseIndex(x, z) + 1]; });
     for (std::size_t c = 1; c <= cells; ++c) starts_[c] += starts_[c - 1];
     // Shifted by one cell, so the fill below leaves starts_[c] at the first item of cell c.
     for (std::size_t c = cells; c > 0; --c) starts_[c] = starts_[c - 1];
     starts_[0] = 0;
     for (std::uint32_t i = 0; i < ranges_.size(); ++i) {
         const CellRange& r = ranges_[i];
-        if (r.x0 <= r.x1)
-            ForEachCell(r, [&](int x, int y, int z) { items_[starts_[DenseIndex(x, y, z) + 1]++] = i; });
+        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int z) { items_[starts_[DenseIndex(x, z) + 1]++] = i; });
     }
 }
 
@@ -143,7 +153,7 @@ void SpatialGrid::BuildHashed() {
     used_.clear();
     if (slots_.empty()) slots_.assign(PowerOfTwoAtLeast(64), Slot{});
     for (const CellRange& r : ranges_)
-        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int y, int z) { ++slots_[FindOrAdd(x, y, z)].count; });
+        if (r.x0 <= r.x1) ForEachCell(r, [&](int x, int z) { ++slots_[FindOrAdd(x, z)].count; });
     std::uint32_t running = 0;
     for (std::uint32_t i : used_) {
         Slot& s = slots_[i];
@@ -154,8 +164,8 @@ void SpatialGrid::BuildHashed() {
     for (std::uint32_t i = 0; i < ranges_.size(); ++i) {
         const CellRange& r = ranges_[i];
         if (r.x0 <= r.x1)
-            ForEachCell(r, [&](int x, int y, int z) {
-                Slot& s = slots_[Find(x, y, z)];
+            ForEachCell(r, [&](int x, int z) {
+                Slot& s = slots_[Find(x, z)];
                 items_[s.begin + s.count++] = i;
             });
     }

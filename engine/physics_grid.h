@@ -29,63 +29,65 @@ public:
 
     // Rebuilds the buckets from the bounds of items 0..count-1. `expectedQueries` (how many
     // queries will follow) lets a sparse layout still take the dense array when the many cheap
-    // look-ups pay for its cells.
-    void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0);
+    // look-ups pay for its cells. Each item also covers the cells up to `reach` below its bounds
+    // in x and z: a query box no wider than that then looks in the one cell of its low corner.
+    void Build(const Aabb* bounds, std::size_t count, std::size_t expectedQueries = 0, float reach = 0.0f);
 
-    // Calls visit(index) for every item sharing a cell with the box; an item may be visited
-    // more than once, callers filter repeats.
+    // Calls visit(index) for every item whose bounds may meet the box (all that do, and some
+    // that do not); an item may be visited more than once, callers filter repeats.
     template <class Visit>
     void Query(const Aabb& box, Visit&& visit) const;
 
 private:
+    // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
+    // cost more than it saves.
     struct CellRange {
-        int x0, y0, z0, x1, y1, z1;
-        long long Count() const {
-            return static_cast<long long>(x1 - x0 + 1) * (y1 - y0 + 1) * (z1 - z0 + 1);
-        }
+        int x0, z0, x1, z1;
+        long long Count() const { return static_cast<long long>(x1 - x0 + 1) * (z1 - z0 + 1); }
     };
     struct Slot {
-        std::int32_t x = 0, y = 0, z = 0;
+        std::int32_t x = 0, z = 0;
         std::uint32_t begin = 0;  // into items_
         std::uint32_t count = 0;
         bool used = false;
     };
 
-    static constexpr int kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
+    static constexpr float kCellLimit = 1 << 20;  // cell coordinates are clamped to +-this
+    // Without branches: every solid of the step comes through here.
     static int CellOf(float coordinate, float inverseCell) {
-        const float scaled = coordinate * inverseCell;
-        if (scaled != scaled) return 0;  // NaN: a broken position overlaps nothing anyway
-        const float c = std::clamp(scaled, static_cast<float>(-kCellLimit), static_cast<float>(kCellLimit));
+        float c = coordinate * inverseCell;
+        c = c > -kCellLimit ? c : -kCellLimit;  // NaN too: a broken position overlaps nothing anyway
+        c = c < kCellLimit ? c : kCellLimit;
         const int i = static_cast<int>(c);  // truncates towards zero
-        return i - (c < static_cast<float>(i) ? 1 : 0);
+        return i - static_cast<int>(c < static_cast<float>(i));
     }
-    // Cells span the ground plane (x, z) only: the world is flat, and a column of cells would
-    // cost more than it saves.
     CellRange RangeOf(const Aabb& box) const {
-        return {CellOf(box.min.x, inverseCell_), 0, CellOf(box.min.z, inverseCell_),
-                CellOf(box.max.x, inverseCell_), 0, CellOf(box.max.z, inverseCell_)};
+        return {CellOf(box.min.x, inverseCell_), CellOf(box.min.z, inverseCell_),
+                CellOf(box.max.x, inverseCell_), CellOf(box.max.z, inverseCell_)};
     }
     void BuildDense();
     void BuildHashed();
-    std::size_t DenseIndex(int x, int y, int z) const {
-        return (static_cast<std::size_t>(x - block_.x0) *
-                    static_cast<std::size_t>(block_.y1 - block_.y0 + 1) +
-                static_cast<std::size_t>(y - block_.y0)) *
-                   static_cast<std::size_t>(block_.z1 - block_.z0 + 1) +
+    std::size_t DenseIndex(int x, int z) const {
+        return static_cast<std::size_t>(x - block_.x0) * static_cast<std::size_t>(block_.z1 - block_.z0 + 1) +
                static_cast<std::size_t>(z - block_.z0);
     }
-    std::size_t Find(int x, int y, int z) const;  // slot index or npos
-    std::size_t FindOrAdd(int x, int y, int z);
+    std::size_t Find(int x, int z) const;  // slot index or npos
+    std::size_t FindOrAdd(int x, int z);
     void Rehash(std::size_t size);
     template <class F>
     static void ForEachCell(const CellRange& r, F&& f);
+    template <class Visit>
+    static void VisitRun(const std::uint32_t* first, const std::uint32_t* last, Visit& visit) {
+        for (; first != last; ++first) visit(*first);
+    }
 
     static constexpr std::size_t npos = static_cast<std::size_t>(-1);
     float cellSize_;
     float inverseCell_;
+    float reach_ = 0.0f;  // of this build
     bool dense_ = true;
     bool empty_ = true;
-    CellRange block_{0, 0, 0, 0, 0, 0};  // occupied cells, dense mode
+    CellRange block_{0, 0, 0, 0};        // occupied cells, dense mode
     std::vector<std::uint32_t> starts_;  // dense mode: first item of each cell, plus an end
     std::vector<CellRange> ranges_;      // per item, this build; x0 > x1 marks oversized
     std::vector<Slot> slots_;            // hash mode: open addressing, at most half full
@@ -133,39 +135,47 @@ private:
 template <class F>
 void SpatialGrid::ForEachCell(const CellRange& r, F&& f) {
     for (int x = r.x0; x <= r.x1; ++x)
-        for (int y = r.y0; y <= r.y1; ++y)
-            for (int z = r.z0; z <= r.z1; ++z) f(x, y, z);
+        for (int z = r.z0; z <= r.z1; ++z) f(x, z);
 }
 
 template <class Visit>
 void SpatialGrid::Query(const Aabb& box, Visit&& visit) const {
-    for (std::uint32_t i : oversized_) visit(i);
+    VisitRun(oversized_.data(), oversized_.data() + oversized_.size(), visit);
     if (empty_) return;
+    const std::uint32_t* items = items_.data();
+    // A box within the items' reach: any item it meets covers its low corner's cell.
+    const bool corner = box.max.x - box.min.x <= reach_ && box.max.z - box.min.z <= reach_;
+    if (corner && dense_) {
+        const int x = CellOf(box.min.x, inverseCell_), z = CellOf(box.min.z, inverseCell_);
+        if (x < block_.x0 || x > block_.x1 || z < block_.z0 || z > block_.z1) return;
+        const std::size_t cell = DenseIndex(x, z);
+        VisitRun(items + starts_[cell], items + starts_[cell + 1], visit);
+        return;
+    }
     CellRange r = RangeOf(box);
+    if (corner) r.x1 = r.x0, r.z1 = r.z0;
     if (dense_) {
-        r = {std::max(r.x0, block_.x0), std::max(r.y0, block_.y0), std::max(r.z0, block_.z0),
-             std::min(r.x1, block_.x1), std::min(r.y1, block_.y1), std::min(r.z1, block_.z1)};
-        if (r.x0 > r.x1 || r.y0 > r.y1 || r.z0 > r.z1) return;
-        ForEachCell(r, [&](int x, int y, int z) {
-            std::size_t cell = DenseIndex(x, y, z);
-            for (std::uint32_t k = starts_[cell]; k < starts_[cell + 1]; ++k) visit(items_[k]);
+        r = {std::max(r.x0, block_.x0), std::max(r.z0, block_.z0), std::min(r.x1, block_.x1),
+             std::min(r.z1, block_.z1)};
+        if (r.x0 > r.x1 || r.z0 > r.z1) return;
+        ForEachCell(r, [&](int x, int z) {
+            const std::size_t cell = DenseIndex(x, z);
+            VisitRun(items + starts_[cell], items + starts_[cell + 1], visit);
         });
         return;
     }
+    auto visitSlot = [&](const Slot& s) { VisitRun(items + s.begin, items + s.begin + s.count, visit); };
     if (r.Count() > static_cast<long long>(used_.size())) {
         // A query box wider than the filled cells: walking those is cheaper.
         for (std::uint32_t at : used_) {
             const Slot& s = slots_[at];
-            if (s.x < r.x0 || s.x > r.x1 || s.y < r.y0 || s.y > r.y1 || s.z < r.z0 || s.z > r.z1) continue;
-            for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
+            if (s.x >= r.x0 && s.x <= r.x1 && s.z >= r.z0 && s.z <= r.z1) visitSlot(s);
         }
         return;
     }
-    ForEachCell(r, [&](int x, int y, int z) {
-        std::size_t at = Find(x, y, z);
-        if (at == npos) return;
-        const Slot& s = slots_[at];
-        for (std::uint32_t k = 0; k < s.count; ++k) visit(items_[s.begin + k]);
+    ForEachCell(r, [&](int x, int z) {
+        const std::size_t at = Find(x, z);
+        if (at != npos) visitSlot(slots_[at]);
     });
 }
 

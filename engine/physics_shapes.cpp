@@ -187,26 +187,6 @@ std::optional<float> RayCapsule(const Ray& ray, const CapsuleShape& cap) {
 
 }  // namespace
 
-Aabb BoundsOf(const WorldShape& shape) {
-    switch (shape.kind) {
-        case WorldShape::Kind::Sphere:
-            return {shape.sphere.center - Vec3(shape.sphere.radius),
-                    shape.sphere.center + Vec3(shape.sphere.radius)};
-        case WorldShape::Kind::Box: {
-            glm::mat3 r = glm::mat3_cast(shape.box.rotation);
-            Vec3 extent{0.0f};
-            for (int axis = 0; axis < 3; ++axis) extent += glm::abs(r[axis]) * shape.box.halfExtents[axis];
-            return {shape.box.center - extent, shape.box.center + extent};
-        }
-        case WorldShape::Kind::Capsule: {
-            Vec3 r(shape.capsule.radius);
-            return {glm::min(shape.capsule.a, shape.capsule.b) - r,
-                    glm::max(shape.capsule.a, shape.capsule.b) + r};
-        }
-    }
-    return {};
-}
-
 bool Overlap(const WorldShape& a, const WorldShape& b) {
     using K = WorldShape::Kind;
     if (a.kind > b.kind) return Overlap(b, a);  // order: Sphere < Box < Capsule

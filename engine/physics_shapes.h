@@ -70,10 +70,31 @@ inline WorldShape MakeShape(const CapsuleShape& c) {
     return w;
 }
 
-Aabb BoundsOf(const WorldShape& shape);
+inline Aabb BoundsOf(const CapsuleShape& capsule) {
+    const Vec3 r(capsule.radius);
+    return {glm::min(capsule.a, capsule.b) - r, glm::max(capsule.a, capsule.b) + r};
+}
+inline Aabb BoundsOf(const WorldShape& shape) {
+    switch (shape.kind) {
+        case WorldShape::Kind::Sphere:
+            return {shape.sphere.center - Vec3(shape.sphere.radius),
+                    shape.sphere.center + Vec3(shape.sphere.radius)};
+        case WorldShape::Kind::Box: {
+            const glm::mat3 r = glm::mat3_cast(shape.box.rotation);
+            Vec3 extent{0.0f};
+            for (int axis = 0; axis < 3; ++axis) extent += glm::abs(r[axis]) * shape.box.halfExtents[axis];
+            return {shape.box.center - extent, shape.box.center + extent};
+        }
+        case WorldShape::Kind::Capsule:
+            return BoundsOf(shape.capsule);
+    }
+    return {};
+}
+// All six comparisons at once, one branch for the caller: in the contact pass most boxes miss,
+// each on a different side.
 inline bool AabbOverlap(const Aabb& a, const Aabb& b) {
-    return a.min.x <= b.max.x && b.min.x <= a.max.x && a.min.y <= b.max.y && b.min.y <= a.max.y &&
-           a.min.z <= b.max.z && b.min.z <= a.max.z;
+    return static_cast<bool>((a.min.x <= b.max.x) & (b.min.x <= a.max.x) & (a.min.y <= b.max.y) &
+                             (b.min.y <= a.max.y) & (a.min.z <= b.max.z) & (b.min.z <= a.max.z));
 }
 
 // True when the two closed volumes share a point (touching counts).

@@ -17,10 +17,10 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
     float inverseMass = mass > 0.0f ? 1.0f / mass : 0.0f;
     switch (mode) {
         case ForceMode::Force:
-            pendingAcceleration_ += force * inverseMass;
-            break;
         case ForceMode::Acceleration:
-            pendingAcceleration_ += force;
+            pendingAcceleration_ += mode == ForceMode::Force ? force * inverseMass : force;
+            // The step visits only the bodies it was told about (and the moving ones).
+            if (physicsSlot_ != kNoSlot) scene().physics().MarkPushed(physicsSlot_);
             break;
         case ForceMode::Impulse:
             velocity += force * inverseMass;
@@ -29,6 +29,10 @@ void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
             velocity += force;
             break;
     }
+}
+
+void Rigidbody::OnStateChanged() {
+    if (physicsSlot_ != kNoSlot) scene().physics().SetBodyAlive(physicsSlot_, alive());
 }
 
 void Rigidbody::Awake() {

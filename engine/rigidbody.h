@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/collider.h"
 #include "engine/component.h"
 #include "engine/physics_shapes.h"
 
@@ -22,12 +23,19 @@ enum class ForceMode {
     VelocityChange,  // instant change of velocity
 };
 
+// Writes of the bodies' isKinematic.
+struct KinematicWrites {
+    static inline std::uint64_t writes = 0;
+};
+
 class Rigidbody : public ComponentOf<Rigidbody> {
 public:
     static constexpr std::string_view kTypeName = "Rigidbody";
 
     Vec3 velocity{0.0f};
-    bool isKinematic = false;
+    // Written by game code at any time; the physics keeps a copy of every body's flag and takes
+    // them afresh after any write.
+    Counted<bool, KinematicWrites> isKinematic = false;
     bool useGravity = false;
     float mass = 1.0f;
 
@@ -42,6 +50,7 @@ public:
 
 private:
     friend class Physics;
+    void OnStateChanged() override;
     static constexpr std::uint32_t kNoSlot = ~std::uint32_t{0};
     Vec3 pendingAcceleration_{0.0f};
     std::uint32_t physicsSlot_ = kNoSlot;

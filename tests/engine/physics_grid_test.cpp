@@ -12,9 +12,9 @@
 namespace engine {
 namespace {
 
-WorldShape RandomShape(std::mt19937& rng, float spread) {
+WorldShape RandomShape(std::mt19937& rng, float spread, float offset) {
     std::uniform_real_distribution<float> pos(-spread, spread), size(0.1f, 2.0f), unit(-1.0f, 1.0f);
-    Vec3 c{pos(rng), pos(rng) * 0.2f, pos(rng)};
+    Vec3 c{offset + pos(rng), pos(rng) * 0.2f, offset + pos(rng)};
     switch (rng() % 3) {
         case 0:
             return MakeShape(SphereShape{c, size(rng)});
@@ -40,11 +40,11 @@ Pairs BruteForce(const std::vector<WorldShape>& shapes) {
     return out;
 }
 
-Pairs ThroughGrid(const std::vector<WorldShape>& shapes, float cellSize) {
+Pairs ThroughGrid(const std::vector<WorldShape>& shapes, float cellSize, float reach) {
     std::vector<Aabb> bounds;
     for (const WorldShape& s : shapes) bounds.push_back(BoundsOf(s));
     SpatialGrid grid(cellSize);
-    grid.Build(bounds.data(), bounds.size());
+    grid.Build(bounds.data(), bounds.size(), 0, reach);
     Pairs out;
     for (std::uint32_t i = 0; i < shapes.size(); ++i)
         grid.Query(bounds[i], [&](std::uint32_t j) {
@@ -59,21 +59,27 @@ TEST(SpatialGrid, SameContactsAsBruteForceOnRandomLayouts) {
         unsigned seed;
         int count;
         float spread, cellSize;
+        float reach = 0.0f;   // boxes up to this wide look in the cell of their low corner
+        float offset = 0.0f;  // far from the origin, where rounding is coarse
     };
     const Layout layouts[] = {
-        {1, 200, 15, 4}, {2, 200, 15, 0.5f}, {3, 300, 40, 4},
-        {4, 120, 5, 4},  {5, 200, 20, 50},   {6, 300, 200, 0.5f},  // sparse: cells go to the hash table
+        {1, 200, 15, 4},           {2, 200, 15, 0.5f},
+        {3, 300, 40, 4},           {4, 120, 5, 4},
+        {5, 200, 20, 50},          {6, 300, 200, 0.5f},  // sparse: cells go to the hash table
+        {7, 300, 15, 4, 1.5f},     {8, 300, 15, 0.5f, 2.0f},
+        {9, 300, 200, 0.5f, 1.5f}, {10, 300, 15, 1, 1.5f, 65536.0f},
     };
     for (const Layout& layout : layouts) {
         std::mt19937 rng(layout.seed);
         std::vector<WorldShape> shapes;
-        for (int i = 0; i < layout.count; ++i) shapes.push_back(RandomShape(rng, layout.spread));
+        for (int i = 0; i < layout.count; ++i)
+            shapes.push_back(RandomShape(rng, layout.spread, layout.offset));
         // one huge volume that overflows the per-item cell limit
-        shapes.push_back(
-            MakeShape(BoxShape{{0, 0, 0}, Quat(1, 0, 0, 0), {layout.spread, 0.3f, layout.spread}}));
+        shapes.push_back(MakeShape(BoxShape{
+            {layout.offset, 0, layout.offset}, Quat(1, 0, 0, 0), {layout.spread, 0.3f, layout.spread}}));
         Pairs expected = BruteForce(shapes);
         EXPECT_FALSE(expected.empty()) << "seed " << layout.seed;
-        EXPECT_EQ(ThroughGrid(shapes, layout.cellSize), expected) << "seed " << layout.seed;
+        EXPECT_EQ(ThroughGrid(shapes, layout.cellSize, layout.reach), expected) << "seed " << layout.seed;
     }
 }
 

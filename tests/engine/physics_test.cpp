@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -31,6 +32,21 @@ public:
         if (onEnter) onEnter(*this, other);
     }
 };
+
+// A sphere, a box or a capsule along a random axis.
+Collider& AddRandomCollider(GameObject& o, std::mt19937& rng) {
+    switch (rng() % 3) {
+        case 0:
+            return o.AddComponent<SphereCollider>();
+        case 1:
+            return o.AddComponent<BoxCollider>();
+        default: {
+            auto& capsule = o.AddComponent<CapsuleCollider>();
+            capsule.direction = static_cast<int>(rng() % 3);
+            return capsule;
+        }
+    }
+}
 
 class PhysicsTest : public ::testing::Test {
 protected:
@@ -189,20 +205,7 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
             o.transform().SetRotation(
                 glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f})));
             o.transform().SetLocalScale({size(rng), size(rng), size(rng)});
-            Collider* c = nullptr;
-            switch (rng() % 3) {
-                case 0:
-                    c = &o.AddComponent<SphereCollider>();
-                    break;
-                case 1:
-                    c = &o.AddComponent<BoxCollider>();
-                    break;
-                default: {
-                    auto& cap = o.AddComponent<CapsuleCollider>();
-                    cap.direction = static_cast<int>(rng() % 3);
-                    c = &cap;
-                }
-            }
+            Collider* c = &AddRandomCollider(o, rng);
             c->isTrigger = rng() % 3 == 0;
             if (rng() % 2 == 0) o.AddComponent<Rigidbody>().isKinematic = true;
             o.AddComponent<ContactProbe>();
@@ -235,6 +238,213 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
         for (auto [a, b] : expected) expectedSorted.insert(a < b ? std::pair{a, b} : std::pair{b, a});
         EXPECT_FALSE(expectedSorted.empty()) << seed;
         EXPECT_EQ(got, expectedSorted) << "seed " << seed;
+    }
+}
+
+// Colliders, bodies and their fields change between steps in every way game code can change
+// them; after each step the enters must be exactly the pairs a brute-force pass over the
+// colliders' own fields finds that were not touching the step before.
+TEST_F(PhysicsTest, SameEntersAsBruteForceWhileEverythingChanges) {
+    using Pair = std::pair<std::string, std::string>;
+    for (unsigned seed : {31u, 32u, 33u}) {
+        Scene s;
+        s.BeginPlay();
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> pos(-6, 6), unit(-1, 1), size(0.3f, 1.8f);
+        auto chance = [&](int percent) { return static_cast<int>(rng() % 100) < percent; };
+        std::vector<Ref<GameObject>> objects;  // every object with a collider
+        int made = 0;
+        auto addCollider = [&](GameObject& o) {
+            AddRandomCollider(o, rng).isTrigger = chance(35);
+            o.AddComponent<ContactProbe>();
+            objects.emplace_back(&o);
+        };
+        auto spawn = [&] {
+            GameObject& root = s.CreateGameObject("o" + std::to_string(made++));
+            root.transform().SetPosition({pos(rng), pos(rng) * 0.2f, pos(rng)});
+            if (chance(50)) root.AddComponent<Rigidbody>().isKinematic = chance(60);
+            addCollider(root);
+            if (chance(30)) {  // a compound body: a child with a volume of its own
+                GameObject& child = s.CreateGameObject("o" + std::to_string(made++), &root);
+                child.transform().SetLocalPosition({unit(rng), unit(rng), unit(rng)});
+                addCollider(child);
+            }
+        };
+        for (int i = 0; i < 70; ++i) spawn();
+
+        auto live = [](GameObject* o) {
+            Collider* c = o != nullptr ? o->GetComponent<Collider>() : nullptr;
+            return c != nullptr && c->isActiveAndEnabled() ? c : nullptr;
+        };
+        auto bodyOf = [](GameObject& o) -> const Rigidbody* {
+            for (Transform* t = &o.transform(); t != nullptr; t = t->parent())
+                if (const Rigidbody* b = t->gameObject().GetComponent<Rigidbody>()) return b;
+            return nullptr;
+        };
+        auto mutate = [&](GameObject& o) {
+            Collider& c = *o.GetComponent<Collider>();
+            Transform& t = o.transform();
+            GameObject& root = t.root().gameObject();
+            switch (rng() % 12) {
+                case 0:
+                    t.SetLocalPosition(t.localPosition() + Vec3{unit(rng), unit(rng) * 0.2f, unit(rng)});
+                    break;
+                case 1:
+                    t.SetLocalRotation(
+                        glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), 1, unit(rng)})));
+                    break;
+                case 2:
+                    t.SetLocalScale({size(rng), size(rng), size(rng)});
+                    break;
+                case 3:
+                    c.isTrigger = !c.isTrigger;
+                    break;
+                case 4:
+                    c.center = {unit(rng), unit(rng), unit(rng)};
+                    if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) sphere->radius = size(rng);
+                    if (auto* box = dynamic_cast<BoxCollider*>(&c))
+                        box->size = {size(rng), size(rng), size(rng)};
+                    if (auto* capsule = dynamic_cast<CapsuleCollider*>(&c)) {
+                        capsule->radius = size(rng) * 0.5f;
+                        capsule->height = size(rng) * 2.0f;
+                        capsule->direction = static_cast<int>(rng() % 3);
+                    }
+                    break;
+                case 5:
+                    c.SetEnabled(!c.enabled());
+                    break;
+                case 6:
+                    o.SetActive(!o.activeSelf());
+                    break;
+                case 7:
+                    if (Rigidbody* body = root.GetComponent<Rigidbody>())
+                        s.Destroy(*body);
+                    else
+                        root.AddComponent<Rigidbody>().isKinematic = chance(50);
+                    break;
+                case 8:
+                    if (Rigidbody* body = root.GetComponent<Rigidbody>()) {
+                        body->isKinematic = !body->isKinematic;
+                        body->velocity = {unit(rng) * 20, 0, unit(rng) * 20};
+                        body->AddForce({unit(rng) * 500, 0, 0}, ForceMode::Acceleration);
+                    }
+                    break;
+                case 9:
+                    s.Destroy(o);
+                    break;
+                case 10: {
+                    GameObject& copy = s.Instantiate(root, {pos(rng), 0, pos(rng)}, Quat(1, 0, 0, 0));
+                    for (GameObject* piece : {&copy, copy.transform().childCount() > 0
+                                                         ? &copy.transform().GetChild(0)->gameObject()
+                                                         : nullptr})
+                        if (piece != nullptr) {
+                            piece->SetName("o" + std::to_string(made++));  // names tell the pairs apart
+                            objects.emplace_back(piece);
+                        }
+                    break;
+                }
+                default:
+                    spawn();
+            }
+        };
+
+        std::set<Pair> before;
+        for (int step = 0; step < 40; ++step) {
+            for (int m = 0; m < 12; ++m) {
+                GameObject* o = objects[rng() % objects.size()].Get();
+                if (o != nullptr && o->alive()) mutate(*o);
+            }
+            if (step % 5 == 4) s.Frame(0.0f);  // the removal stage frees what was destroyed
+            for (const auto& ref : objects)
+                if (GameObject* o = ref.Get()) Probe(*o).entered.clear();
+            s.physics().Step(s, kStep);
+
+            struct Side {
+                GameObject* object;
+                bool trigger;
+                const Rigidbody* body;
+                WorldShape shape;
+            };
+            std::vector<Side> sides;
+            for (const auto& ref : objects)
+                if (Collider* c = live(ref.Get()))
+                    sides.push_back({ref.Get(), c->isTrigger, bodyOf(*ref.Get()), c->worldShape()});
+            std::set<Pair> now;
+            std::vector<Pair> expected, got;
+            for (std::size_t i = 0; i < sides.size(); ++i)
+                for (std::size_t j = i + 1; j < sides.size(); ++j) {
+                    const Side& a = sides[i];
+                    const Side& b = sides[j];
+                    if (!(a.trigger || b.trigger) || (a.body == nullptr && b.body == nullptr) ||
+                        a.body == b.body)
+                        continue;
+                    if (!Overlap(a.shape, b.shape)) continue;
+                    Pair pair = std::minmax(a.object->name(), b.object->name());
+                    now.insert(pair);
+                    if (before.count(pair) == 0) {
+                        expected.push_back({a.object->name(), b.object->name()});
+                        expected.push_back({b.object->name(), a.object->name()});
+                    }
+                }
+            for (const auto& ref : objects)
+                if (GameObject* o = ref.Get())
+                    for (const std::string& other : Probe(*o).entered) got.push_back({o->name(), other});
+            std::sort(expected.begin(), expected.end());
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, expected) << "seed " << seed << " step " << step;
+            EXPECT_EQ(s.physics().contactCount(), now.size()) << "seed " << seed << " step " << step;
+            before = std::move(now);
+        }
+    }
+}
+
+TEST_F(PhysicsTest, EntersComeInTheOrderTheCollidersRegistered) {
+    // Each zombie is touched by one bullet; the pairs are raised by the zombies' order, whatever
+    // the order of the bullets.
+    std::vector<std::string> log;
+    std::vector<GameObject*> zombies;
+    for (int i = 0; i < 4; ++i)
+        zombies.push_back(&Sphere("z" + std::to_string(i), {i * 10.0f, 0, 0}, false, false));
+    for (int i : {2, 0, 3, 1}) Sphere("b" + std::to_string(i), {i * 10.0f + 0.5f, 0, 0}, true, true);
+    for (GameObject* z : zombies)
+        Probe(*z).onEnter = [&log](ContactProbe& self, Collider& other) {
+            log.push_back(self.gameObject().name() + "<" + other.gameObject().name());
+        };
+    Step();
+    EXPECT_EQ(log, (std::vector<std::string>{"z0<b0", "z1<b1", "z2<b2", "z3<b3"}));
+}
+
+TEST_F(PhysicsTest, KinematicSwitchesAndPushesTakeEffectAtTheNextStep) {
+    enum Push { kNone, kBeforeWaking, kAfterWaking };
+    struct Case {
+        const char* name;
+        bool kinematicFirst, kinematicThen;
+        Push push;
+        float expectedX;  // after two steps
+    };
+    // velocity 10 along x; a push adds 50 along x (one step: +1 of velocity)
+    const Case cases[] = {
+        {"moving, then kinematic", false, true, kNone, 10 * kStep},
+        {"kinematic, then moving", true, false, kNone, 10 * kStep},
+        {"a push while kinematic is dropped", true, false, kAfterWaking, 10 * kStep},
+        {"a push before waking, kinematic", true, false, kBeforeWaking, 10 * kStep},
+        {"a push while moving counts once", false, false, kAfterWaking, (11 + 11) * kStep},
+        {"a push before waking, moving", false, true, kBeforeWaking, 11 * kStep},
+    };
+    for (const Case& c : cases) {
+        GameObject& o = scene.CreateGameObject(c.name);
+        o.SetActive(false);  // the body wakes, and registers, as set up
+        auto& body = o.AddComponent<Rigidbody>();
+        body.velocity = {10, 0, 0};
+        body.isKinematic = c.kinematicFirst;
+        if (c.push == kBeforeWaking) body.AddForce({50, 0, 0}, ForceMode::Acceleration);
+        o.SetActive(true);
+        if (c.push == kAfterWaking) body.AddForce({50, 0, 0}, ForceMode::Acceleration);
+        Step();
+        body.isKinematic = c.kinematicThen;
+        Step();
+        EXPECT_NEAR(o.transform().position().x, c.expectedX, 1e-5f) << c.name;
+        scene.Destroy(o);
     }
 }
 
