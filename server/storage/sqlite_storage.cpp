@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <charconv>
 #include <vector>
 
@@ -13,6 +14,16 @@ namespace server {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// The writer keeps the pages it changes in memory: an upload touches the table and three
+// indexes, and re-reading those from the file cost as much as the writing.
+constexpr int kWriterCacheKiB = 64 * 1024;
+// WAL frames (pages) after which the checkpoint thread copies the WAL into the database file,
+// and after which the writer starts the WAL file over.
+constexpr int kCheckpointFrames = 1000;
+constexpr int kRestartFrames = 10000;
+constexpr int kRestartWaitMs = 50;
+// The most writes committed together.
+constexpr std::size_t kMaxBatch = 64;
 
 Error SqliteError(sqlite3* db, int code, std::string_view what) {
     std::string message = std::string(what) + ": " + sqlite3_errmsg(db);
@@ -99,6 +110,9 @@ public:
     // Runs body between `begin` and COMMIT; rolls back when it fails.
     Result<Ok> RunTransaction(std::string_view begin, const TransactionBody& body);
 
+    sqlite3* Handle() const { return db; }
+    bool InTransaction() const { return sqlite3_get_autocommit(db) == 0; }
+
 private:
     struct Statement {
         sqlite3_stmt* stmt = nullptr;
@@ -161,7 +175,59 @@ Result<Ok> SqliteStorage::Connection::RunTransaction(std::string_view begin, con
 // ---- the storage
 
 SqliteStorage::SqliteStorage() = default;
-SqliteStorage::~SqliteStorage() = default;
+
+SqliteStorage::~SqliteStorage() {
+    if (checkpointThread.joinable()) {
+        {
+            std::lock_guard lock(checkpointMutex);
+            stopping = true;
+        }
+        checkpointWanted.notify_one();
+        checkpointThread.join();
+    }
+    // The connections close after this; the last one copies what is left of the WAL.
+}
+
+// Checkpoints off the writer's path.  A commit only appends to the WAL; the checkpoint
+// thread copies the WAL into the database file, with its syncs, beside the writer.  Once the
+// WAL is long, the writer itself copies what was appended since, after a commit and while
+// the checkpoint thread waits, so that the next write starts the WAL file over instead of
+// growing it; it waits a moment for readers still in the WAL, and if one stays (or another
+// process checkpoints), the WAL just grows until the next try.
+int SqliteStorage::OnWalCommit(void* self, sqlite3* db, const char*, int frames) {
+    auto* storage = static_cast<SqliteStorage*>(self);
+    std::unique_lock lock(storage->checkpointMutex);
+    if (storage->restartDue) {
+        lock.unlock();
+        sqlite3_busy_timeout(db, kRestartWaitMs);
+        (void)sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_RESTART, nullptr, nullptr);
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        lock.lock();
+        storage->restartDue = false;
+    } else if (frames >= kCheckpointFrames) {
+        storage->checkpointDue = true;
+    } else {
+        return SQLITE_OK;
+    }
+    lock.unlock();
+    storage->checkpointWanted.notify_one();
+    return SQLITE_OK;
+}
+
+void SqliteStorage::CheckpointWhenDue() {
+    std::unique_lock lock(checkpointMutex);
+    for (;;) {
+        checkpointWanted.wait(lock, [&] { return (checkpointDue && !restartDue) || stopping; });
+        if (stopping) return;
+        checkpointDue = false;
+        lock.unlock();
+        int logFrames = 0;
+        int rc = sqlite3_wal_checkpoint_v2(checkpointer->Handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                           &logFrames, nullptr);
+        lock.lock();
+        if (rc == SQLITE_OK && logFrames >= kRestartFrames) restartDue = true;
+    }
+}
 
 Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& path, int readers) {
     std::unique_ptr<SqliteStorage> storage(new SqliteStorage());
@@ -180,18 +246,90 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
     // A commit is in the WAL file when COMMIT returns, so a crash of the process loses nothing
     // committed; the file is synced at checkpoints (a power cut may undo the commits since).
     if (auto sync = storage->writer->Query("PRAGMA synchronous=NORMAL", {}); !sync) return sync.GetError();
+    auto cache = storage->writer->Query("PRAGMA cache_size=-" + std::to_string(kWriterCacheKiB), {});
+    if (!cache) return cache.GetError();
 
     for (int i = 0; i < std::max(1, readers); ++i) {
         auto reader = Connection::Open(path, true);
         if (!reader) return reader.GetError();
         storage->readers.Add(std::move(reader.Value()));
     }
+
+    auto checkpointer = Connection::Open(path, false);
+    if (!checkpointer) return checkpointer.GetError();
+    storage->checkpointer = std::move(checkpointer.Value());
+    // A connection takes the file for WAL once it has read it; until then it checkpoints nothing.
+    if (auto read = storage->checkpointer->Query("PRAGMA journal_mode=WAL", {}); !read)
+        return read.GetError();
+    // The hook replaces SQLite's own checkpoints at commit.
+    sqlite3_wal_hook(storage->writer->Handle(), OnWalCommit, storage.get());
+    storage->checkpointThread = std::thread([raw = storage.get()] { raw->CheckpointWhenDue(); });
     return storage;
 }
 
+// ---- writes: one writer, and the writes that queue for it committed together
+
+struct SqliteStorage::PendingWrite {
+    const TransactionBody* body;
+    Result<Ok> outcome = Ok{};
+    bool done = false;
+};
+
+// The first write to find the writer free writes; the writes queuing meanwhile are taken
+// together by one of them when it is done, and run in one transaction.  Each waits for the
+// commit of its batch, so an answered write is a committed one.
 Result<Ok> SqliteStorage::Transact(const TransactionBody& body) {
-    std::lock_guard lock(writerMutex);
-    return writer->RunTransaction("BEGIN IMMEDIATE", body);
+    PendingWrite mine{&body};
+    std::unique_lock lock(queueMutex);
+    queue.push_back(&mine);
+    for (;;) {
+        if (mine.done) return std::move(mine.outcome);
+        if (writing) {
+            written.wait(lock);
+            continue;
+        }
+        writing = true;
+        std::size_t taken = std::min(queue.size(), kMaxBatch);
+        std::vector<PendingWrite*> batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        lock.unlock();
+        WriteBatch(batch);
+        lock.lock();
+        for (PendingWrite* write : batch) write->done = true;
+        writing = false;
+        written.notify_all();
+    }
+}
+
+// Each write of a batch runs in a savepoint of its own, so a failed one is undone alone and
+// keeps its own error.  A failure of the whole transaction fails every write of the batch
+// (those not run yet too).
+void SqliteStorage::WriteBatch(const std::vector<PendingWrite*>& batch) {
+    if (batch.size() == 1) {
+        batch.front()->outcome = writer->RunTransaction("BEGIN IMMEDIATE", *batch.front()->body);
+        return;
+    }
+    auto failAll = [&](const Error& error) {
+        (void)writer->Query("ROLLBACK", {});  // fails harmlessly when SQLite rolled back already
+        for (PendingWrite* write : batch) {
+            if (write->outcome) write->outcome = error;
+        }
+    };
+    if (auto begun = writer->Query("BEGIN IMMEDIATE", {}); !begun) return failAll(begun.GetError());
+    Transaction tx(*writer);
+    for (PendingWrite* write : batch) {
+        if (auto saved = writer->Query("SAVEPOINT batched_write", {}); !saved)
+            return failAll(saved.GetError());
+        write->outcome = (*write->body)(tx);
+        if (!writer->InTransaction()) {
+            // A full disk or an I/O error can make SQLite roll the whole transaction back.
+            return failAll(MakeError(ErrorKind::Unavailable, "SQLite rolled the transaction back"));
+        }
+        if (!write->outcome) (void)writer->Query("ROLLBACK TO batched_write", {});
+        if (auto released = writer->Query("RELEASE batched_write", {}); !released)
+            return failAll(released.GetError());
+    }
+    if (auto committed = writer->Query("COMMIT", {}); !committed) failAll(committed.GetError());
 }
 
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {

@@ -2,15 +2,21 @@
 // pool of reader connections, so reads run beside the writer on their own snapshots instead
 // of queuing for it.  Every connection keeps its prepared statements for reuse.  A write is
 // BEGIN IMMEDIATE ... COMMIT, so it is all there or not at all, even if the process dies in
-// the middle of it.
+// the middle of it.  The WAL is copied into the database file by a thread of its own, so
+// commits never wait for that.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
+
+struct sqlite3;
 
 namespace server {
 
@@ -32,11 +38,27 @@ private:
     class Transaction;
 
     SqliteStorage();
+    static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
+    void CheckpointWhenDue();
+
+    struct PendingWrite;
+    void WriteBatch(const std::vector<PendingWrite*>& batch);
 
     std::unique_ptr<Connection> writer;
-    std::mutex writerMutex;
+    std::mutex queueMutex;
+    std::condition_variable written;
+    std::vector<PendingWrite*> queue;
+    bool writing = false;
     ConnectionPool<Connection> readers;
     std::string journalMode;
+
+    std::unique_ptr<Connection> checkpointer;
+    std::mutex checkpointMutex;
+    std::condition_variable checkpointWanted;
+    bool checkpointDue = false;  // the WAL has grown: time for the checkpoint thread to copy it
+    bool restartDue = false;     // the WAL is long: time for the writer to start it over
+    bool stopping = false;
+    std::thread checkpointThread;
 };
 
 }  // namespace server
