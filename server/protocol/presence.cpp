@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -31,38 +32,34 @@ Presence::~Presence() {
     flusher.join();
 }
 
-Presence::Shard& Presence::ShardOf(const std::string& name) {
-    return shards[std::hash<std::string>{}(name) % kShards];
-}
-
 Result<bool> Presence::TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
                                     std::int64_t now) {
     RaiseTo(latest, now);
-    Shard& shard = ShardOf(name);
-    {
-        std::lock_guard lock(shard.mutex);
-        if (auto found = shard.names.find(name); found != shard.names.end()) {
-            if (found->second.uid != uid) return false;
-            found->second.at = std::max(found->second.at, now);
-            return true;
-        }
-    }
+    // A binding held in memory answers at once: it never changes once registered.
+    std::optional<bool> held = names.WithShardOf(name, [&](auto& map) -> std::optional<bool> {
+        auto found = map.find(name);
+        if (found == map.end()) return std::nullopt;
+        if (found->second.uid != uid) return false;
+        found->second.at = std::max(found->second.at, now);
+        return true;
+    });
+    if (held) return *held;
     auto rows = tx.Query("SELECT uid FROM players WHERE name = $1", {name});
     if (!rows) return rows.GetError();
     if (rows->empty() || rows->front().Text(0) != uid) return false;
-    std::lock_guard lock(shard.mutex);
-    Seen& seen = shard.names.try_emplace(name, Seen{uid}).first->second;
-    seen.at = std::max(seen.at, now);
+    names.WithShardOf(name, [&](auto& map) {
+        Seen& seen = map.try_emplace(name, Seen{uid}).first->second;
+        seen.at = std::max(seen.at, now);
+    });
     return true;
 }
 
 Result<bool> Presence::IsActive(SqlTransaction& tx, const std::string& name, std::int64_t now) {
-    {
-        Shard& shard = ShardOf(name);
-        std::lock_guard lock(shard.mutex);
-        auto found = shard.names.find(name);
-        if (found != shard.names.end() && now - found->second.at <= kActiveWindowSeconds) return true;
-    }
+    bool activeHere = names.WithShardOf(name, [&](auto& map) {
+        auto found = map.find(name);
+        return found != map.end() && now - found->second.at <= kActiveWindowSeconds;
+    });
+    if (activeHere) return true;
     auto rows = tx.Query("SELECT last_seen FROM players WHERE name = $1", {name});
     if (!rows) return rows.GetError();
     return !rows->empty() && now - rows->front().Int(0) <= kActiveWindowSeconds;
@@ -71,15 +68,14 @@ Result<bool> Presence::IsActive(SqlTransaction& tx, const std::string& name, std
 Result<Ok> Presence::Flush() {
     std::int64_t forgetBefore = latest.load() - kForgetSeconds;
     std::vector<std::pair<std::string, std::int64_t>> due;
-    for (Shard& shard : shards) {
-        std::lock_guard lock(shard.mutex);
-        std::erase_if(shard.names, [&](const auto& entry) {
+    names.ForEachShard([&](auto& map) {
+        std::erase_if(map, [&](const auto& entry) {
             return entry.second.written == entry.second.at && entry.second.at < forgetBefore;
         });
-        for (const auto& [name, seen] : shard.names) {
+        for (const auto& [name, seen] : map) {
             if (seen.at > seen.written) due.emplace_back(name, seen.at);
         }
-    }
+    });
     if (due.empty()) return Ok{};
     // In name order, so two processes writing at once lock the rows in the same order.
     std::sort(due.begin(), due.end());
@@ -93,10 +89,10 @@ Result<Ok> Presence::Flush() {
     });
     if (!written) return written.GetError();
     for (const auto& [name, at] : due) {
-        Shard& shard = ShardOf(name);
-        std::lock_guard lock(shard.mutex);
-        if (auto found = shard.names.find(name); found != shard.names.end())
-            found->second.written = std::max(found->second.written, at);
+        names.WithShardOf(name, [&](auto& map) {
+            if (auto found = map.find(name); found != map.end())
+                found->second.written = std::max(found->second.written, at);
+        });
     }
     return Ok{};
 }

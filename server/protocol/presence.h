@@ -17,9 +17,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 
 #include "server/result.h"
+#include "server/sharded_map.h"
 #include "server/storage/storage.h"
 
 namespace server::protocol {
@@ -58,20 +58,12 @@ private:
         std::int64_t at = 0;       // the last request
         std::int64_t written = 0;  // the time last_seen holds from this process
     };
-    // The names are spread over shards, each under its own mutex, so threads touching
-    // different players seldom wait for each other.
-    struct Shard {
-        std::mutex mutex;
-        std::unordered_map<std::string, Seen> names;
-    };
-    static constexpr std::size_t kShards = 16;
 
-    Shard& ShardOf(const std::string& name);
     void FlushEvery();
 
     Storage& storage;
     ErrorSink onError;
-    Shard shards[kShards];
+    ShardedMap<Seen> names;
     std::atomic<std::int64_t> latest{0};  // the newest `now` seen, the clock forgetting goes by
 
     std::mutex stopMutex;
