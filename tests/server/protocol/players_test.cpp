@@ -1,9 +1,13 @@
-// Registered players: valid names, one name per account, the boards and the random opponent.
+// Registered players: valid names, one name per account, the boards and the random opponent;
+// and every query of the protocol served by an index.
 #include "server/protocol/players.h"
 
 #include <limits>
 
 #include "protocol_storage_fixture.h"
+#include "server/protocol/challenges.h"
+#include "server/protocol/friends.h"
+#include "server/protocol/presence.h"
 
 namespace server::protocol {
 namespace {
@@ -131,6 +135,91 @@ TEST_P(PlayersTest, NoOpponentWhenNoOtherPlayerUploaded) {
         auto picked = PickRandomOpponent(tx, ali, 0);
         if (!picked) return picked.GetError();
         EXPECT_FALSE(*picked);
+        return Ok{};
+    });
+}
+
+// Runs each statement after asking the database how it would run it, and keeps the plans
+// that read a whole table, or walk a whole index without a limit: such a statement costs
+// more the more players there are.
+class PlanCheckingTransaction final : public SqlTransaction {
+public:
+    PlanCheckingTransaction(SqlTransaction& inner, bool sqlite) : inner(inner), sqlite(sqlite) {}
+
+    Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
+        if (sql.starts_with("SELECT ") || sql.starts_with("UPDATE ") || sql.starts_with("DELETE ")) {
+            auto plan = inner.Query((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + std::string(sql), params);
+            if (!plan) return plan.GetError();
+            std::string text;
+            for (const SqlRow& row : *plan) text += row.Text(sqlite ? 3 : 0) + "\n";
+            // Walking an index in order is bounded only when a limit stops it and no condition
+            // can make it skip rows.
+            bool bounded = sql.find(" LIMIT ") != std::string_view::npos &&
+                           sql.find(" WHERE ") == std::string_view::npos;
+            if (ScansEverything(text, bounded)) wholeScans.push_back(std::string(sql) + "\n" + text);
+            ++checked;
+        }
+        return inner.Query(sql, params);
+    }
+
+    std::vector<std::string> wholeScans;
+    int checked = 0;
+
+private:
+    bool ScansEverything(const std::string& plan, bool bounded) const {
+        auto count = [&](const char* what) {
+            int n = 0;
+            for (auto at = plan.find(what); at != std::string::npos; at = plan.find(what, at + 1)) ++n;
+            return n;
+        };
+        if (sqlite)
+            return count("SCAN ") > (bounded ? count("USING INDEX") + count("USING COVERING INDEX") : 0);
+        int indexScans = count("Index Scan") + count("Index Only Scan");
+        return count("Seq Scan") > 0 || (!bounded && indexScans > count("Index Cond"));
+    }
+
+    SqlTransaction& inner;
+    bool sqlite;
+};
+
+TEST_P(PlayersTest, TheProtocolsQueriesWalkIndexesOnly) {
+    std::string ali = Name("Ali");
+    std::string veli = Name("Veli");
+    Register(ali);
+    Register(veli);
+    Presence presence(*storage);
+    Run([&](SqlTransaction& outer) -> Result<Ok> {
+        bool sqlite = storage->BackendName() == "sqlite";
+        // PostgreSQL plans tiny tables as whole scans; forbidding them shows whether an index serves.
+        if (!sqlite) {
+            if (auto off = outer.Exec("SET LOCAL enable_seqscan = off"); !off) return off;
+        }
+        PlanCheckingTransaction tx(outer, sqlite);
+        std::vector<Result<Ok>> steps;
+        auto step = [&](auto&& result) { steps.push_back(result ? Result<Ok>(Ok{}) : result.GetError()); };
+        step(RegisterPlayer(tx, "uid-" + ali, ali, 5, 1000));
+        step(presence.TouchOwnName(tx, "uid-" + ali, ali, 1000));
+        step(presence.IsActive(tx, Name("Nobody"), 1000));
+        step(UploadStats(tx, ali, PlayerStats{}, 7));
+        step(TopOfBoard(tx, Board::Score));
+        step(TopOfBoard(tx, Board::OfflinePoints));
+        step(PickRandomOpponent(tx, ali, 3));
+        step(FindOpponent(tx, veli));
+        step(AddFriend(tx, ali, veli, 1000));
+        step(FriendRequestNames(tx, veli));
+        step(AcceptFriend(tx, veli, ali, 1000));
+        step(DeclineFriend(tx, veli, ali));
+        step(FriendNames(tx, ali));
+        step(AddChallenge(tx, ali, veli, 1000));
+        step(OpenChallengerNames(tx, veli));
+        step(AcceptChallenge(tx, veli, ali));
+        step(SentChallengeState(tx, ali, veli));
+        step(DeleteChallenge(tx, ali, veli));
+        for (const auto& done : steps) {
+            if (!done) return done.GetError();
+        }
+        EXPECT_GE(tx.checked, 20);
+        for (const std::string& scan : tx.wholeScans) ADD_FAILURE() << "whole scan:\n" << scan;
         return Ok{};
     });
 }
