@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -17,16 +18,19 @@ public:
     class Lease {
     public:
         Lease(ConnectionPool& pool, std::unique_ptr<Connection> connection)
-            : pool(pool), connection(std::move(connection)) {}
-        ~Lease() { pool.Release(std::move(connection)); }
-        Lease(const Lease&) = delete;
-        Lease& operator=(const Lease&) = delete;
+            : pool(&pool), connection(std::move(connection)) {}
+        Lease(Lease&& other) noexcept
+            : pool(std::exchange(other.pool, nullptr)), connection(std::move(other.connection)) {}
+        Lease& operator=(Lease&&) = delete;
+        ~Lease() {
+            if (pool) pool->Release(std::move(connection));
+        }
 
         std::unique_ptr<Connection>& Get() { return connection; }
         Connection* operator->() { return connection.get(); }
 
     private:
-        ConnectionPool& pool;
+        ConnectionPool* pool;
         std::unique_ptr<Connection> connection;
     };
 

@@ -53,7 +53,7 @@ const std::vector<Migration>& Migrations() {
          {
              // A player is a registered name bound to the account that registered it.  The
              // statistics are those of the last score upload; match_key is a random key given
-             // at each upload (NULL before the first), so a random opponent is one index seek.
+             // at the first upload (NULL before it), so a random opponent is one index seek.
              "CREATE TABLE IF NOT EXISTS players ("
              " name TEXT PRIMARY KEY,"
              " uid TEXT NOT NULL UNIQUE,"

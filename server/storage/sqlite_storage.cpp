@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <vector>
 
 #include "server/storage/statement_cache.h"
@@ -44,6 +45,12 @@ class SqliteStorage::Connection {
 public:
     // A connection to the file; a reader refuses every write (query_only).
     static Result<std::unique_ptr<Connection>> Open(const std::string& path, bool reader) {
+        // SQLite counts its memory under one process-wide mutex by default, which every
+        // allocation of every connection takes: with readers on many threads that mutex, not
+        // the reading, is the limit.  This must be set before SQLite starts (else it is
+        // refused, harmlessly).
+        static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+        (void)configured;
         sqlite3* db = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &db,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -110,6 +117,9 @@ public:
     // Runs body between `begin` and COMMIT; rolls back when it fails.
     Result<Ok> RunTransaction(std::string_view begin, const TransactionBody& body);
 
+    // Ends the open transaction: commits when outcome is Ok, else rolls back.
+    Result<Ok> Finish(Result<Ok> outcome);
+
     sqlite3* Handle() const { return db; }
     bool InTransaction() const { return sqlite3_get_autocommit(db) == 0; }
 
@@ -162,7 +172,10 @@ private:
 Result<Ok> SqliteStorage::Connection::RunTransaction(std::string_view begin, const TransactionBody& body) {
     if (auto begun = Query(begin, {}); !begun) return begun.GetError();
     Transaction tx(*this);
-    Result<Ok> outcome = body(tx);
+    return Finish(body(tx));
+}
+
+Result<Ok> SqliteStorage::Connection::Finish(Result<Ok> outcome) {
     if (outcome) {
         auto committed = Query("COMMIT", {});
         if (committed) return Ok{};
@@ -197,6 +210,8 @@ SqliteStorage::~SqliteStorage() {
 int SqliteStorage::OnWalCommit(void* self, sqlite3* db, const char*, int frames) {
     auto* storage = static_cast<SqliteStorage*>(self);
     std::unique_lock lock(storage->checkpointMutex);
+    if (frames + kCheckpointFrames < storage->checkpointAt)
+        storage->checkpointAt = kCheckpointFrames;  // started over
     if (storage->restartDue) {
         lock.unlock();
         sqlite3_busy_timeout(db, kRestartWaitMs);
@@ -204,8 +219,9 @@ int SqliteStorage::OnWalCommit(void* self, sqlite3* db, const char*, int frames)
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
         lock.lock();
         storage->restartDue = false;
-    } else if (frames >= kCheckpointFrames) {
+    } else if (frames >= storage->checkpointAt) {
         storage->checkpointDue = true;
+        storage->checkpointAt = frames + kCheckpointFrames;
     } else {
         return SQLITE_OK;
     }
@@ -234,6 +250,7 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
     auto writer = Connection::Open(path, false);
     if (!writer) return writer.GetError();
     storage->writer = std::move(writer.Value());
+    storage->checkpointAt = kCheckpointFrames;
 
     // WAL is asked for; SQLite answers with the mode it actually uses.
     auto mode = storage->writer->Query("PRAGMA journal_mode=WAL", {});
@@ -332,9 +349,39 @@ void SqliteStorage::WriteBatch(const std::vector<PendingWrite*>& batch) {
     if (auto committed = writer->Query("COMMIT", {}); !committed) failAll(committed.GetError());
 }
 
+// ---- reads
+
+// A read that leases a reader connection and begins at its first statement, so a body that
+// finds all it needs in memory costs nothing here.
+class SqliteStorage::LazyRead final : public SqlTransaction {
+public:
+    explicit LazyRead(ConnectionPool<Connection>& readers) : readers(readers) {}
+
+    Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
+        if (!reader) {
+            reader.emplace(readers.Acquire());
+            auto begun = (*reader)->Query("BEGIN", {});
+            if (!begun) {
+                reader.reset();
+                return begun.GetError();
+            }
+            open = true;
+        }
+        return (*reader)->Query(sql, params);
+    }
+
+    Result<Ok> Finish(Result<Ok> outcome) { return open ? (*reader)->Finish(std::move(outcome)) : outcome; }
+
+private:
+    ConnectionPool<Connection>& readers;
+    std::optional<ConnectionPool<Connection>::Lease> reader;
+    bool open = false;
+};
+
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {
-    auto reader = readers.Acquire();
-    return reader->RunTransaction("BEGIN", body);
+    LazyRead tx(readers);
+    Result<Ok> outcome = body(tx);
+    return tx.Finish(std::move(outcome));
 }
 
 }  // namespace server

@@ -36,6 +36,7 @@ public:
 private:
     class Connection;
     class Transaction;
+    class LazyRead;
 
     SqliteStorage();
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
@@ -57,6 +58,7 @@ private:
     std::condition_variable checkpointWanted;
     bool checkpointDue = false;  // the WAL has grown: time for the checkpoint thread to copy it
     bool restartDue = false;     // the WAL is long: time for the writer to start it over
+    int checkpointAt = 0;        // the WAL frames at which the checkpoint thread copies next
     bool stopping = false;
     std::thread checkpointThread;
 };
