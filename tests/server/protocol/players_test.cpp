@@ -97,6 +97,35 @@ TEST_P(PlayersTest, BoardsHoldTheBestHundredBestFirst) {
     });
 }
 
+TEST_P(PlayersTest, EveryUploadStoresItsStatisticsAndTheFirstGivesTheMatchKey) {
+    std::string ali = Name("Ali");
+    Register(ali);
+    struct Upload {
+        double score, offlinePts, health;
+        std::int64_t key;
+    };
+    // Each upload changes some of the indexed values (score, offline points) and not others.
+    for (Upload u : {Upload{10, 5, 100, 111}, Upload{20, 5, 200, 222}, Upload{20, 7, 300, 333},
+                     Upload{20, 7, 300, 444}, Upload{-3.5, 1e15, 0.25, 555}}) {
+        PlayerStats stats;
+        stats.score = u.score;
+        stats.offlinePts = u.offlinePts;
+        stats.health = u.health;
+        Run([&](SqlTransaction& tx) -> Result<Ok> {
+            if (auto stored = UploadStats(tx, ali, stats, u.key); !stored) return stored;
+            auto rows =
+                tx.Query("SELECT score, offline_pts, health, match_key FROM players WHERE name = $1", {ali});
+            if (!rows) return rows.GetError();
+            const SqlRow& row = rows->front();
+            EXPECT_DOUBLE_EQ(std::stod(row.Text(0)), u.score);
+            EXPECT_DOUBLE_EQ(std::stod(row.Text(1)), u.offlinePts);
+            EXPECT_DOUBLE_EQ(std::stod(row.Text(2)), u.health);
+            EXPECT_EQ(row.Int(3), 111) << "after the upload with key " << u.key;
+            return Ok{};
+        });
+    }
+}
+
 TEST_P(PlayersTest, RandomOpponentIsAnotherUploadedPlayerAndTheSearchWrapsRound) {
     constexpr std::int64_t kTop = std::numeric_limits<std::int64_t>::max();
     std::string ali = Name("Ali");
