@@ -42,13 +42,17 @@ bool Preparable(std::string_view sql) {
 }  // namespace
 
 // ---- one transaction, begun at its first statement (a body that finds all it needs in
-// memory costs no round trip)
+// memory costs no round trip).  A read runs its statements outside a transaction, each on a
+// snapshot of its own as in a READ COMMITTED one, so each costs one round trip; it may only
+// run queries.
 
 class PostgresStorage::Transaction final : public SqlTransaction {
 public:
     Transaction(Connection& connection, bool readOnly) : connection(connection), readOnly(readOnly) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
+        if (readOnly && sql.substr(0, 7) != "SELECT ")
+            return MakeError(ErrorKind::Internal, "a read may only run queries");
         // libpq takes every parameter as text; the server infers its type from the column.
         std::vector<std::string> texts;
         texts.reserve(params.size());
@@ -120,7 +124,7 @@ private:
     Connection& connection;
     bool readOnly;
     std::optional<pqxx::work> work;
-    std::optional<pqxx::read_transaction> read;
+    std::optional<pqxx::nontransaction> read;
 };
 
 // ---- pool

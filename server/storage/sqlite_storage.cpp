@@ -18,10 +18,11 @@ constexpr int kBusyTimeoutMs = 5000;
 // The writer keeps the pages it changes in memory: an upload touches the table and three
 // indexes, and re-reading those from the file cost as much as the writing.
 constexpr int kWriterCacheKiB = 64 * 1024;
-// WAL frames (pages) after which the checkpoint thread copies the WAL into the database file,
-// and after which the writer starts the WAL file over.
-constexpr int kCheckpointFrames = 1000;
-constexpr int kRestartFrames = 10000;
+// WAL frames (4 KiB pages) after which the checkpoint thread copies the WAL into the database
+// file, and after which the writer starts the WAL file over (so it stays near 120 MiB at
+// most).  Copying seldom copies a page changed many times once, and syncs less often.
+constexpr int kCheckpointFrames = 4000;
+constexpr int kRestartFrames = 30000;
 constexpr int kRestartWaitMs = 50;
 // The most writes committed together.
 constexpr std::size_t kMaxBatch = 64;
@@ -190,10 +191,18 @@ Result<Ok> SqliteStorage::Connection::Finish(Result<Ok> outcome) {
 SqliteStorage::SqliteStorage() = default;
 
 SqliteStorage::~SqliteStorage() {
+    if (writeThread.joinable()) {
+        {
+            std::lock_guard lock(queueMutex);
+            stopping = true;
+        }
+        queued.notify_one();
+        writeThread.join();
+    }
     if (checkpointThread.joinable()) {
         {
             std::lock_guard lock(checkpointMutex);
-            stopping = true;
+            stoppingCheckpoints = true;
         }
         checkpointWanted.notify_one();
         checkpointThread.join();
@@ -233,8 +242,8 @@ int SqliteStorage::OnWalCommit(void* self, sqlite3* db, const char*, int frames)
 void SqliteStorage::CheckpointWhenDue() {
     std::unique_lock lock(checkpointMutex);
     for (;;) {
-        checkpointWanted.wait(lock, [&] { return (checkpointDue && !restartDue) || stopping; });
-        if (stopping) return;
+        checkpointWanted.wait(lock, [&] { return (checkpointDue && !restartDue) || stoppingCheckpoints; });
+        if (stoppingCheckpoints) return;
         checkpointDue = false;
         lock.unlock();
         int logFrames = 0;
@@ -281,6 +290,7 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
     // The hook replaces SQLite's own checkpoints at commit.
     sqlite3_wal_hook(storage->writer->Handle(), OnWalCommit, storage.get());
     storage->checkpointThread = std::thread([raw = storage.get()] { raw->CheckpointWhenDue(); });
+    storage->writeThread = std::thread([raw = storage.get()] { raw->WriteQueued(); });
     return storage;
 }
 
@@ -292,19 +302,33 @@ struct SqliteStorage::PendingWrite {
     bool done = false;
 };
 
-// The first write to find the writer free writes; the writes queuing meanwhile are taken
-// together by one of them when it is done, and run in one transaction.  Each waits for the
-// commit of its batch, so an answered write is a committed one.
+// A write finding the writer free runs at once on its own thread.  Writes arriving while it
+// is busy queue, and the write thread takes all that queued as one batch in one transaction
+// as soon as the writer is free again, so under load the writer never waits for a thread to
+// wake.  Each write waits for the commit of its batch: an answered write is a committed one.
 Result<Ok> SqliteStorage::Transact(const TransactionBody& body) {
     PendingWrite mine{&body};
     std::unique_lock lock(queueMutex);
+    if (!writing && queue.empty()) {
+        writing = true;
+        lock.unlock();
+        WriteBatch({&mine});
+        lock.lock();
+        writing = false;
+        if (!queue.empty()) queued.notify_one();
+        return std::move(mine.outcome);
+    }
     queue.push_back(&mine);
+    queued.notify_one();
+    written.wait(lock, [&] { return mine.done; });
+    return std::move(mine.outcome);
+}
+
+void SqliteStorage::WriteQueued() {
+    std::unique_lock lock(queueMutex);
     for (;;) {
-        if (mine.done) return std::move(mine.outcome);
-        if (writing) {
-            written.wait(lock);
-            continue;
-        }
+        queued.wait(lock, [&] { return stopping || (!queue.empty() && !writing); });
+        if (stopping) return;
         writing = true;
         std::size_t taken = std::min(queue.size(), kMaxBatch);
         std::vector<PendingWrite*> batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));

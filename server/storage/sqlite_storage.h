@@ -43,13 +43,17 @@ private:
     void CheckpointWhenDue();
 
     struct PendingWrite;
+    void WriteQueued();
     void WriteBatch(const std::vector<PendingWrite*>& batch);
 
     std::unique_ptr<Connection> writer;
     std::mutex queueMutex;
+    std::condition_variable queued;
     std::condition_variable written;
     std::vector<PendingWrite*> queue;
     bool writing = false;
+    bool stopping = false;
+    std::thread writeThread;
     ConnectionPool<Connection> readers;
     std::string journalMode;
 
@@ -59,7 +63,7 @@ private:
     bool checkpointDue = false;  // the WAL has grown: time for the checkpoint thread to copy it
     bool restartDue = false;     // the WAL is long: time for the writer to start it over
     int checkpointAt = 0;        // the WAL frames at which the checkpoint thread copies next
-    bool stopping = false;
+    bool stoppingCheckpoints = false;
     std::thread checkpointThread;
 };
 
