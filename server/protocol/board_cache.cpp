@@ -18,23 +18,20 @@ Result<std::string> BoardCache::Text(Board board, const Load& load) {
     Kept& kept = KeptOf(board);
     // The age counts from before the load: the reply is at least as new as that.
     double started = clock();
-    std::uint64_t generation = 0;
-    {
-        std::lock_guard lock(mutex);
-        if (kept.valid && started - kept.madeAt <= kMaxAgeSeconds) return kept.text;
-        generation = kept.generation;
-    }
+    std::uint64_t generation = kept.generation.load();
+    std::shared_ptr<const Reply> reply = kept.reply.load();
+    if (reply && started - reply->madeAt <= kMaxAgeSeconds) return reply->text;
     auto entries = load();
     if (!entries) return entries.GetError();
-    std::string text = format(*entries);
-    std::lock_guard lock(mutex);
-    if (kept.generation == generation) {
-        kept.valid = true;
-        kept.madeAt = started;
-        kept.entries = std::move(*entries);
-        kept.text = text;
+    auto made = std::make_shared<Reply>();
+    made->text = format(*entries);
+    made->entries = std::move(*entries);
+    made->madeAt = started;
+    {
+        std::lock_guard lock(mutex);
+        if (kept.generation.load() == generation) kept.reply.store(made);
     }
-    return text;
+    return made->text;
 }
 
 void BoardCache::Changed(Board board, const std::string& name, double value) {
@@ -42,12 +39,13 @@ void BoardCache::Changed(Board board, const std::string& name, double value) {
     std::lock_guard lock(mutex);
     // Ties are broken by name in the database's collation, which need not be byte order, so
     // only a value strictly below the last entry is safely off the board.
-    bool unchanged = kept.valid && kept.entries.size() == kBoardSize && value < kept.entries.back().score &&
-                     std::none_of(kept.entries.begin(), kept.entries.end(),
+    std::shared_ptr<const Reply> reply = kept.reply.load();
+    bool unchanged = reply && reply->entries.size() == kBoardSize && value < reply->entries.back().score &&
+                     std::none_of(reply->entries.begin(), reply->entries.end(),
                                   [&](const ScoreEntry& entry) { return entry.name == name; });
     if (unchanged) return;
-    kept.valid = false;
     ++kept.generation;
+    kept.reply.store(nullptr);
 }
 
 }  // namespace server::protocol

@@ -7,8 +7,10 @@
 // that time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -39,13 +41,16 @@ public:
     static double MonotonicSeconds();
 
 private:
-    struct Kept {
-        bool valid = false;
-        double madeAt = 0;
+    struct Reply {
         std::vector<ScoreEntry> entries;
         std::string text;
+        double madeAt = 0;
+    };
+    // Read without the mutex, which only writers (drops and new replies) take.
+    struct Kept {
+        std::atomic<std::shared_ptr<const Reply>> reply;  // null when dropped
         // Counts the drops; a reply loaded across one is not kept, it may predate the write.
-        std::uint64_t generation = 0;
+        std::atomic<std::uint64_t> generation = 0;
     };
 
     Kept& KeptOf(Board board) { return board == Board::Score ? score : offline; }
