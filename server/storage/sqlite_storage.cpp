@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -26,6 +27,8 @@ constexpr int kRestartFrames = 30000;
 constexpr int kRestartWaitMs = 50;
 // The most writes committed together.
 constexpr std::size_t kMaxBatch = 64;
+// How long the write thread looks for more writes before it sleeps.
+constexpr auto kWriterSpin = std::chrono::microseconds(200);
 
 Error SqliteError(sqlite3* db, int code, std::string_view what) {
     std::string message = std::string(what) + ": " + sqlite3_errmsg(db);
@@ -297,17 +300,20 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
 // ---- writes: one writer, and the writes that queue for it committed together
 
 struct SqliteStorage::PendingWrite {
+    explicit PendingWrite(const TransactionBody& body) : body(&body) {}
+
     const TransactionBody* body;
     Result<Ok> outcome = Ok{};
     bool done = false;
+    std::condition_variable committed;
 };
 
 // A write finding the writer free runs at once on its own thread.  Writes arriving while it
 // is busy queue, and the write thread takes all that queued as one batch in one transaction
-// as soon as the writer is free again, so under load the writer never waits for a thread to
-// wake.  Each write waits for the commit of its batch: an answered write is a committed one.
+// as soon as the writer is free again.  Each write waits for the commit of its batch: an
+// answered write is a committed one.
 Result<Ok> SqliteStorage::Transact(const TransactionBody& body) {
-    PendingWrite mine{&body};
+    PendingWrite mine(body);
     std::unique_lock lock(queueMutex);
     if (!writing && queue.empty()) {
         writing = true;
@@ -319,26 +325,41 @@ Result<Ok> SqliteStorage::Transact(const TransactionBody& body) {
         return std::move(mine.outcome);
     }
     queue.push_back(&mine);
+    waiting = queue.size();
     queued.notify_one();
-    written.wait(lock, [&] { return mine.done; });
+    mine.committed.wait(lock, [&] { return mine.done; });
     return std::move(mine.outcome);
 }
 
+// Under load writes keep arriving while a batch is written; waking this thread for each
+// batch would cost more than writing it, so after a batch it looks for the next one for a
+// moment before it sleeps.
 void SqliteStorage::WriteQueued() {
     std::unique_lock lock(queueMutex);
     for (;;) {
-        queued.wait(lock, [&] { return stopping || (!queue.empty() && !writing); });
+        auto ready = [&] { return stopping || (!queue.empty() && !writing); };
+        if (!ready()) {
+            lock.unlock();
+            auto until = std::chrono::steady_clock::now() + kWriterSpin;
+            while (!(waiting.load() > 0 && !writing.load()) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+            lock.lock();
+            queued.wait(lock, ready);
+        }
         if (stopping) return;
         writing = true;
         std::size_t taken = std::min(queue.size(), kMaxBatch);
         std::vector<PendingWrite*> batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        waiting = queue.size();
         lock.unlock();
         WriteBatch(batch);
         lock.lock();
-        for (PendingWrite* write : batch) write->done = true;
         writing = false;
-        written.notify_all();
+        for (PendingWrite* write : batch) {
+            write->done = true;
+            write->committed.notify_one();
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 // commits never wait for that.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -49,9 +50,9 @@ private:
     std::unique_ptr<Connection> writer;
     std::mutex queueMutex;
     std::condition_variable queued;
-    std::condition_variable written;
     std::vector<PendingWrite*> queue;
-    bool writing = false;
+    std::atomic<std::size_t> waiting = 0;  // queue.size(), for looking without the mutex
+    std::atomic<bool> writing = false;
     bool stopping = false;
     std::thread writeThread;
     ConnectionPool<Connection> readers;
