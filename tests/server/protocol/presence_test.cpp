@@ -10,6 +10,18 @@ namespace {
 
 class PresenceTest : public testing::ProtocolStorageTest {
 protected:
+    void SetUp() override {
+        ProtocolStorageTest::SetUp();
+        ali = Name("Ali");
+        veli = Name("Veli");
+    }
+
+    // Registers the players Ali and Veli (at time 1000).
+    void RegisterBoth() {
+        Register(ali, 0, 1000);
+        Register(veli, 0, 1000);
+    }
+
     void Touch(Presence& presence, const std::string& uid, const std::string& name, std::int64_t at,
                bool owned) {
         Run([&](SqlTransaction& tx) -> Result<Ok> {
@@ -33,10 +45,12 @@ protected:
         });
         ASSERT_TRUE(done) << done.GetError().message;
     }
+
+    std::string ali;
+    std::string veli;
 };
 
 TEST_P(PresenceTest, ActiveForFifteenSecondsAfterTheOwnRequestHereAndElsewhere) {
-    std::string ali = Name("Ali");
     Register(ali, 0, 1000);
     Presence here(*storage);
     Touch(here, "uid-" + ali, ali, 5000, true);
@@ -49,10 +63,7 @@ TEST_P(PresenceTest, ActiveForFifteenSecondsAfterTheOwnRequestHereAndElsewhere) 
 }
 
 TEST_P(PresenceTest, AnotherAccountCannotTouchTheNameAndUnknownNamesAreInactive) {
-    std::string ali = Name("Ali");
-    std::string veli = Name("Veli");
-    Register(ali, 0, 1000);
-    Register(veli, 0, 1000);
+    RegisterBoth();
     Presence presence(*storage);
     // Refused when the name is read from the database, and when it is held in memory.
     Touch(presence, "uid-" + veli, ali, 5000, false);
@@ -69,10 +80,7 @@ TEST_P(PresenceTest, AnotherAccountCannotTouchTheNameAndUnknownNamesAreInactive)
 }
 
 TEST_P(PresenceTest, AForgottenPlayerKeepsItsTimeAndItsBinding) {
-    std::string ali = Name("Ali");
-    std::string veli = Name("Veli");
-    Register(ali, 0, 1000);
-    Register(veli, 0, 1000);
+    RegisterBoth();
     Presence presence(*storage);
     Touch(presence, "uid-" + ali, ali, 5000, true);
     std::int64_t later = 5000 + kForgetSeconds + 10;

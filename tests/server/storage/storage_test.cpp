@@ -30,10 +30,11 @@ protected:
         key = "storage-test-" + RandomHex(8);
     }
 
-    Result<std::optional<std::string>> ReadRecord() {
+    // The body of the record at `path` (the test's key when empty), as a read sees it.
+    Result<std::optional<std::string>> ReadRecord(const std::string& path = "") {
         std::optional<std::string> body;
-        auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
-            auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {key});
+        auto done = storage->Read([&](SqlTransaction& tx) -> Result<Ok> {
+            auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {path.empty() ? key : path});
             if (!rows) return rows.GetError();
             if (!rows->empty()) body = rows->front().Text(0);
             return Ok{};
@@ -170,17 +171,11 @@ TEST_P(StorageTest, ConcurrentWritesEachKeepTheirOwnOutcome) {
 
 TEST_P(StorageTest, AReadSeesCommittedDataOnlyAndWritesNothing) {
     const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, '{}', 0)";
-    const char* select = "SELECT body FROM records WHERE path = $1";
     auto written = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
         if (auto inserted = tx.Exec(insert, {key}); !inserted) return inserted;
         // A read beside the open write neither waits for it nor sees it.
-        auto beside = storage->Read([&](SqlTransaction& read) -> Result<Ok> {
-            auto rows = read.Query(select, {key});
-            if (!rows) return rows.GetError();
-            EXPECT_TRUE(rows->empty());
-            return Ok{};
-        });
-        EXPECT_TRUE(beside) << beside.GetError().message;
+        auto beside = ReadRecord();
+        EXPECT_TRUE(beside && !beside->has_value());
         return Ok{};
     });
     ASSERT_TRUE(written) << written.GetError().message;
@@ -191,13 +186,9 @@ TEST_P(StorageTest, AReadSeesCommittedDataOnlyAndWritesNothing) {
     const std::string other = key + "-read";
     auto refused = storage->Read([&](SqlTransaction& tx) { return tx.Exec(insert, {other}); });
     EXPECT_FALSE(refused);
-    auto after = storage->Read([&](SqlTransaction& tx) -> Result<Ok> {
-        auto rows = tx.Query(select, {other});
-        if (!rows) return rows.GetError();
-        EXPECT_TRUE(rows->empty());
-        return Ok{};
-    });
-    ASSERT_TRUE(after) << after.GetError().message;
+    auto after = ReadRecord(other);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(server::testing::kBackends),
