@@ -1,9 +1,10 @@
-// SQLite backend of Storage, in WAL mode: one writer connection shared under a mutex, and a
-// pool of reader connections, so reads run beside the writer on their own snapshots instead
-// of queuing for it.  Every connection keeps its prepared statements for reuse.  A write is
-// BEGIN IMMEDIATE ... COMMIT, so it is all there or not at all, even if the process dies in
-// the middle of it.  The WAL is copied into the database file by a thread of its own, so
-// commits never wait for that.
+// SQLite backend of Storage, in WAL mode: one writer connection and a pool of reader
+// connections, so reads run beside the writer on their own snapshots instead of queuing for
+// it.  A write is BEGIN IMMEDIATE ... COMMIT, so it is all there or not at all, even if the
+// process dies in the middle of it; writes arriving while the writer is busy are committed
+// together, each in a savepoint of its own, and each is answered once that commit is done.
+// Every connection keeps its prepared statements.  The WAL is copied into the database file
+// by a thread of its own, so commits seldom wait for that.
 #pragma once
 
 #include <atomic>
