@@ -103,6 +103,17 @@ const std::vector<Migration>& Migrations() {
              "CREATE INDEX IF NOT EXISTS challenges_by_target"
              " ON challenges (target, accepted, created_at)",
          }},
+        {3,
+         "covering indexes for the challenge and friend request lists",
+         {
+             // Each list is then read from its index alone, already in its order.
+             "CREATE INDEX IF NOT EXISTS challenges_by_target_in_order"
+             " ON challenges (target, accepted, created_at, challenger)",
+             "DROP INDEX IF EXISTS challenges_by_target",
+             "CREATE INDEX IF NOT EXISTS friend_requests_by_receiver_in_order"
+             " ON friend_requests (receiver, created_at, sender)",
+             "DROP INDEX IF EXISTS friend_requests_by_receiver",
+         }},
     };
     return migrations;
 }
