@@ -22,12 +22,6 @@ double StoredDouble(const std::string& text) {
     return value;
 }
 
-std::string Decimal(double value) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
 OpponentRecord OpponentFromRow(const SqlRow& row) {
     OpponentRecord record;
     record.name = row.Text(0);
@@ -84,7 +78,7 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     if (!owned) return owned.GetError();
     if (!owned->empty()) {
         if (owned->front().Text(0) != name) return Registration::NameTaken;
-        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {Decimal(score), name});
+        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {score, name});
         if (!updated) return updated.GetError();
         return Registration::Registered;
     }
@@ -93,7 +87,7 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     if (*taken) return Registration::NameTaken;
     auto inserted =
         tx.Exec("INSERT INTO players (name, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $4)",
-                {name, uid, Decimal(score), now});
+                {name, uid, score, now});
     if (!inserted) return inserted.GetError();
     return Registration::Registered;
 }
@@ -105,7 +99,7 @@ Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const Player
     auto current = tx.Query(
         "SELECT CASE WHEN score = $2 THEN 1 ELSE 0 END, CASE WHEN offline_pts = $3 THEN 1 ELSE 0 END,"
         " CASE WHEN match_key IS NULL THEN 1 ELSE 0 END FROM players WHERE name = $1",
-        {name, Decimal(s.score), Decimal(s.offlinePts)});
+        {name, s.score, s.offlinePts});
     if (!current) return current.GetError();
     if (current->empty()) return Ok{};
     const SqlRow& row = current->front();
@@ -113,27 +107,15 @@ Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const Player
         "UPDATE players SET playtime_minutes = $2, language = $3, diamond = $4, health = $5, attack = $6,"
         " defense = $7, bullet_multiple = $8, attack_speed = $9, damage2x = $10, which_car = $11,"
         " which_hat = $12, offline_w = $13, offline_l = $14, km = $15, stats_uploaded = 1";
-    SqlParams params = {name,
-                        Decimal(s.playtimeMinutes),
-                        s.language,
-                        Decimal(s.diamond),
-                        Decimal(s.health),
-                        Decimal(s.attack),
-                        Decimal(s.defense),
-                        Decimal(s.bulletMultiple),
-                        Decimal(s.attackSpeed),
-                        Decimal(s.damage2x),
-                        Decimal(s.whichCar),
-                        Decimal(s.whichHat),
-                        Decimal(s.offlineW),
-                        Decimal(s.offlineL),
-                        Decimal(s.km)};
+    SqlParams params = {name,       s.playtimeMinutes, s.language,       s.diamond,     s.health,
+                        s.attack,   s.defense,         s.bulletMultiple, s.attackSpeed, s.damage2x,
+                        s.whichCar, s.whichHat,        s.offlineW,       s.offlineL,    s.km};
     auto set = [&](const char* column, SqlValue value) {
         params.push_back(std::move(value));
         sql += std::string(", ") + column + " = $" + std::to_string(params.size());
     };
-    if (row.Int(0) == 0) set("score", Decimal(s.score));
-    if (row.Int(1) == 0) set("offline_pts", Decimal(s.offlinePts));
+    if (row.Int(0) == 0) set("score", s.score);
+    if (row.Int(1) == 0) set("offline_pts", s.offlinePts);
     if (row.Int(2) == 1) set("match_key", matchKey);
     return tx.Exec(sql + " WHERE name = $1", params);
 }

@@ -1,6 +1,7 @@
 // PostgreSQL backend of Storage.
 #include "server/storage/postgres_storage.h"
 
+#include <charconv>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -30,6 +31,17 @@ struct PostgresStorage::Connection {
 
 namespace {
 
+// A parameter as libpq takes it; a double in its shortest form that reads back exactly.
+std::string ParameterText(const SqlValue& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        char buffer[32];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *real);
+        return error == std::errc() ? std::string(buffer, end) : std::string("0");
+    }
+    return std::get<std::string>(value);
+}
+
 // Plain data statements are prepared once per connection; the rest (schema changes, which
 // PostgreSQL cannot prepare) are sent as they are.
 bool Preparable(std::string_view sql) {
@@ -56,11 +68,7 @@ public:
         // libpq takes every parameter as text; the server infers its type from the column.
         std::vector<std::string> texts;
         texts.reserve(params.size());
-        for (const SqlValue& value : params) {
-            texts.push_back(std::holds_alternative<std::int64_t>(value)
-                                ? std::to_string(std::get<std::int64_t>(value))
-                                : std::get<std::string>(value));
-        }
+        for (const SqlValue& value : params) texts.push_back(ParameterText(value));
         try {
             pqxx::transaction_base& tx = Begin();
             pqxx::result result;

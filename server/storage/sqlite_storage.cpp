@@ -86,10 +86,13 @@ public:
         for (std::size_t i = 0; i < params.size() && i < slots.size(); ++i) {
             int index = slots[i];
             if (index == 0) continue;
-            int rc = std::holds_alternative<std::int64_t>(params[i])
-                         ? sqlite3_bind_int64(stmt, index, std::get<std::int64_t>(params[i]))
-                         : sqlite3_bind_text(stmt, index, std::get<std::string>(params[i]).data(),
-                                             static_cast<int>(std::get<std::string>(params[i]).size()),
+            const SqlValue& value = params[i];
+            int rc = std::holds_alternative<std::int64_t>(value)
+                         ? sqlite3_bind_int64(stmt, index, std::get<std::int64_t>(value))
+                     : std::holds_alternative<double>(value)
+                         ? sqlite3_bind_double(stmt, index, std::get<double>(value))
+                         : sqlite3_bind_text(stmt, index, std::get<std::string>(value).data(),
+                                             static_cast<int>(std::get<std::string>(value).size()),
                                              SQLITE_TRANSIENT);
             if (rc != SQLITE_OK) return SqliteError(db, rc, "binding a parameter");
         }

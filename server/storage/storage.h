@@ -16,7 +16,7 @@
 
 namespace server {
 
-using SqlValue = std::variant<std::int64_t, std::string>;
+using SqlValue = std::variant<std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;
 
 // One result row; every cell in its text form (a NULL reads as "").
