@@ -1,6 +1,8 @@
 // The account service over Storage.
 #include "server/auth/accounts.h"
 
+#include <optional>
+
 namespace server {
 
 namespace {
@@ -8,6 +10,7 @@ namespace {
 constexpr std::size_t kUidBytes = 16;
 constexpr std::size_t kRefreshTokenBytes = 32;
 constexpr int kSignInAttempts = 2;
+constexpr std::size_t kVerifiedTokensPerShard = 4096;
 
 // ---- SQL shared by both backends
 
@@ -190,7 +193,24 @@ Result<UserInfo> Accounts::FindUser(const std::string& uid) {
 }
 
 Result<IdClaims> Accounts::Authenticate(std::string_view idToken, std::int64_t now) const {
-    return VerifyIdToken(signer, idToken, now);
+    std::string token(idToken);
+    auto known = verified.WithShardOf(token, [&](auto& map) -> std::optional<IdClaims> {
+        auto found = map.find(token);
+        if (found == map.end()) return std::nullopt;
+        return found->second;
+    });
+    if (known) {
+        if (known->expiresAt <= now) return MakeError(ErrorKind::Unauthorized, "token expired");
+        return *known;
+    }
+    auto claims = VerifyIdToken(signer, idToken, now);
+    if (claims) {
+        verified.WithShardOf(token, [&](auto& map) {
+            if (map.size() >= kVerifiedTokensPerShard) map.clear();  // the oldest are mostly expired
+            map.emplace(token, *claims);
+        });
+    }
+    return claims;
 }
 
 }  // namespace server

@@ -9,6 +9,7 @@
 
 #include "server/auth/tokens.h"
 #include "server/result.h"
+#include "server/sharded_map.h"
 #include "server/storage/storage.h"
 
 namespace server {
@@ -53,7 +54,8 @@ public:
 
     Result<UserInfo> FindUser(const std::string& uid);
 
-    // The claims of a valid, unexpired ID token.
+    // The claims of a valid, unexpired ID token.  The tokens verified lately are remembered,
+    // so a client's next requests skip the signature check (the expiry is checked each time).
     Result<IdClaims> Authenticate(std::string_view idToken, std::int64_t now) const;
 
 private:
@@ -61,6 +63,7 @@ private:
 
     Storage& storage;
     const TokenSigner& signer;
+    mutable ShardedMap<IdClaims> verified;  // token -> its claims
 };
 
 }  // namespace server

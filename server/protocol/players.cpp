@@ -22,12 +22,6 @@ double StoredDouble(const std::string& text) {
     return value;
 }
 
-std::string Decimal(double value) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return error == std::errc() ? std::string(buffer, end) : std::string("0");
-}
-
 OpponentRecord OpponentFromRow(const SqlRow& row) {
     OpponentRecord record;
     record.name = row.Text(0);
@@ -84,7 +78,7 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     if (!owned) return owned.GetError();
     if (!owned->empty()) {
         if (owned->front().Text(0) != name) return Registration::NameTaken;
-        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {Decimal(score), name});
+        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {score, name});
         if (!updated) return updated.GetError();
         return Registration::Registered;
     }
@@ -93,22 +87,37 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     if (*taken) return Registration::NameTaken;
     auto inserted =
         tx.Exec("INSERT INTO players (name, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $4)",
-                {name, uid, Decimal(score), now});
+                {name, uid, score, now});
     if (!inserted) return inserted.GetError();
     return Registration::Registered;
 }
 
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,
                        std::int64_t matchKey) {
-    return tx.Exec(
-        "UPDATE players SET score = $2, playtime_minutes = $3, language = $4, diamond = $5,"
-        " health = $6, attack = $7, defense = $8, bullet_multiple = $9, attack_speed = $10,"
-        " damage2x = $11, which_car = $12, which_hat = $13, offline_pts = $14, offline_w = $15,"
-        " offline_l = $16, km = $17, stats_uploaded = 1, match_key = $18 WHERE name = $1",
-        {name, Decimal(s.score), Decimal(s.playtimeMinutes), s.language, Decimal(s.diamond),
-         Decimal(s.health), Decimal(s.attack), Decimal(s.defense), Decimal(s.bulletMultiple),
-         Decimal(s.attackSpeed), Decimal(s.damage2x), Decimal(s.whichCar), Decimal(s.whichHat),
-         Decimal(s.offlinePts), Decimal(s.offlineW), Decimal(s.offlineL), Decimal(s.km), matchKey});
+    // An indexed column is written only when its value changes: an upload then touches no
+    // index it need not (offline points seldom change, the match key never after the first).
+    auto current = tx.Query(
+        "SELECT CASE WHEN score = $2 THEN 1 ELSE 0 END, CASE WHEN offline_pts = $3 THEN 1 ELSE 0 END,"
+        " CASE WHEN match_key IS NULL THEN 1 ELSE 0 END FROM players WHERE name = $1",
+        {name, s.score, s.offlinePts});
+    if (!current) return current.GetError();
+    if (current->empty()) return Ok{};
+    const SqlRow& row = current->front();
+    std::string sql =
+        "UPDATE players SET playtime_minutes = $2, language = $3, diamond = $4, health = $5, attack = $6,"
+        " defense = $7, bullet_multiple = $8, attack_speed = $9, damage2x = $10, which_car = $11,"
+        " which_hat = $12, offline_w = $13, offline_l = $14, km = $15, stats_uploaded = 1";
+    SqlParams params = {name,       s.playtimeMinutes, s.language,       s.diamond,     s.health,
+                        s.attack,   s.defense,         s.bulletMultiple, s.attackSpeed, s.damage2x,
+                        s.whichCar, s.whichHat,        s.offlineW,       s.offlineL,    s.km};
+    auto set = [&](const char* column, SqlValue value) {
+        params.push_back(std::move(value));
+        sql += std::string(", ") + column + " = $" + std::to_string(params.size());
+    };
+    if (row.Int(0) == 0) set("score", s.score);
+    if (row.Int(1) == 0) set("offline_pts", s.offlinePts);
+    if (row.Int(2) == 1) set("match_key", matchKey);
+    return tx.Exec(sql + " WHERE name = $1", params);
 }
 
 Result<bool> PlayerExists(SqlTransaction& tx, const std::string& name) {

@@ -74,7 +74,7 @@ enum class Registration { Registered, NameTaken };
 Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, const std::string& name,
                                     double score, std::int64_t now);
 
-// Stores the statistics of a registered player and gives it a new random match key.
+// Stores the statistics of a registered player; its first upload gives it its match key.
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& stats,
                        std::int64_t matchKey);
 

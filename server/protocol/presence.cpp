@@ -1,20 +1,111 @@
-// Presence kept in the players table's last_seen column.
+// Presence in memory, written behind to the players table's last_seen column.
 #include "server/protocol/presence.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace server::protocol {
 
-Result<bool> TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
-                          std::int64_t now) {
-    auto rows = tx.Query("UPDATE players SET last_seen = $1 WHERE uid = $2 AND name = $3 RETURNING name",
-                         {now, uid, name});
-    if (!rows) return rows.GetError();
-    return !rows->empty();
+namespace {
+
+void RaiseTo(std::atomic<std::int64_t>& value, std::int64_t to) {
+    std::int64_t current = value.load();
+    while (current < to && !value.compare_exchange_weak(current, to)) {
+    }
 }
 
-Result<bool> IsActive(SqlTransaction& tx, const std::string& name, std::int64_t now) {
+}  // namespace
+
+Presence::Presence(Storage& storage, ErrorSink onError) : storage(storage), onError(std::move(onError)) {
+    flusher = std::thread([this] { FlushEvery(); });
+}
+
+Presence::~Presence() {
+    {
+        std::lock_guard lock(stopMutex);
+        stopping = true;
+    }
+    stopSignal.notify_all();
+    flusher.join();
+}
+
+Result<bool> Presence::TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
+                                    std::int64_t now) {
+    RaiseTo(latest, now);
+    // A binding held in memory answers at once: it never changes once registered.
+    std::optional<bool> held = names.WithShardOf(name, [&](auto& map) -> std::optional<bool> {
+        auto found = map.find(name);
+        if (found == map.end()) return std::nullopt;
+        if (found->second.uid != uid) return false;
+        found->second.at = std::max(found->second.at, now);
+        return true;
+    });
+    if (held) return *held;
+    auto rows = tx.Query("SELECT uid FROM players WHERE name = $1", {name});
+    if (!rows) return rows.GetError();
+    if (rows->empty() || rows->front().Text(0) != uid) return false;
+    names.WithShardOf(name, [&](auto& map) {
+        Seen& seen = map.try_emplace(name, Seen{uid}).first->second;
+        seen.at = std::max(seen.at, now);
+    });
+    return true;
+}
+
+Result<bool> Presence::IsActive(SqlTransaction& tx, const std::string& name, std::int64_t now) {
+    bool activeHere = names.WithShardOf(name, [&](auto& map) {
+        auto found = map.find(name);
+        return found != map.end() && now - found->second.at <= kActiveWindowSeconds;
+    });
+    if (activeHere) return true;
     auto rows = tx.Query("SELECT last_seen FROM players WHERE name = $1", {name});
     if (!rows) return rows.GetError();
     return !rows->empty() && now - rows->front().Int(0) <= kActiveWindowSeconds;
+}
+
+Result<Ok> Presence::Flush() {
+    std::int64_t forgetBefore = latest.load() - kForgetSeconds;
+    std::vector<std::pair<std::string, std::int64_t>> due;
+    names.ForEachShard([&](auto& map) {
+        std::erase_if(map, [&](const auto& entry) {
+            return entry.second.written == entry.second.at && entry.second.at < forgetBefore;
+        });
+        for (const auto& [name, seen] : map) {
+            if (seen.at > seen.written) due.emplace_back(name, seen.at);
+        }
+    });
+    if (due.empty()) return Ok{};
+    // In name order, so two processes writing at once lock the rows in the same order.
+    std::sort(due.begin(), due.end());
+    auto written = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        for (const auto& [name, at] : due) {
+            auto updated =
+                tx.Exec("UPDATE players SET last_seen = $1 WHERE name = $2 AND last_seen < $1", {at, name});
+            if (!updated) return updated;
+        }
+        return Ok{};
+    });
+    if (!written) return written.GetError();
+    for (const auto& [name, at] : due) {
+        names.WithShardOf(name, [&](auto& map) {
+            if (auto found = map.find(name); found != map.end())
+                found->second.written = std::max(found->second.written, at);
+        });
+    }
+    return Ok{};
+}
+
+void Presence::FlushEvery() {
+    std::unique_lock lock(stopMutex);
+    for (;;) {
+        bool stop = stopSignal.wait_for(lock, std::chrono::seconds(kFlushSeconds), [&] { return stopping; });
+        lock.unlock();
+        if (auto flushed = Flush(); !flushed && onError) onError(flushed.GetError());
+        if (stop) return;
+        lock.lock();
+    }
 }
 
 }  // namespace server::protocol

@@ -1,5 +1,5 @@
 // The /mortavel.php handler: rate limit, form, token, sender check, then one action in one
-// transaction.
+// transaction: a read for the actions that only read, so they never wait for the writer.
 #include "server/protocol/protocol_routes.h"
 
 #include <httplib.h>
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server/http/http_json.h"
+#include "server/protocol/board_cache.h"
 #include "server/protocol/challenges.h"
 #include "server/protocol/friends.h"
 #include "server/protocol/number_text.h"
@@ -30,29 +31,6 @@ constexpr std::string_view kNoChallenge = "hata";
 constexpr std::string_view kNameTaken = "hata1";
 constexpr std::string_view kRegistered = "ok";
 constexpr std::size_t kMaxLanguageLength = 64;
-
-struct ProtocolState {
-    explicit ProtocolState(const ProtocolSetup& setup)
-        : storage(setup.storage),
-          accounts(setup.accounts),
-          log(setup.log),
-          now(setup.now),
-          limiter(setup.rateLimit) {}
-
-    Storage& storage;
-    const Accounts& accounts;
-    const ServerLog& log;
-    std::function<std::int64_t()> now;
-    RateLimiter limiter;
-};
-
-// One request as the actions see it.
-struct Call {
-    const UrlForm& form;
-    const std::string& uid;
-    const std::string& sender;  // "kullaniciadi", already checked to be the caller's own name
-    std::int64_t now;
-};
 
 // ---- replies
 
@@ -99,6 +77,44 @@ void SendProtocolError(Response& res, const Error& error, const ServerLog& log) 
     }
     SendText(res, HttpStatusOf(error.kind), message);
 }
+
+// ---- state
+
+struct ProtocolState {
+    explicit ProtocolState(const ProtocolSetup& setup)
+        : storage(setup.storage),
+          accounts(setup.accounts),
+          log(setup.log),
+          now(setup.now),
+          limiter(setup.rateLimit),
+          presence(setup.storage, [&log = setup.log](const Error& error) { log.Error(error.message); }),
+          boards(ScoreListText) {}
+
+    Storage& storage;
+    const Accounts& accounts;
+    const ServerLog& log;
+    std::function<std::int64_t()> now;
+    RateLimiter limiter;
+    Presence presence;
+    BoardCache boards;
+};
+
+// A board entry a write set, told to the board cache once the write is committed.
+struct BoardChange {
+    Board board;
+    std::string name;
+    double value;
+};
+
+// One request as the actions see it.
+struct Call {
+    const UrlForm& form;
+    const std::string& uid;
+    const std::string& sender;  // "kullaniciadi", already checked to be the caller's own name
+    std::int64_t now;
+    ProtocolState& state;
+    std::vector<BoardChange>& changed;  // filled by the actions writing a board entry
+};
 
 // ---- fields
 
@@ -170,7 +186,11 @@ ActionResult Register(SqlTransaction& tx, const Call& call) {
     if (!IsValidPlayerName(*name)) return std::string(kNameTaken);
     auto outcome = RegisterPlayer(tx, call.uid, *name, *score, call.now);
     if (!outcome) return outcome.GetError();
-    return std::string(*outcome == Registration::Registered ? kRegistered : kNameTaken);
+    if (*outcome == Registration::NameTaken) return std::string(kNameTaken);
+    // A new player enters both boards (with no offline points); registering again sets the score.
+    call.changed.push_back({Board::Score, *name, *score});
+    call.changed.push_back({Board::OfflinePoints, *name, 0});
+    return std::string(kRegistered);
 }
 
 ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
@@ -181,21 +201,21 @@ ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
     if (!stats) return stats.GetError();
     if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
         return stored.GetError();
+    call.changed.push_back({Board::Score, call.sender, stats->score});
+    call.changed.push_back({Board::OfflinePoints, call.sender, stats->offlinePts});
     return std::string();
 }
 
-ActionResult BoardText(SqlTransaction& tx, Board board) {
-    auto entries = TopOfBoard(tx, board);
-    if (!entries) return entries.GetError();
-    return ScoreListText(*entries);
+ActionResult BoardText(SqlTransaction& tx, const Call& call, Board board) {
+    return call.state.boards.Text(board, [&] { return TopOfBoard(tx, board); });
 }
 
-ActionResult Ranking(SqlTransaction& tx, const Call&) {
-    return BoardText(tx, Board::Score);
+ActionResult Ranking(SqlTransaction& tx, const Call& call) {
+    return BoardText(tx, call, Board::Score);
 }
 
-ActionResult OfflineBoard(SqlTransaction& tx, const Call&) {
-    return BoardText(tx, Board::OfflinePoints);
+ActionResult OfflineBoard(SqlTransaction& tx, const Call& call) {
+    return BoardText(tx, call, Board::OfflinePoints);
 }
 
 ActionResult SearchBattle(SqlTransaction& tx, const Call& call) {
@@ -232,7 +252,7 @@ ActionResult FriendDecline(SqlTransaction& tx, const Call& call, const std::stri
 }
 
 ActionResult CheckIsActive(SqlTransaction& tx, const Call& call, const std::string& other) {
-    auto active = IsActive(tx, other, call.now);
+    auto active = call.state.presence.IsActive(tx, other, call.now);
     if (!active) return active.GetError();
     return std::string(*active ? "1" : "0");
 }
@@ -298,33 +318,39 @@ enum class Access {
     OwnName,  // "kullaniciadi" must be the caller's registered name
 };
 
+enum class Mode {
+    Read,   // only reads: a read transaction
+    Write,  // a write transaction
+};
+
 using Action = ActionResult (*)(SqlTransaction&, const Call&);
 
 struct ActionEntry {
     std::string_view unity;
     Access access;
+    Mode mode;
     Action action;          // for actions without "friend_name"
     PairAction pairAction;  // for actions with it
 };
 
 constexpr ActionEntry kActions[] = {
-    {"kayitolma", Access::Anyone, Register, nullptr},
-    {"skorupdate", Access::OwnName, UploadScore, nullptr},
-    {"skorcekme", Access::Anyone, Ranking, nullptr},
-    {"Take_Offline_Data_All", Access::Anyone, OfflineBoard, nullptr},
-    {"Search_Battle", Access::OwnName, SearchBattle, nullptr},
-    {"friend_add", Access::OwnName, nullptr, FriendAdd},
-    {"friend_requests_show", Access::OwnName, FriendRequestsShow, nullptr},
-    {"friends_show", Access::OwnName, FriendsShow, nullptr},
-    {"check_is_active", Access::Anyone, nullptr, CheckIsActive},
-    {"friend_accept", Access::OwnName, nullptr, FriendAccept},
-    {"friend_decline", Access::OwnName, nullptr, FriendDecline},
-    {"versus_add", Access::OwnName, nullptr, VersusAdd},
-    {"versus_show", Access::OwnName, VersusShow, nullptr},
-    {"versus_accept", Access::OwnName, nullptr, VersusAccept},
-    {"versus_decline", Access::OwnName, nullptr, VersusDecline},
-    {"versus_kontrol", Access::OwnName, nullptr, VersusKontrol},
-    {"versus_request_delete", Access::OwnName, nullptr, VersusRequestDelete},
+    {"kayitolma", Access::Anyone, Mode::Write, Register, nullptr},
+    {"skorupdate", Access::OwnName, Mode::Write, UploadScore, nullptr},
+    {"skorcekme", Access::Anyone, Mode::Read, Ranking, nullptr},
+    {"Take_Offline_Data_All", Access::Anyone, Mode::Read, OfflineBoard, nullptr},
+    {"Search_Battle", Access::OwnName, Mode::Read, SearchBattle, nullptr},
+    {"friend_add", Access::OwnName, Mode::Write, nullptr, FriendAdd},
+    {"friend_requests_show", Access::OwnName, Mode::Read, FriendRequestsShow, nullptr},
+    {"friends_show", Access::OwnName, Mode::Read, FriendsShow, nullptr},
+    {"check_is_active", Access::Anyone, Mode::Read, nullptr, CheckIsActive},
+    {"friend_accept", Access::OwnName, Mode::Write, nullptr, FriendAccept},
+    {"friend_decline", Access::OwnName, Mode::Write, nullptr, FriendDecline},
+    {"versus_add", Access::OwnName, Mode::Write, nullptr, VersusAdd},
+    {"versus_show", Access::OwnName, Mode::Read, VersusShow, nullptr},
+    {"versus_accept", Access::OwnName, Mode::Write, nullptr, VersusAccept},
+    {"versus_decline", Access::OwnName, Mode::Write, nullptr, VersusDecline},
+    {"versus_kontrol", Access::OwnName, Mode::Read, nullptr, VersusKontrol},
+    {"versus_request_delete", Access::OwnName, Mode::Write, nullptr, VersusRequestDelete},
 };
 
 const ActionEntry* FindAction(std::string_view unity) {
@@ -335,8 +361,8 @@ const ActionEntry* FindAction(std::string_view unity) {
 }
 
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
-// nothing.
-ActionResult RunAction(const ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
+// nothing.  The boards hear of the entries written once they are committed.
+ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
                        const std::string& uid) {
     std::string sender;
     if (entry.access == Access::OwnName) {
@@ -352,26 +378,30 @@ ActionResult RunAction(const ProtocolState& state, const ActionEntry& entry, con
     }
     std::int64_t now = state.now();
     std::string reply;
-    auto done = state.storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+    std::vector<BoardChange> changed;
+    TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
+        changed.clear();  // a retried transaction starts over
         if (entry.access == Access::OwnName) {
-            auto own = TouchOwnName(tx, uid, sender, now);
+            auto own = state.presence.TouchOwnName(tx, uid, sender, now);
             if (!own) return own.GetError();
             if (!*own)
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
         }
-        Call call{form, uid, sender, now};
+        Call call{form, uid, sender, now, state, changed};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
         if (!result) return result.GetError();
         reply = std::move(*result);
         return Ok{};
-    });
+    };
+    auto done = entry.mode == Mode::Read ? state.storage.Read(body) : state.storage.Transact(body);
     if (!done) {
         // Two accounts registering one name at once: the loser's insert hits the unique key.
         if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)
             return std::string(kNameTaken);
         return done.GetError();
     }
+    for (const BoardChange& change : changed) state.boards.Changed(change.board, change.name, change.value);
     return reply;
 }
 

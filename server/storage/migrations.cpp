@@ -53,7 +53,7 @@ const std::vector<Migration>& Migrations() {
          {
              // A player is a registered name bound to the account that registered it.  The
              // statistics are those of the last score upload; match_key is a random key given
-             // at each upload (NULL before the first), so a random opponent is one index seek.
+             // at the first upload (NULL before it), so a random opponent is one index seek.
              "CREATE TABLE IF NOT EXISTS players ("
              " name TEXT PRIMARY KEY,"
              " uid TEXT NOT NULL UNIQUE,"
@@ -102,6 +102,17 @@ const std::vector<Migration>& Migrations() {
              " PRIMARY KEY (challenger, target))",
              "CREATE INDEX IF NOT EXISTS challenges_by_target"
              " ON challenges (target, accepted, created_at)",
+         }},
+        {3,
+         "covering indexes for the challenge and friend request lists",
+         {
+             // Each list is then read from its index alone, already in its order.
+             "CREATE INDEX IF NOT EXISTS challenges_by_target_in_order"
+             " ON challenges (target, accepted, created_at, challenger)",
+             "DROP INDEX IF EXISTS challenges_by_target",
+             "CREATE INDEX IF NOT EXISTS friend_requests_by_receiver_in_order"
+             " ON friend_requests (receiver, created_at, sender)",
+             "DROP INDEX IF EXISTS friend_requests_by_receiver",
          }},
     };
     return migrations;

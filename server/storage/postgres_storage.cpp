@@ -1,7 +1,12 @@
 // PostgreSQL backend of Storage.
 #include "server/storage/postgres_storage.h"
 
+#include <charconv>
+#include <optional>
 #include <pqxx/pqxx>
+#include <vector>
+
+#include "server/storage/statement_cache.h"
 
 namespace server {
 
@@ -15,24 +20,69 @@ Error Unreachable(const std::exception& e) {
 
 }  // namespace
 
-// ---- one transaction on a pooled connection
+// ---- a pooled connection and the statements it prepared
+
+struct PostgresStorage::Connection {
+    explicit Connection(const std::string& address) : link(address) {}
+
+    pqxx::connection link;
+    StatementCache<std::string> prepared;  // SQL text -> the name it is prepared under
+};
+
+namespace {
+
+// A parameter as libpq takes it; a double in its shortest form that reads back exactly.
+std::string ParameterText(const SqlValue& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        char buffer[32];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *real);
+        return error == std::errc() ? std::string(buffer, end) : std::string("0");
+    }
+    return std::get<std::string>(value);
+}
+
+// Plain data statements are prepared once per connection; the rest (schema changes, which
+// PostgreSQL cannot prepare) are sent as they are.
+bool Preparable(std::string_view sql) {
+    for (std::string_view verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "}) {
+        if (sql.substr(0, verb.size()) == verb) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- one transaction, begun at its first statement (a body that finds all it needs in
+// memory costs no round trip).  A read runs its statements outside a transaction, each on a
+// snapshot of its own as in a READ COMMITTED one, so each costs one round trip; it may only
+// run queries.
 
 class PostgresStorage::Transaction final : public SqlTransaction {
 public:
-    explicit Transaction(pqxx::work& work) : work(work) {}
+    Transaction(Connection& connection, bool readOnly) : connection(connection), readOnly(readOnly) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
+        if (readOnly && sql.substr(0, 7) != "SELECT ")
+            return MakeError(ErrorKind::Internal, "a read may only run queries");
         // libpq takes every parameter as text; the server infers its type from the column.
         std::vector<std::string> texts;
         texts.reserve(params.size());
-        for (const SqlValue& value : params) {
-            texts.push_back(std::holds_alternative<std::int64_t>(value)
-                                ? std::to_string(std::get<std::int64_t>(value))
-                                : std::get<std::string>(value));
-        }
+        for (const SqlValue& value : params) texts.push_back(ParameterText(value));
         try {
-            pqxx::result result =
-                work.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
+            pqxx::transaction_base& tx = Begin();
+            pqxx::result result;
+            if (Preparable(sql)) {
+                auto found = connection.prepared.find(sql);
+                if (found == connection.prepared.end()) {
+                    std::string name = "s" + std::to_string(connection.prepared.size());
+                    connection.link.prepare(name, std::string(sql));
+                    found = connection.prepared.emplace(std::string(sql), name).first;
+                }
+                result = tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
+            } else {
+                result = tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
+            }
             SqlRows rows;
             rows.reserve(result.size());
             for (const auto& resultRow : result) {
@@ -46,75 +96,74 @@ public:
             }
             return rows;
         } catch (const pqxx::serialization_failure& e) {
-            failed = true;
             retryable = true;
             return MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what());
         } catch (const pqxx::unique_violation& e) {
-            failed = true;
             return MakeError(ErrorKind::Conflict, e.what());
         } catch (const pqxx::broken_connection& e) {
-            failed = true;
             return Unreachable(e);
         } catch (const std::exception& e) {
-            failed = true;
             return MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
         }
     }
 
-    bool failed = false;
+    void Commit() {
+        if (work) work->commit();
+        if (read) read->commit();
+    }
+
+    void Abort() {
+        if (work) work->abort();
+        if (read) read->abort();
+    }
+
     bool retryable = false;
 
 private:
-    pqxx::work& work;
+    pqxx::transaction_base& Begin() {
+        if (readOnly) {
+            if (!read) read.emplace(connection.link);
+            return *read;
+        }
+        if (!work) work.emplace(connection.link);
+        return *work;
+    }
+
+    Connection& connection;
+    bool readOnly;
+    std::optional<pqxx::work> work;
+    std::optional<pqxx::nontransaction> read;
 };
 
 // ---- pool
 
+PostgresStorage::PostgresStorage(std::string address) : address(std::move(address)) {}
+PostgresStorage::~PostgresStorage() = default;
+
 Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string& address, int poolSize) {
     std::unique_ptr<PostgresStorage> storage(new PostgresStorage(address));
-    int size = std::max(1, poolSize);
     // The first connection is opened now, so a wrong address is reported at start.
     try {
-        storage->idle.push_back(std::make_unique<pqxx::connection>(address));
+        storage->pool.Add(std::make_unique<Connection>(address));
     } catch (const std::exception& e) {
         return Unreachable(e);
     }
-    for (int i = 1; i < size; ++i) storage->idle.push_back(nullptr);
+    for (int i = 1; i < std::max(1, poolSize); ++i) storage->pool.Add(nullptr);
     return storage;
 }
 
-PostgresStorage::~PostgresStorage() = default;
-
-std::unique_ptr<pqxx::connection> PostgresStorage::Acquire() {
-    std::unique_lock lock(mutex);
-    available.wait(lock, [&] { return !idle.empty(); });
-    auto connection = std::move(idle.back());
-    idle.pop_back();
-    return connection;
-}
-
-void PostgresStorage::Release(std::unique_ptr<pqxx::connection> connection) {
-    {
-        std::lock_guard lock(mutex);
-        if (connection && !connection->is_open()) connection.reset();
-        idle.push_back(std::move(connection));
-    }
-    available.notify_one();
-}
-
-Result<Ok> PostgresStorage::TransactOnce(pqxx::connection& connection, const TransactionBody& body,
-                                         bool& retry) {
+Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBody& body, bool readOnly,
+                                    bool& retry) {
     retry = false;
     try {
-        pqxx::work work(connection);
-        Transaction tx(work);
+        Transaction tx(connection, readOnly);
         Result<Ok> outcome = body(tx);
         retry = tx.retryable;
         if (!outcome) {
-            work.abort();
+            tx.Abort();
             return outcome;
         }
-        work.commit();
+        tx.Commit();
         return Ok{};
     } catch (const pqxx::serialization_failure& e) {
         retry = true;
@@ -128,13 +177,14 @@ Result<Ok> PostgresStorage::TransactOnce(pqxx::connection& connection, const Tra
     }
 }
 
-Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
-    auto connection = Acquire();
+Result<Ok> PostgresStorage::Run(const TransactionBody& body, bool readOnly) {
+    auto lease = pool.Acquire();
+    std::unique_ptr<Connection>& connection = lease.Get();
     Result<Ok> outcome = Ok{};
     for (int attempt = 0; attempt <= kSerializationRetries; ++attempt) {
-        if (!connection || !connection->is_open()) {
+        if (!connection || !connection->link.is_open()) {
             try {
-                connection = std::make_unique<pqxx::connection>(address);
+                connection = std::make_unique<Connection>(address);
             } catch (const std::exception& e) {
                 connection.reset();
                 outcome = Unreachable(e);
@@ -142,11 +192,19 @@ Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
             }
         }
         bool retry = false;
-        outcome = TransactOnce(*connection, body, retry);
+        outcome = RunOnce(*connection, body, readOnly, retry);
         if (!retry) break;
     }
-    Release(std::move(connection));
+    if (connection && !connection->link.is_open()) connection.reset();
     return outcome;
+}
+
+Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
+    return Run(body, false);
+}
+
+Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
+    return Run(body, true);
 }
 
 }  // namespace server

@@ -1,15 +1,13 @@
 // PostgreSQL backend of Storage (libpqxx): a small pool of connections, one transaction per
-// call.  Serialization failures, which CockroachDB reports often under contention, are
-// retried a few times; a lost connection is reopened on its next use.
+// call, each connection preparing the statements it runs once and reusing them.
+// Serialization failures, which CockroachDB reports often under contention, are retried a
+// few times; a lost connection is reopened on its next use.
 #pragma once
 
-#include <condition_variable>
 #include <memory>
-#include <mutex>
-#include <pqxx/connection>
 #include <string>
-#include <vector>
 
+#include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
 
 namespace server {
@@ -21,19 +19,19 @@ public:
 
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
+    Result<Ok> Read(const TransactionBody& body) override;
 
 private:
+    struct Connection;
     class Transaction;
 
-    explicit PostgresStorage(std::string address) : address(std::move(address)) {}
-    std::unique_ptr<pqxx::connection> Acquire();
-    void Release(std::unique_ptr<pqxx::connection> connection);
-    Result<Ok> TransactOnce(pqxx::connection& connection, const TransactionBody& body, bool& retry);
+    explicit PostgresStorage(std::string address);
+    Result<Ok> Run(const TransactionBody& body, bool readOnly);
+    static Result<Ok> RunOnce(Connection& connection, const TransactionBody& body, bool readOnly,
+                              bool& retry);
 
     std::string address;
-    std::mutex mutex;
-    std::condition_variable available;
-    std::vector<std::unique_ptr<pqxx::connection>> idle;  // a null entry is a slot to reconnect
+    ConnectionPool<Connection> pool;  // a null entry is a slot to reconnect
 };
 
 }  // namespace server

@@ -31,7 +31,7 @@ std::string SqlitePathOf(const std::string& address) {
 Result<std::unique_ptr<Storage>> OpenStorage(const std::string& address, int poolSize) {
     std::unique_ptr<Storage> storage;
     if (std::string path = SqlitePathOf(address); !path.empty()) {
-        auto opened = SqliteStorage::Open(path);
+        auto opened = SqliteStorage::Open(path, poolSize);
         if (!opened) return opened.GetError();
         storage = std::move(opened.Value());
     } else if (address.rfind("postgresql://", 0) == 0 || address.rfind("postgres://", 0) == 0) {

@@ -16,7 +16,7 @@
 
 namespace server {
 
-using SqlValue = std::variant<std::int64_t, std::string>;
+using SqlValue = std::variant<std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;
 
 // One result row; every cell in its text form (a NULL reads as "").
@@ -54,10 +54,16 @@ public:
     // Runs body in one transaction.  A unique-key violation surfaces as ErrorKind::Conflict,
     // a lost connection as ErrorKind::Unavailable.
     virtual Result<Ok> Transact(const TransactionBody& body) = 0;
+
+    // Runs body as a read of committed data that writes nothing (a write in it fails).  Reads
+    // do not wait for writers: SQLite serves them on reader connections of their own, beside
+    // its single writer.
+    virtual Result<Ok> Read(const TransactionBody& body) = 0;
 };
 
 // Opens "sqlite:PATH" or "postgresql://..." (also "postgres://...") and brings its schema up
-// to date.  poolSize is the number of PostgreSQL connections (SQLite uses one).
+// to date.  poolSize is the number of PostgreSQL connections, and of SQLite's readers (it
+// writes through one connection).
 Result<std::unique_ptr<Storage>> OpenStorage(const std::string& address, int poolSize);
 
 // The SQLite file of a "sqlite:PATH" address, or "" for any other address.

@@ -10,6 +10,8 @@
 
 #include "../server_fixture.h"
 #include "fresh_database.h"
+#include "server/protocol/players.h"
+#include "server/storage/storage.h"
 
 namespace server::protocol {
 namespace {
@@ -209,6 +211,35 @@ TEST_P(ProtocolTest, ListsArePairsInRankOrderWithoutEmptyEntries) {
         EXPECT_EQ(at(high) < at(low), byScore) << unity;
     }
     EXPECT_EQ(ScoreOf(Form(low.token, "Take_Offline_Data_All", {}).body, low.name), "900");
+}
+
+TEST_P(ProtocolTest, AFullRankingShowsEveryUploadAtOnce) {
+    // A hundred players above 1000 fill the ranking, written straight into the database.
+    auto direct = OpenStorage(address, 1);
+    ASSERT_TRUE(direct) << direct.GetError().message;
+    auto seeded = (*direct)->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        for (std::size_t i = 0; i < kBoardSize; ++i) {
+            std::string name = "Top_" + std::to_string(i) + "_" + RandomTag().substr(0, 8);
+            auto registered = RegisterPlayer(tx, "uid-" + name, name, 1000.0 + i, 1000);
+            if (!registered) return registered.GetError();
+        }
+        return Ok{};
+    });
+    ASSERT_TRUE(seeded) << seeded.GetError().message;
+
+    Player climber = Registered("Climber");
+    auto onBoard = [&] { return ScoreOf(Ranking(climber), climber.name); };
+    EXPECT_EQ(onBoard(), "");
+    EXPECT_EQ(SplitList(Ranking(climber)).size(), 2 * kBoardSize);
+    struct Step {
+        const char* score;
+        const char* listed;
+    };
+    for (Step step : {Step{"999", ""}, Step{"5000", "5000"}, Step{"5001", "5001"}, Step{"1", ""},
+                      Step{"1000", "1000"}, Step{"1050.5", "1050.5"}}) {
+        Upload(climber, {{"score", step.score}});
+        EXPECT_EQ(onBoard(), step.listed) << "after an upload of " << step.score;
+    }
 }
 
 // ---- offline matchmaking

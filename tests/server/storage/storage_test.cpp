@@ -1,4 +1,5 @@
-// Both storage backends: schema migration, atomic transactions, conflicts and concurrency.
+// Both storage backends: schema migration, atomic transactions, conflicts, concurrency and
+// reads beside the writer.
 #include "server/storage/storage.h"
 
 #include <gtest/gtest.h>
@@ -29,10 +30,11 @@ protected:
         key = "storage-test-" + RandomHex(8);
     }
 
-    Result<std::optional<std::string>> ReadRecord() {
+    // The body of the record at `path` (the test's key when empty), as a read sees it.
+    Result<std::optional<std::string>> ReadRecord(const std::string& path = "") {
         std::optional<std::string> body;
-        auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
-            auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {key});
+        auto done = storage->Read([&](SqlTransaction& tx) -> Result<Ok> {
+            auto rows = tx.Query("SELECT body FROM records WHERE path = $1", {path.empty() ? key : path});
             if (!rows) return rows.GetError();
             if (!rows->empty()) body = rows->front().Text(0);
             return Ok{};
@@ -120,6 +122,73 @@ TEST_P(StorageTest, ConcurrentReadModifyWriteTransactionsLoseNoUpdate) {
     auto body = ReadRecord();
     ASSERT_TRUE(body && body->has_value());
     EXPECT_EQ(**body, std::to_string(kThreads * kIncrements));
+}
+
+TEST_P(StorageTest, ConcurrentWritesEachKeepTheirOwnOutcome) {
+    // Writes arriving together may share one transaction; each must still commit or fail
+    // alone.  Every third write conflicts with a stored key, every third gives up after writing.
+    const std::string taken = key + "-taken";
+    const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, '{}', 0)";
+    ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) { return tx.Exec(insert, {taken}); }));
+    constexpr int kThreads = 8;
+    constexpr int kWrites = 30;
+    enum Kind { Stored, Conflicting, GivenUp };
+    auto path = [&](int t, int i) { return key + "-" + std::to_string(t) + "-" + std::to_string(i); };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kWrites; ++i) {
+                auto kind = static_cast<Kind>((t + i) % 3);
+                auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+                    if (auto written = tx.Exec(insert, {path(t, i)}); !written) return written;
+                    if (kind == Conflicting) return tx.Exec(insert, {taken});
+                    if (kind == GivenUp) return MakeError(ErrorKind::Invalid, "given up");
+                    return Ok{};
+                });
+                if (kind == Stored) {
+                    EXPECT_TRUE(done) << done.GetError().message;
+                } else {
+                    ASSERT_FALSE(done);
+                    EXPECT_EQ(done.GetError().kind,
+                              kind == Conflicting ? ErrorKind::Conflict : ErrorKind::Invalid);
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    auto checked = storage->Read([&](SqlTransaction& tx) -> Result<Ok> {
+        for (int t = 0; t < kThreads; ++t) {
+            for (int i = 0; i < kWrites; ++i) {
+                auto rows = tx.Query("SELECT 1 FROM records WHERE path = $1", {path(t, i)});
+                if (!rows) return rows.GetError();
+                EXPECT_EQ(rows->size(), (t + i) % 3 == Stored ? 1u : 0u) << path(t, i);
+            }
+        }
+        return Ok{};
+    });
+    ASSERT_TRUE(checked) << checked.GetError().message;
+}
+
+TEST_P(StorageTest, AReadSeesCommittedDataOnlyAndWritesNothing) {
+    const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, '{}', 0)";
+    auto written = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        if (auto inserted = tx.Exec(insert, {key}); !inserted) return inserted;
+        // A read beside the open write neither waits for it nor sees it.
+        auto beside = ReadRecord();
+        EXPECT_TRUE(beside && !beside->has_value());
+        return Ok{};
+    });
+    ASSERT_TRUE(written) << written.GetError().message;
+    auto body = ReadRecord();
+    ASSERT_TRUE(body);
+    EXPECT_TRUE(body->has_value());
+
+    const std::string other = key + "-read";
+    auto refused = storage->Read([&](SqlTransaction& tx) { return tx.Exec(insert, {other}); });
+    EXPECT_FALSE(refused);
+    auto after = ReadRecord(other);
+    ASSERT_TRUE(after);
+    EXPECT_FALSE(after->has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(server::testing::kBackends),
