@@ -5,6 +5,13 @@
 // grid and raises OnTriggerEnter on both colliders' objects once per overlap. A pair counts
 // only when at least one side is a trigger and at least one side belongs to a Rigidbody (on
 // the collider's object or an ancestor); colliders of one body never pair.
+//
+// The step is built for thousands of solid zombies beside a few hundred triggers: it keeps the
+// list of triggers and copies of every collider's and body's fields it needs (each told of
+// every change, see collider.h and rigidbody.h), so per solid it reads one entry in a row and
+// its object's first cache line, and a kinematic body nothing pushed costs it nothing. Only the
+// triggers go into the grid; the solids look them up, the triggers pair among themselves by a
+// sweep along the road.
 #pragma once
 
 #include <cstdint>
