@@ -105,6 +105,9 @@ void NearestGrid::Build(const detail::TaggedPosition* points, std::size_t count)
     cellZ_ = extentZ > 0.0f ? extentZ / static_cast<float>(rows) : 1.0f;
     inverseX_ = 1.0f / cellX_;
     inverseZ_ = 1.0f / cellZ_;
+    // A margin for the rounding of the cell a point was put in.
+    marginX_ = cellX_ * 1e-3f + (std::fabs(minX_) + cellX_ * static_cast<float>(columns_)) * 1e-6f;
+    marginZ_ = cellZ_ * 1e-3f + (std::fabs(minZ_) + cellZ_ * static_cast<float>(rows_)) * 1e-6f;
 
     // Counting sort by cell: indices stay ascending within a cell.
     const auto cellCount = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
@@ -139,13 +142,10 @@ void NearestGrid::Build(const detail::TaggedPosition* points, std::size_t count)
 }
 
 float NearestGrid::CellLowerBound(int cx, int cz, Vec3 origin) const {
-    // A margin for the rounding of the cell a point was put in.
-    const float marginX = cellX_ * 1e-3f + (std::fabs(minX_) + cellX_ * static_cast<float>(columns_)) * 1e-6f;
-    const float marginZ = cellZ_ * 1e-3f + (std::fabs(minZ_) + cellZ_ * static_cast<float>(rows_)) * 1e-6f;
-    const float loX = minX_ + cellX_ * static_cast<float>(cx) - marginX;
-    const float hiX = minX_ + cellX_ * static_cast<float>(cx + 1) + marginX;
-    const float loZ = minZ_ + cellZ_ * static_cast<float>(cz) - marginZ;
-    const float hiZ = minZ_ + cellZ_ * static_cast<float>(cz + 1) + marginZ;
+    const float loX = minX_ + cellX_ * static_cast<float>(cx) - marginX_;
+    const float hiX = minX_ + cellX_ * static_cast<float>(cx + 1) + marginX_;
+    const float loZ = minZ_ + cellZ_ * static_cast<float>(cz) - marginZ_;
+    const float hiZ = minZ_ + cellZ_ * static_cast<float>(cz + 1) + marginZ_;
     const float dx = std::max({0.0f, loX - origin.x, origin.x - hiX});
     const float dz = std::max({0.0f, loZ - origin.z, origin.z - hiZ});
     return (dx * dx + dz * dz) * 0.999f;

@@ -2,6 +2,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -635,10 +636,7 @@ void Scene::RunStage(int stage) {
         }
         ++kept;
     }
-    for (std::size_t i = count; i < list.size(); ++i, ++kept) {  // started meanwhile (not expected)
-        list[kept] = list[i];
-        if (list[kept].component != nullptr) list[kept].component->stageSlot_[stage] = static_cast<std::uint32_t>(kept + 1);
-    }
+    assert(list.size() == count && "components enter the stages only before the updates");
     list.resize(kept);
 }
 

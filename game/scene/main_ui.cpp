@@ -16,6 +16,8 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using ui_parts::kButtonColor;
+using ui_parts::kCloseColor;
+using ui_parts::kInfoColor;
 using ui_parts::kPanelColor;
 using ui_parts::kRowColor;
 using engine::Vec2;
@@ -24,8 +26,6 @@ using engine::Vec2;
 
 constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
 constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
-constexpr Color kInfoColor{0.30f, 0.55f, 0.85f, 1.0f};
-constexpr Color kCloseColor{0.80f, 0.25f, 0.20f, 1.0f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
 constexpr Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
 

@@ -15,13 +15,13 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using ui_parts::kButtonColor;
+using ui_parts::kCloseColor;
+using ui_parts::kInfoColor;
 using ui_parts::kPanelColor;
 using ui_parts::kRowColor;
 using ui_parts::Place;
 
-constexpr Color kTabColor{0.30f, 0.55f, 0.85f, 1.0f};
 constexpr Color kAcceptColor{0.25f, 0.65f, 0.30f, 1.0f};
-constexpr Color kDeclineColor{0.80f, 0.25f, 0.20f, 1.0f};
 constexpr Color kMessageColor{1.0f, 0.45f, 0.35f, 1.0f};
 constexpr float kPanelWidth = 1080.0f;
 constexpr float kPanelHeight = 1560.0f;
@@ -121,7 +121,7 @@ GameObject& RequestRowTemplate(engine::Scene& scene) {
         Color color;
     };
     for (const Answer& a : {Answer{"Accept", "Accept", 530.0f, kAcceptColor},
-                            Answer{"Decline", "Decline", 770.0f, kDeclineColor}}) {
+                            Answer{"Decline", "Decline", 770.0f, kCloseColor}}) {
         engine::Button& button =
             ui_parts::BareButton(scene, row, a.name, a.caption, Left(a.x, 210.0f, 90.0f), a.color);
         ui_parts::Bind(button, &button.gameObject().AddComponent<FriendAccept>(), "Answer");
@@ -174,7 +174,7 @@ void BuildPopup(engine::Scene& scene, GameObject& panel, FriendsUI& friendsUi) {
 
 void BuildRankingInterface(engine::Scene& scene, engine::GameObject& canvas, Sıralama& ranking) {
     GameObject& panel = PanelAt(scene, canvas, kRankingSidePanelPath, "Ranking");
-    ui_parts::Button(scene, panel, "Refresh", "Refresh", Top(0.0f, 160.0f, 400.0f, 110.0f), kTabColor,
+    ui_parts::Button(scene, panel, "Refresh", "Refresh", Top(0.0f, 160.0f, 400.0f, 110.0f), kInfoColor,
                      &ranking, "GetRanks");
     ranking.arka = &List(scene, panel, kListTop, kPanelHeight - kListTop - 20.0f);
     ranking.olusturmaobj = &RankingRowTemplate(scene);
@@ -193,18 +193,18 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
                             {"Add", "Add friend", 220.0f, kAddTab}};
     for (const Tab& tab : tabTable) {
         engine::Button& button = ui_parts::BareButton(scene, tabs, tab.name, tab.caption,
-                                                      Top(tab.x, 0.0f, 400.0f, 110.0f), kTabColor);
+                                                      Top(tab.x, 0.0f, 400.0f, 110.0f), kInfoColor);
         BindSubPanel(button, friendsUi, friends, tab.opens);
     }
 
     GameObject& friendList = SubPanel(scene, friendsPanel, "FriendList");
-    ui_parts::Button(scene, friendList, "Refresh", "Refresh", Top(0.0f, 130.0f, 400.0f, 110.0f), kTabColor,
+    ui_parts::Button(scene, friendList, "Refresh", "Refresh", Top(0.0f, 130.0f, 400.0f, 110.0f), kInfoColor,
                      &friends, "Show_Friends");
     friends.FriendsBackground = &List(scene, friendList, 260.0f, 1100.0f);
     friends.FriendsLists = &FriendRowTemplate(scene);
 
     GameObject& requestList = SubPanel(scene, requestsPanel, "RequestList");
-    ui_parts::Button(scene, requestList, "Refresh", "Refresh", Top(0.0f, 0.0f, 400.0f, 110.0f), kTabColor,
+    ui_parts::Button(scene, requestList, "Refresh", "Refresh", Top(0.0f, 0.0f, 400.0f, 110.0f), kInfoColor,
                      &friends, "Show_Friend_Requests");
     friends.FriendsBackground_request = &List(scene, requestList, 130.0f, 1200.0f);
     friends.FriendsLists_request = &RequestRowTemplate(scene);

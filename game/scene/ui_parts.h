@@ -31,6 +31,9 @@ inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 inline constexpr engine::Color kPanelColor{0.06f, 0.07f, 0.10f, 0.96f};
 inline constexpr engine::Color kRowColor{0.20f, 0.22f, 0.30f, 1.0f};
 inline constexpr engine::Color kButtonColor{0.95f, 0.75f, 0.20f, 1.0f};
+// Blue for tabs and information buttons, red for closing and declining.
+inline constexpr engine::Color kInfoColor{0.30f, 0.55f, 0.85f, 1.0f};
+inline constexpr engine::Color kCloseColor{0.80f, 0.25f, 0.20f, 1.0f};
 
 // How a button's caption is drawn: the caption object's name, its font size and colour, and
 // whether an empty caption still gets its (empty) caption object.
