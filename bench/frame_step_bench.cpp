@@ -1,12 +1,14 @@
 // frame_step_bench: the cost of one whole frame of the idle run (every component's update,
 // routines and delayed calls, fixed steps with trigger contacts, removals) at 1/60 s, with a
 // steady number of zombies on the road and a few hundred bullets in flight. Run, not asserted.
+// Under callgrind (--collect-atstart=no) only the measured frames are counted.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/callgrind_marks.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
@@ -117,14 +119,18 @@ void BM_FrameStep(benchmark::State& state) {
     }
     std::size_t bulletSamples = 0;
     std::size_t bulletTotal = 0;
+    ZEDROAD_COUNT_BEGIN();
     for (auto _ : state) {
+        ZEDROAD_COUNT_TOGGLE();
         session->Frame(kFrame);
+        ZEDROAD_COUNT_TOGGLE();
         state.PauseTiming();
         bullets = KeepSteady(scene, zombies, ++frame, bullets);
         bulletTotal += bullets;
         ++bulletSamples;
         state.ResumeTiming();
     }
+    ZEDROAD_COUNT_END();
     state.counters["zombies"] = static_cast<double>(ZombiesOnRoad(scene));
     state.counters["bullets"] = bulletSamples > 0 ? static_cast<double>(bulletTotal) / bulletSamples : 0.0;
     state.counters["objects"] = static_cast<double>(scene.objectCount());

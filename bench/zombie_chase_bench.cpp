@@ -12,21 +12,11 @@
 #include <deque>
 #include <vector>
 
+#include "bench/callgrind_marks.h"
 #include "engine/collider.h"
 #include "engine/rigidbody.h"
 #include "engine/scene.h"
 #include "game/run/zombie_follow.h"
-
-#if __has_include(<valgrind/callgrind.h>)
-#include <valgrind/callgrind.h>
-#define ZEDROAD_COUNT_BEGIN() CALLGRIND_ZERO_STATS
-#define ZEDROAD_COUNT_TOGGLE() CALLGRIND_TOGGLE_COLLECT
-#define ZEDROAD_COUNT_END() CALLGRIND_DUMP_STATS_AT("frames")
-#else
-#define ZEDROAD_COUNT_BEGIN()
-#define ZEDROAD_COUNT_TOGGLE()
-#define ZEDROAD_COUNT_END()
-#endif
 
 namespace {
 

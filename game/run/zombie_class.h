@@ -20,12 +20,10 @@ public:
 
     engine::Ref<engine::GameObject> bloodeffect;  // template
     engine::Ref<engine::GameObject> deadeffect;   // template
-    bool zombie_IsDead = false;
     engine::Ref<engine::GameObject> Coin_Notification;
     engine::Ref<engine::Text> Coin_Text;
     engine::Ref<engine::Text> name_text;
     float Health = 0.0f;
-    float MoveSpeed = 0.0f;
     float Given_Gold = 0.0f;
     float Given_score = 0.0f;
     float Total_Gold = 0.0f;
@@ -40,6 +38,10 @@ public:
     int extra_coin_from_click = 0;
     int extra_rank_from_click = 0;
     int extra_coin_from_click_reklam = 1;
+    // Read by the chase every frame: last, so they share a cache line with the chase's own
+    // fields in ZombieFollow, which follow.
+    float MoveSpeed = 0.0f;
+    bool zombie_IsDead = false;
 
     void DamageTaken(float TakenDamage);
     void Destroy_Enemy_Car();

@@ -192,21 +192,35 @@ TEST_F(PhysicsTest, DestroyingObjectsInsideCallbacksIsSafe) {
 }
 
 TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
-    for (unsigned seed : {11u, 12u, 13u}) {
+    struct Layout {
+        unsigned seed;
+        float cellSize;
+        int count;
+        float width, length;  // the spread in x and z
+        unsigned triggerEvery;
+    };
+    // Crowded squares, and a long road of solids with a few triggers, as in a run.
+    const Layout layouts[] = {{11, 3.0f, 250, 12, 12, 3},
+                              {12, 3.0f, 250, 12, 12, 3},
+                              {13, 0.7f, 250, 12, 12, 3},
+                              {14, 4.0f, 700, 8, 90, 12}};
+    for (const Layout& layout : layouts) {
+        const unsigned seed = layout.seed;
         Scene s;
         s.BeginPlay();
-        s.physics().SetCellSize(seed == 13u ? 0.7f : 3.0f);
+        s.physics().SetCellSize(layout.cellSize);
         std::mt19937 rng(seed);
-        std::uniform_real_distribution<float> pos(-12, 12), unit(-1, 1), size(0.3f, 2.0f);
+        std::uniform_real_distribution<float> across(-layout.width, layout.width),
+            along(-layout.length, layout.length), pos(-12, 12), unit(-1, 1), size(0.3f, 2.0f);
         std::vector<GameObject*> objects;
-        for (int i = 0; i < 250; ++i) {
+        for (int i = 0; i < layout.count; ++i) {
             GameObject& o = s.CreateGameObject("o" + std::to_string(i));
-            o.transform().SetPosition({pos(rng), pos(rng) * 0.2f, pos(rng)});
+            o.transform().SetPosition({across(rng), pos(rng) * 0.2f, along(rng)});
             o.transform().SetRotation(
                 glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f})));
             o.transform().SetLocalScale({size(rng), size(rng), size(rng)});
             Collider* c = &AddRandomCollider(o, rng);
-            c->isTrigger = rng() % 3 == 0;
+            c->isTrigger = rng() % layout.triggerEvery == 0;
             if (rng() % 2 == 0) o.AddComponent<Rigidbody>().isKinematic = true;
             o.AddComponent<ContactProbe>();
             objects.push_back(&o);
@@ -500,6 +514,39 @@ TEST_F(PhysicsTest, ColliderShapesFollowTheTransform) {
     auto& sphere = child.AddComponent<SphereCollider>();
     sphere.radius = 1.0f;
     EXPECT_NEAR(sphere.worldShape().sphere.radius, 6.0f, 1e-5f);
+}
+
+// Volumes that reach far from their object's position (a long capsule, a scaled sphere, an
+// offset centre) still meet a trigger several cells away.
+TEST_F(PhysicsTest, FarReachingVolumesMeetDistantTriggers) {
+    scene.physics().SetCellSize(4.0f);
+    struct Case {
+        const char* what;
+        float height, radius, scale;
+        Vec3 center;
+    };
+    const Case cases[] = {
+        {"long capsule", 19.0f, 0.5f, 1.0f, {}},
+        {"scaled", 4.75f, 0.5f, 4.0f, {}},
+        {"offset centre", 1.0f, 0.5f, 1.0f, {9.0f, 0.0f, 0.0f}},
+    };
+    for (const Case& c : cases) {
+        GameObject& solid = scene.CreateGameObject("solid");
+        solid.transform().SetLocalScale(Vec3{c.scale});
+        auto& capsule = solid.AddComponent<CapsuleCollider>();
+        capsule.direction = 0;
+        capsule.height = c.height;
+        capsule.radius = c.radius;
+        capsule.center = c.center;
+        solid.AddComponent<Rigidbody>().isKinematic = true;
+        // Two grid cells beyond the one the solid's position is in.
+        GameObject& trigger = Sphere("trigger", {9.6f, 0.0f, 0.0f}, true, false, 0.2f);
+        Step();
+        EXPECT_EQ(Probe(trigger).entered, std::vector<std::string>{"solid"}) << c.what;
+        scene.Destroy(solid);
+        scene.Destroy(trigger);
+        scene.Frame(kStep);
+    }
 }
 
 TEST_F(PhysicsTest, CapsuleLiesAlongItsAxisAfterRotationAndScale) {
