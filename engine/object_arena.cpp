@@ -24,7 +24,7 @@
 namespace engine::detail {
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 21;
+constexpr std::size_t kChunkSize = kLargePage;
 // Larger objects (none of the engine's are near this) come from the system allocator.
 constexpr std::size_t kLargest = kChunkSize / 8;
 constexpr std::size_t kLargeAlignment = 64;
@@ -67,12 +67,9 @@ ChunkHeader* FreshChunk(Arena& arena) {
         chunk = arena.spare.back();
         arena.spare.pop_back();
     } else {
-        void* memory = std::aligned_alloc(kChunkSize, kChunkSize);
-        if (memory == nullptr) throw std::bad_alloc();
-        // One large page per chunk where the system offers them: thousands of objects walked
-        // every frame then cost a handful of address translations instead of one per object.
-        madvise(memory, kChunkSize, MADV_HUGEPAGE);
-        chunk = new (memory) ChunkHeader();
+        // One large page per chunk: thousands of objects walked every frame then cost a handful
+        // of address translations instead of one per object.
+        chunk = new (AllocateLargePages(kChunkSize)) ChunkHeader();
         ++arena.chunks;
         ARENA_POISON(Bytes(chunk) + kHeaderSize, kChunkSize - kHeaderSize);
     }
@@ -140,6 +137,13 @@ void ArenaFree(void* pointer, std::size_t size, std::size_t alignment) {
         return;
     }
     Retire(arena, chunk);
+}
+
+void* AllocateLargePages(std::size_t bytes) {
+    void* memory = std::aligned_alloc(kLargePage, bytes);
+    if (memory == nullptr) throw std::bad_alloc();
+    madvise(memory, bytes, MADV_HUGEPAGE);
+    return memory;
 }
 
 ArenaStats ArenaStatistics() {

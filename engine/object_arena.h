@@ -16,6 +16,12 @@ namespace engine::detail {
 void* ArenaAllocate(std::size_t size, std::size_t alignment);
 void ArenaFree(void* pointer, std::size_t size, std::size_t alignment);
 
+// Memory for a table the frame reads all over: `bytes` (a multiple of kLargePage) aligned to a
+// large page and asked for as large pages where the system offers them, so scattered reads cost
+// few address translations. Freed with std::free.
+inline constexpr std::size_t kLargePage = std::size_t{1} << 21;
+void* AllocateLargePages(std::size_t bytes);
+
 // Chunks held (in use or kept for reuse) and the bytes still in use, for tests and benchmarks.
 struct ArenaStats {
     std::size_t chunks = 0;

@@ -3,19 +3,26 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+
+#include "engine/object_arena.h"
 
 namespace engine {
 
 namespace detail {
 
 namespace {
+// The table is read at random by every Ref lookup (a zombie's portal, a bullet's target), so it
+// lives in large pages: one translation covers a large page's worth of slots.
 void Grow(RefTable& table) {
-    std::uint32_t capacity = table.capacity == 0 ? 1024 : table.capacity * 2;
-    auto* slots = static_cast<RefSlot*>(std::realloc(table.slots, capacity * sizeof(RefSlot)));
-    if (slots == nullptr) throw std::bad_alloc();
+    constexpr std::size_t kSlotsPerPage = kLargePage / sizeof(RefSlot);
+    const std::size_t capacity = table.capacity == 0 ? kSlotsPerPage : std::size_t{table.capacity} * 2;
+    auto* slots = static_cast<RefSlot*>(AllocateLargePages(capacity * sizeof(RefSlot)));
+    if (table.slots != nullptr) std::memcpy(static_cast<void*>(slots), table.slots, table.size * sizeof(RefSlot));
+    std::free(table.slots);
     table.slots = slots;
-    table.capacity = capacity;
+    table.capacity = static_cast<std::uint32_t>(capacity);
     if (table.size == 0) {
         table.slots[0] = RefSlot{};  // slot 0 stands for "no target"
         table.size = 1;
