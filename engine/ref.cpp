@@ -19,7 +19,8 @@ void Grow(RefTable& table) {
     constexpr std::size_t kSlotsPerPage = kLargePage / sizeof(RefSlot);
     const std::size_t capacity = table.capacity == 0 ? kSlotsPerPage : std::size_t{table.capacity} * 2;
     auto* slots = static_cast<RefSlot*>(AllocateLargePages(capacity * sizeof(RefSlot)));
-    if (table.slots != nullptr) std::memcpy(static_cast<void*>(slots), table.slots, table.size * sizeof(RefSlot));
+    if (table.slots != nullptr)
+        std::memcpy(static_cast<void*>(slots), table.slots, table.size * sizeof(RefSlot));
     std::free(table.slots);
     table.slots = slots;
     table.capacity = static_cast<std::uint32_t>(capacity);
