@@ -125,6 +125,13 @@ public:
         return rows;
     }
 
+    // Runs one INSERT, UPDATE or DELETE and returns the number of rows it changed.
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) {
+        auto rows = Query(sql, params);
+        if (!rows) return rows.GetError();
+        return static_cast<std::int64_t>(sqlite3_changes64(db));
+    }
+
     // Runs body between `begin` and COMMIT; rolls back when it fails.
     Result<Ok> RunTransaction(std::string_view begin, const TransactionBody& body);
 
@@ -174,6 +181,10 @@ public:
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
         return connection.Query(sql, params);
+    }
+
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) override {
+        return connection.ExecCount(sql, params);
     }
 
 private:
@@ -397,6 +408,22 @@ public:
     explicit LazyRead(ConnectionPool<Connection>& readers) : readers(readers) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
+        auto connection = Begun();
+        if (!connection) return connection.GetError();
+        return (*connection)->Query(sql, params);
+    }
+
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) override {
+        auto connection = Begun();
+        if (!connection) return connection.GetError();
+        return (*connection)->ExecCount(sql, params);  // refused: a reader writes nothing
+    }
+
+    Result<Ok> Finish(Result<Ok> outcome) { return open ? (*reader)->Finish(std::move(outcome)) : outcome; }
+
+private:
+    // The leased reader, in its read transaction from the first statement on.
+    Result<Connection*> Begun() {
         if (!reader) {
             reader.emplace(readers.Acquire());
             auto begun = (*reader)->Query("BEGIN", {});
@@ -406,12 +433,9 @@ public:
             }
             open = true;
         }
-        return (*reader)->Query(sql, params);
+        return reader->Get().get();
     }
 
-    Result<Ok> Finish(Result<Ok> outcome) { return open ? (*reader)->Finish(std::move(outcome)) : outcome; }
-
-private:
     ConnectionPool<Connection>& readers;
     std::optional<ConnectionPool<Connection>::Lease> reader;
     bool open = false;
