@@ -28,8 +28,9 @@ constexpr int kRestartFrames = 30000;
 constexpr int kRestartWaitMs = 50;
 // The most writes committed together.
 constexpr std::size_t kMaxBatch = 64;
-// How long the write thread looks for more writes before it sleeps.
-constexpr auto kWriterLook = std::chrono::microseconds(1000);
+// How long the write thread looks for more writes before it sleeps: under load the next
+// one comes sooner; longer would mostly burn a core between the writes of a lighter load.
+constexpr auto kWriterLook = std::chrono::microseconds(200);
 // How long a queued write looks for its commit before it sleeps: a little longer than the
 // batch being written and its own take under load.
 constexpr auto kCommitLook = std::chrono::microseconds(300);
