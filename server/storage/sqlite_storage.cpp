@@ -28,9 +28,10 @@ constexpr int kRestartFrames = 30000;
 constexpr int kRestartWaitMs = 50;
 // The most writes committed together.
 constexpr std::size_t kMaxBatch = 64;
-// How long the write thread looks for more writes before it sleeps: under load the next
-// one comes sooner; longer would mostly burn a core between the writes of a lighter load.
-constexpr auto kWriterLook = std::chrono::microseconds(200);
+// How long the write thread looks for more writes before it sleeps: a few times what a
+// client takes from one answer to its next request under load (a sleeping writer wakes with
+// cold caches), and short enough not to burn a core between the writes of a lighter load.
+constexpr auto kWriterLook = std::chrono::microseconds(500);
 // How long a queued write looks for its commit before it sleeps: a little longer than the
 // batch being written and its own take under load.
 constexpr auto kCommitLook = std::chrono::microseconds(300);
