@@ -77,27 +77,27 @@ void ConfigureListener(httplib::Server& listener, const ServerOptions& options, 
         [&log](const httplib::Request& req, const httplib::Response& res) { LogRequest(log, req, res); });
 }
 
-// The local port of a connected TCP socket, or -1 for anything else (listening sockets,
-// files, pipes).
-int AcceptedLocalPort(int fd) {
+// The local port of a TCP socket of this process, listening or not as asked, or -1 for
+// anything else (files, pipes, the other kind of socket).
+int LocalTcpPort(int fd, bool listening) {
     int type = 0;
-    socklen_t typeSize = sizeof type;
-    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &typeSize) != 0 || type != SOCK_STREAM) return -1;
+    int accepting = 0;
+    socklen_t size = sizeof type;
+    if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM) return -1;
+    size = sizeof accepting;
+    if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || (accepting != 0) != listening)
+        return -1;
     sockaddr_storage local{};
-    sockaddr_storage peer{};
     socklen_t localSize = sizeof local;
-    socklen_t peerSize = sizeof peer;
     if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0) return -1;
-    if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) return -1;
     if (local.ss_family == AF_INET) return ntohs(reinterpret_cast<sockaddr_in*>(&local)->sin_port);
     if (local.ss_family == AF_INET6) return ntohs(reinterpret_cast<sockaddr_in6*>(&local)->sin6_port);
     return -1;
 }
 
-// A worker that waits on an idle keep-alive connection would hold Stop for the whole
-// keep-alive timeout.  Shutting the reading side of the connections accepted on our port
-// wakes those waits at once; responses being written are not affected.
-void WakeIdleConnections(int port) {
+// Calls act(fd) for each TCP socket of this process on local port `port`, listening or not.
+template <class Act>
+void ForEachSocketOn(int port, bool listening, Act act) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
         int fd = -1;
@@ -106,8 +106,22 @@ void WakeIdleConnections(int port) {
         } catch (const std::exception&) {
             continue;
         }
-        if (AcceptedLocalPort(fd) == port) shutdown(fd, SHUT_RD);
+        if (LocalTcpPort(fd, listening) == port) act(fd);
     }
+}
+
+// The listener listens with a backlog of 5 connections: a burst of clients connecting at
+// once overflows it, and the ones dropped wait out a TCP retransmission (a second or more)
+// or fail.  Listening again on the bound socket makes the backlog the system's largest.
+void WidenListenBacklog(int port) {
+    ForEachSocketOn(port, true, [](int fd) { listen(fd, SOMAXCONN); });
+}
+
+// A worker that waits on an idle keep-alive connection would hold Stop for the whole
+// keep-alive timeout.  Shutting the reading side of the connections accepted on our port
+// wakes those waits at once; responses being written are not affected.
+void WakeIdleConnections(int port) {
+    ForEachSocketOn(port, false, [](int fd) { shutdown(fd, SHUT_RD); });
 }
 
 }  // namespace
@@ -168,6 +182,7 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
         return MakeError(ErrorKind::Unavailable,
                          "cannot listen on " + options.host + ":" + std::to_string(options.port));
     }
+    WidenListenBacklog(server->port);
     server->listenThread = std::thread([&listener] { listener.listen_after_bind(); });
 
     // Stop only takes effect once the listener runs, so Start returns when it does.

@@ -94,8 +94,25 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
 
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,
                        std::int64_t matchKey) {
+    SqlParams params = {name,       s.playtimeMinutes, s.language,       s.diamond,     s.health,
+                        s.attack,   s.defense,         s.bulletMultiple, s.attackSpeed, s.damage2x,
+                        s.whichCar, s.whichHat,        s.offlineW,       s.offlineL,    s.km,
+                        s.score,    s.offlinePts};
     // An indexed column is written only when its value changes: an upload then touches no
     // index it need not (offline points seldom change, the match key never after the first).
+    // The usual upload (a new score, the same offline points, a match key given before) is
+    // the one statement below, which changes nothing when the stored row is otherwise.
+    constexpr std::string_view kUnindexed =
+        "UPDATE players SET playtime_minutes = $2, language = $3, diamond = $4, health = $5, attack = $6,"
+        " defense = $7, bullet_multiple = $8, attack_speed = $9, damage2x = $10, which_car = $11,"
+        " which_hat = $12, offline_w = $13, offline_l = $14, km = $15, stats_uploaded = 1";
+    static const std::string usual = std::string(kUnindexed) +
+                                     ", score = $16 WHERE name = $1 AND score <> $16 AND offline_pts = $17"
+                                     " AND match_key IS NOT NULL";
+    auto changed = tx.ExecCount(usual, params);
+    if (!changed) return changed.GetError();
+    if (*changed > 0) return Ok{};
+
     auto current = tx.Query(
         "SELECT CASE WHEN score = $2 THEN 1 ELSE 0 END, CASE WHEN offline_pts = $3 THEN 1 ELSE 0 END,"
         " CASE WHEN match_key IS NULL THEN 1 ELSE 0 END FROM players WHERE name = $1",
@@ -103,13 +120,8 @@ Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const Player
     if (!current) return current.GetError();
     if (current->empty()) return Ok{};
     const SqlRow& row = current->front();
-    std::string sql =
-        "UPDATE players SET playtime_minutes = $2, language = $3, diamond = $4, health = $5, attack = $6,"
-        " defense = $7, bullet_multiple = $8, attack_speed = $9, damage2x = $10, which_car = $11,"
-        " which_hat = $12, offline_w = $13, offline_l = $14, km = $15, stats_uploaded = 1";
-    SqlParams params = {name,       s.playtimeMinutes, s.language,       s.diamond,     s.health,
-                        s.attack,   s.defense,         s.bulletMultiple, s.attackSpeed, s.damage2x,
-                        s.whichCar, s.whichHat,        s.offlineW,       s.offlineL,    s.km};
+    std::string sql(kUnindexed);
+    params.resize(15);
     auto set = [&](const char* column, SqlValue value) {
         params.push_back(std::move(value));
         sql += std::string(", ") + column + " = $" + std::to_string(params.size());

@@ -114,6 +114,7 @@ struct Call {
     std::int64_t now;
     ProtocolState& state;
     std::vector<BoardChange>& changed;  // filled by the actions writing a board entry
+    const Result<PlayerStats>* upload;  // the score upload read from the form (Input::Upload)
 };
 
 // ---- fields
@@ -193,11 +194,16 @@ ActionResult Register(SqlTransaction& tx, const Call& call) {
     return std::string(kRegistered);
 }
 
-ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
-    auto userId = Field(call.form, "user_id");
+// A score upload from the form: its "user_id" must be the caller's.
+Result<PlayerStats> ReadUpload(const UrlForm& form, const std::string& uid) {
+    auto userId = Field(form, "user_id");
     if (!userId) return userId.GetError();
-    if (*userId != call.uid) return MakeError(ErrorKind::Forbidden, "user_id is not the caller's");
-    auto stats = ParseStats(call.form);
+    if (*userId != uid) return MakeError(ErrorKind::Forbidden, "user_id is not the caller's");
+    return ParseStats(form);
+}
+
+ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
+    const Result<PlayerStats>& stats = *call.upload;
     if (!stats) return stats.GetError();
     if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
         return stored.GetError();
@@ -323,6 +329,13 @@ enum class Mode {
     Write,  // a write transaction
 };
 
+// What is read from the form before the transaction, so the writer does not wait for it.
+// A malformed field is still answered in its turn, after the checks before it.
+enum class Input {
+    Fields,  // the action reads its fields itself
+    Upload,  // a score upload (ReadUpload)
+};
+
 using Action = ActionResult (*)(SqlTransaction&, const Call&);
 
 struct ActionEntry {
@@ -331,11 +344,12 @@ struct ActionEntry {
     Mode mode;
     Action action;          // for actions without "friend_name"
     PairAction pairAction;  // for actions with it
+    Input input = Input::Fields;
 };
 
 constexpr ActionEntry kActions[] = {
     {"kayitolma", Access::Anyone, Mode::Write, Register, nullptr},
-    {"skorupdate", Access::OwnName, Mode::Write, UploadScore, nullptr},
+    {"skorupdate", Access::OwnName, Mode::Write, UploadScore, nullptr, Input::Upload},
     {"skorcekme", Access::Anyone, Mode::Read, Ranking, nullptr},
     {"Take_Offline_Data_All", Access::Anyone, Mode::Read, OfflineBoard, nullptr},
     {"Search_Battle", Access::OwnName, Mode::Read, SearchBattle, nullptr},
@@ -376,6 +390,8 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
         if (!named) return named.GetError();
         other = *named;
     }
+    std::optional<Result<PlayerStats>> upload;
+    if (entry.input == Input::Upload) upload = ReadUpload(form, uid);
     std::int64_t now = state.now();
     std::string reply;
     std::vector<BoardChange> changed;
@@ -388,7 +404,7 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
         }
-        Call call{form, uid, sender, now, state, changed};
+        Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
         if (!result) return result.GetError();
         reply = std::move(*result);

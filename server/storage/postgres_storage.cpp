@@ -63,48 +63,25 @@ public:
     Transaction(Connection& connection, bool readOnly) : connection(connection), readOnly(readOnly) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
-        if (readOnly && sql.substr(0, 7) != "SELECT ")
-            return MakeError(ErrorKind::Internal, "a read may only run queries");
-        // libpq takes every parameter as text; the server infers its type from the column.
-        std::vector<std::string> texts;
-        texts.reserve(params.size());
-        for (const SqlValue& value : params) texts.push_back(ParameterText(value));
-        try {
-            pqxx::transaction_base& tx = Begin();
-            pqxx::result result;
-            if (Preparable(sql)) {
-                auto found = connection.prepared.find(sql);
-                if (found == connection.prepared.end()) {
-                    std::string name = "s" + std::to_string(connection.prepared.size());
-                    connection.link.prepare(name, std::string(sql));
-                    found = connection.prepared.emplace(std::string(sql), name).first;
-                }
-                result = tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
-            } else {
-                result = tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
+        auto result = Run(sql, params);
+        if (!result) return result.GetError();
+        SqlRows rows;
+        rows.reserve(result->size());
+        for (const auto& resultRow : *result) {
+            SqlRow row;
+            row.cells.reserve(resultRow.size());
+            for (const auto& field : resultRow) {
+                row.cells.emplace_back(field.is_null() ? std::string() : std::string(field.c_str(), field.size()));
             }
-            SqlRows rows;
-            rows.reserve(result.size());
-            for (const auto& resultRow : result) {
-                SqlRow row;
-                row.cells.reserve(resultRow.size());
-                for (const auto& field : resultRow) {
-                    row.cells.emplace_back(field.is_null() ? std::string()
-                                                           : std::string(field.c_str(), field.size()));
-                }
-                rows.push_back(std::move(row));
-            }
-            return rows;
-        } catch (const pqxx::serialization_failure& e) {
-            retryable = true;
-            return MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what());
-        } catch (const pqxx::unique_violation& e) {
-            return MakeError(ErrorKind::Conflict, e.what());
-        } catch (const pqxx::broken_connection& e) {
-            return Unreachable(e);
-        } catch (const std::exception& e) {
-            return MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
+            rows.push_back(std::move(row));
         }
+        return rows;
+    }
+
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) override {
+        auto result = Run(sql, params);
+        if (!result) return result.GetError();
+        return static_cast<std::int64_t>(result->affected_rows());
     }
 
     void Commit() {
@@ -120,6 +97,36 @@ public:
     bool retryable = false;
 
 private:
+    Result<pqxx::result> Run(std::string_view sql, const SqlParams& params) {
+        if (readOnly && sql.substr(0, 7) != "SELECT ")
+            return MakeError(ErrorKind::Internal, "a read may only run queries");
+        // libpq takes every parameter as text; the server infers its type from the column.
+        std::vector<std::string> texts;
+        texts.reserve(params.size());
+        for (const SqlValue& value : params) texts.push_back(ParameterText(value));
+        try {
+            pqxx::transaction_base& tx = Begin();
+            if (!Preparable(sql))
+                return tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
+            auto found = connection.prepared.find(sql);
+            if (found == connection.prepared.end()) {
+                std::string name = "s" + std::to_string(connection.prepared.size());
+                connection.link.prepare(name, std::string(sql));
+                found = connection.prepared.emplace(std::string(sql), name).first;
+            }
+            return tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
+        } catch (const pqxx::serialization_failure& e) {
+            retryable = true;
+            return MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what());
+        } catch (const pqxx::unique_violation& e) {
+            return MakeError(ErrorKind::Conflict, e.what());
+        } catch (const pqxx::broken_connection& e) {
+            return Unreachable(e);
+        } catch (const std::exception& e) {
+            return MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
+        }
+    }
+
     pqxx::transaction_base& Begin() {
         if (readOnly) {
             if (!read) read.emplace(connection.link);

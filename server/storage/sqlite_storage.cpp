@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "server/storage/completion.h"
 #include "server/storage/statement_cache.h"
 
 namespace server {
@@ -27,8 +28,13 @@ constexpr int kRestartFrames = 30000;
 constexpr int kRestartWaitMs = 50;
 // The most writes committed together.
 constexpr std::size_t kMaxBatch = 64;
-// How long the write thread looks for more writes before it sleeps.
-constexpr auto kWriterSpin = std::chrono::microseconds(200);
+// How long the write thread looks for more writes before it sleeps: a few times what a
+// client takes from one answer to its next request under load (a sleeping writer wakes with
+// cold caches), and short enough not to burn a core between the writes of a lighter load.
+constexpr auto kWriterLook = std::chrono::microseconds(500);
+// How long a queued write looks for its commit before it sleeps: a little longer than the
+// batch being written and its own take under load.
+constexpr auto kCommitLook = std::chrono::microseconds(300);
 
 Error SqliteError(sqlite3* db, int code, std::string_view what) {
     std::string message = std::string(what) + ": " + sqlite3_errmsg(db);
@@ -121,6 +127,13 @@ public:
         return rows;
     }
 
+    // Runs one INSERT, UPDATE or DELETE and returns the number of rows it changed.
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) {
+        auto rows = Query(sql, params);
+        if (!rows) return rows.GetError();
+        return static_cast<std::int64_t>(sqlite3_changes64(db));
+    }
+
     // Runs body between `begin` and COMMIT; rolls back when it fails.
     Result<Ok> RunTransaction(std::string_view begin, const TransactionBody& body);
 
@@ -170,6 +183,10 @@ public:
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
         return connection.Query(sql, params);
+    }
+
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) override {
+        return connection.ExecCount(sql, params);
     }
 
 private:
@@ -307,62 +324,49 @@ struct SqliteStorage::PendingWrite {
 
     const TransactionBody* body;
     Result<Ok> outcome = Ok{};
-    bool done = false;
-    std::condition_variable committed;
+    Completion committed;
 };
 
-// A write finding the writer free runs at once on its own thread.  Writes arriving while it
-// is busy queue, and the write thread takes all that queued as one batch in one transaction
-// as soon as the writer is free again.  Each write waits for the commit of its batch: an
-// answered write is a committed one.
+// Every write is queued for the write thread, which takes all that queued as one batch in
+// one transaction as soon as it is free.  Only that thread touches the writer connection, so
+// its pages and statements stay in that thread's CPU caches; writing on whichever thread
+// asked costs more in cache misses than the hop to the write thread.  Each write waits for
+// the commit of its batch: an answered write is a committed one.
 Result<Ok> SqliteStorage::Transact(const TransactionBody& body) {
     PendingWrite mine(body);
-    std::unique_lock lock(queueMutex);
-    if (!writing && queue.empty()) {
-        writing = true;
-        lock.unlock();
-        WriteBatch({&mine});
-        lock.lock();
-        writing = false;
-        if (!queue.empty()) queued.notify_one();
-        return std::move(mine.outcome);
+    {
+        std::lock_guard lock(queueMutex);
+        queue.push_back(&mine);
+        waiting = queue.size();
+        queued.notify_one();
     }
-    queue.push_back(&mine);
-    waiting = queue.size();
-    queued.notify_one();
-    mine.committed.wait(lock, [&] { return mine.done; });
+    mine.committed.Wait(kCommitLook);
     return std::move(mine.outcome);
 }
 
 // Under load writes keep arriving while a batch is written; waking this thread for each
 // batch would cost more than writing it, so after a batch it looks for the next one for a
-// moment before it sleeps.
+// while before it sleeps.
 void SqliteStorage::WriteQueued() {
     std::unique_lock lock(queueMutex);
     for (;;) {
-        auto ready = [&] { return stopping || (!queue.empty() && !writing); };
+        auto ready = [&] { return stopping || !queue.empty(); };
         if (!ready()) {
             lock.unlock();
-            auto until = std::chrono::steady_clock::now() + kWriterSpin;
-            while (!(waiting.load() > 0 && !writing.load()) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            auto until = std::chrono::steady_clock::now() + kWriterLook;
+            while (waiting.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
             lock.lock();
             queued.wait(lock, ready);
         }
         if (stopping) return;
-        writing = true;
         std::size_t taken = std::min(queue.size(), kMaxBatch);
         std::vector<PendingWrite*> batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
         waiting = queue.size();
         lock.unlock();
         WriteBatch(batch);
+        for (PendingWrite* write : batch) write->committed.Signal();
         lock.lock();
-        writing = false;
-        for (PendingWrite* write : batch) {
-            write->done = true;
-            write->committed.notify_one();
-        }
     }
 }
 
@@ -406,6 +410,22 @@ public:
     explicit LazyRead(ConnectionPool<Connection>& readers) : readers(readers) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
+        auto connection = Begun();
+        if (!connection) return connection.GetError();
+        return (*connection)->Query(sql, params);
+    }
+
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) override {
+        auto connection = Begun();
+        if (!connection) return connection.GetError();
+        return (*connection)->ExecCount(sql, params);  // refused: a reader writes nothing
+    }
+
+    Result<Ok> Finish(Result<Ok> outcome) { return open ? (*reader)->Finish(std::move(outcome)) : outcome; }
+
+private:
+    // The leased reader, in its read transaction from the first statement on.
+    Result<Connection*> Begun() {
         if (!reader) {
             reader.emplace(readers.Acquire());
             auto begun = (*reader)->Query("BEGIN", {});
@@ -415,12 +435,9 @@ public:
             }
             open = true;
         }
-        return (*reader)->Query(sql, params);
+        return reader->Get().get();
     }
 
-    Result<Ok> Finish(Result<Ok> outcome) { return open ? (*reader)->Finish(std::move(outcome)) : outcome; }
-
-private:
     ConnectionPool<Connection>& readers;
     std::optional<ConnectionPool<Connection>::Lease> reader;
     bool open = false;

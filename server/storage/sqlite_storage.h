@@ -1,8 +1,9 @@
 // SQLite backend of Storage, in WAL mode: one writer connection and a pool of reader
 // connections, so reads run beside the writer on their own snapshots instead of queuing for
 // it.  A write is BEGIN IMMEDIATE ... COMMIT, so it is all there or not at all, even if the
-// process dies in the middle of it; writes arriving while the writer is busy are committed
-// together, each in a savepoint of its own, and each is answered once that commit is done.
+// process dies in the middle of it.  Writes are written by a thread of their own: those
+// arriving while it is busy are committed together, each in a savepoint of its own, and each
+// is answered once that commit is done.
 // Every connection keeps its prepared statements.  The WAL is copied into the database file
 // by a thread of its own, so commits seldom wait for that.
 #pragma once
@@ -53,7 +54,6 @@ private:
     std::condition_variable queued;
     std::vector<PendingWrite*> queue;
     std::atomic<std::size_t> waiting = 0;  // queue.size(), for looking without the mutex
-    std::atomic<bool> writing = false;
     bool stopping = false;
     std::thread writeThread;
     ConnectionPool<Connection> readers;

@@ -36,6 +36,9 @@ public:
     // Runs one statement with its parameters bound ($1 is params[0]) and returns its rows.
     virtual Result<SqlRows> Query(std::string_view sql, const SqlParams& params = {}) = 0;
 
+    // Runs one INSERT, UPDATE or DELETE and returns the number of rows it changed.
+    virtual Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params = {}) = 0;
+
     // Runs one statement whose rows are not wanted.
     Result<Ok> Exec(std::string_view sql, const SqlParams& params = {});
 };

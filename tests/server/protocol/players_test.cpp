@@ -176,25 +176,35 @@ public:
     PlanCheckingTransaction(SqlTransaction& inner, bool sqlite) : inner(inner), sqlite(sqlite) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
-        if (sql.starts_with("SELECT ") || sql.starts_with("UPDATE ") || sql.starts_with("DELETE ")) {
-            auto plan = inner.Query((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + std::string(sql), params);
-            if (!plan) return plan.GetError();
-            std::string text;
-            for (const SqlRow& row : *plan) text += row.Text(sqlite ? 3 : 0) + "\n";
-            // Walking an index in order is bounded only when a limit stops it and no condition
-            // can make it skip rows.
-            bool bounded = sql.find(" LIMIT ") != std::string_view::npos &&
-                           sql.find(" WHERE ") == std::string_view::npos;
-            if (ScansEverything(text, bounded)) wholeScans.push_back(std::string(sql) + "\n" + text);
-            ++checked;
-        }
+        if (auto planned = Check(sql, params); !planned) return planned.GetError();
         return inner.Query(sql, params);
+    }
+
+    Result<std::int64_t> ExecCount(std::string_view sql, const SqlParams& params) override {
+        if (auto planned = Check(sql, params); !planned) return planned.GetError();
+        return inner.ExecCount(sql, params);
     }
 
     std::vector<std::string> wholeScans;
     int checked = 0;
 
 private:
+    Result<Ok> Check(std::string_view sql, const SqlParams& params) {
+        if (!sql.starts_with("SELECT ") && !sql.starts_with("UPDATE ") && !sql.starts_with("DELETE "))
+            return Ok{};
+        auto plan = inner.Query((sqlite ? "EXPLAIN QUERY PLAN " : "EXPLAIN ") + std::string(sql), params);
+        if (!plan) return plan.GetError();
+        std::string text;
+        for (const SqlRow& row : *plan) text += row.Text(sqlite ? 3 : 0) + "\n";
+        // Walking an index in order is bounded only when a limit stops it and no condition can
+        // make it skip rows.
+        bool bounded =
+            sql.find(" LIMIT ") != std::string_view::npos && sql.find(" WHERE ") == std::string_view::npos;
+        if (ScansEverything(text, bounded)) wholeScans.push_back(std::string(sql) + "\n" + text);
+        ++checked;
+        return Ok{};
+    }
+
     bool ScansEverything(const std::string& plan, bool bounded) const {
         auto count = [&](const char* what) {
             int n = 0;

@@ -374,6 +374,9 @@ TEST_P(ProtocolTest, AForgedSenderIsRefusedAndChangesNothing) {
     EXPECT_EQ(Act(forged, "skorupdate", Stats(ali, {{"score", "999999"}})).status, 403);
     // Own name, someone else's user id.
     EXPECT_EQ(Act(mallory, "skorupdate", Stats(ali, {{"score", "999999"}})).status, 403);
+    // The sender and the user id are checked before the numbers are looked at.
+    EXPECT_EQ(Act(forged, "skorupdate", Stats(mallory, {{"score", "lots"}})).status, 403);
+    EXPECT_EQ(Act(mallory, "skorupdate", Stats(ali, {{"score", "lots"}})).status, 403);
 
     EXPECT_EQ(Act(victim, "friend_requests_show").body, "");
     std::string ranking = Ranking(ali);

@@ -186,9 +186,36 @@ TEST_P(StorageTest, AReadSeesCommittedDataOnlyAndWritesNothing) {
     const std::string other = key + "-read";
     auto refused = storage->Read([&](SqlTransaction& tx) { return tx.Exec(insert, {other}); });
     EXPECT_FALSE(refused);
+    auto refusedCounted = storage->Read([&](SqlTransaction& tx) -> Result<Ok> {
+        auto changed = tx.ExecCount(insert, {other});
+        if (!changed) return changed.GetError();
+        return Ok{};
+    });
+    EXPECT_FALSE(refusedCounted);
     auto after = ReadRecord(other);
     ASSERT_TRUE(after);
     EXPECT_FALSE(after->has_value());
+}
+
+TEST_P(StorageTest, ExecCountCountsTheRowsAStatementChanged) {
+    const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, '{}', $2)";
+    const char* touch = "UPDATE records SET body = '[]' WHERE path LIKE $1 AND updated_at >= $2";
+    struct Case {
+        std::int64_t since;
+        std::int64_t changed;
+    };
+    auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        for (std::int64_t at = 0; at < 3; ++at) {
+            if (auto inserted = tx.Exec(insert, {key + "-" + std::to_string(at), at}); !inserted) return inserted;
+        }
+        for (Case c : {Case{0, 3}, Case{2, 1}, Case{5, 0}}) {
+            auto changed = tx.ExecCount(touch, {key + "-%", c.since});
+            if (!changed) return changed.GetError();
+            EXPECT_EQ(*changed, c.changed) << "updated since " << c.since;
+        }
+        return Ok{};
+    });
+    ASSERT_TRUE(done) << done.GetError().message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(server::testing::kBackends),
