@@ -10,6 +10,7 @@
 
 #include "server/http/http_json.h"
 #include "server/protocol/board_cache.h"
+#include "server/protocol/challenge_cache.h"
 #include "server/protocol/challenges.h"
 #include "server/protocol/friends.h"
 #include "server/protocol/number_text.h"
@@ -88,7 +89,8 @@ struct ProtocolState {
           now(setup.now),
           limiter(setup.rateLimit),
           presence(setup.storage, [&log = setup.log](const Error& error) { log.Error(error.message); }),
-          boards(ScoreListText) {}
+          boards(ScoreListText),
+          challenges(BoardCache::MonotonicSeconds) {}
 
     Storage& storage;
     const Accounts& accounts;
@@ -97,6 +99,7 @@ struct ProtocolState {
     RateLimiter limiter;
     Presence presence;
     BoardCache boards;
+    ChallengeCache challenges;
 };
 
 // A board entry a write set, told to the board cache once the write is committed.
@@ -114,6 +117,8 @@ struct Call {
     std::int64_t now;
     ProtocolState& state;
     std::vector<BoardChange>& changed;  // filled by the actions writing a board entry
+    // Filled by the actions changing a player's open challenges, with that player's name.
+    std::vector<std::string>& challengesChanged;
     const Result<PlayerStats>* upload;  // the score upload read from the form (Input::Upload)
 };
 
@@ -264,6 +269,7 @@ ActionResult CheckIsActive(SqlTransaction& tx, const Call& call, const std::stri
 }
 
 ActionResult VersusAdd(SqlTransaction& tx, const Call& call, const std::string& other) {
+    call.challengesChanged.push_back(other);
     auto added = AddChallenge(tx, call.sender, other, call.now);
     if (!added) return added.GetError();
     if (!*added) return MakeError(ErrorKind::NotFound, "no such friend");
@@ -279,6 +285,7 @@ ActionResult RecordWithoutName(SqlTransaction& tx, const std::string& name) {
 }
 
 ActionResult VersusAccept(SqlTransaction& tx, const Call& call, const std::string& other) {
+    call.challengesChanged.push_back(call.sender);
     auto accepted = AcceptChallenge(tx, call.sender, other);
     if (!accepted) return accepted.GetError();
     if (!*accepted) return MakeError(ErrorKind::NotFound, "no open challenge");
@@ -286,6 +293,7 @@ ActionResult VersusAccept(SqlTransaction& tx, const Call& call, const std::strin
 }
 
 ActionResult VersusDecline(SqlTransaction& tx, const Call& call, const std::string& other) {
+    call.challengesChanged.push_back(call.sender);
     return NothingOr(DeclineChallenge(tx, call.sender, other));
 }
 
@@ -300,6 +308,7 @@ ActionResult VersusKontrol(SqlTransaction& tx, const Call& call, const std::stri
 }
 
 ActionResult VersusRequestDelete(SqlTransaction& tx, const Call& call, const std::string& other) {
+    call.challengesChanged.push_back(other);
     return NothingOr(DeleteChallenge(tx, call.sender, other));
 }
 
@@ -311,10 +320,14 @@ ActionResult FriendsShow(SqlTransaction& tx, const Call& call) {
     return ListText(FriendNames(tx, call.sender));
 }
 
+// Polled every few seconds by every player in the online menus: the reply is kept until a
+// challenge to the player changes.
 ActionResult VersusShow(SqlTransaction& tx, const Call& call) {
-    auto names = OpenChallengerNames(tx, call.sender);
-    if (!names) return names.GetError();
-    return names->empty() ? std::string(kNoChallenge) : JoinList(*names);
+    return call.state.challenges.Text(call.sender, [&]() -> Result<std::string> {
+        auto names = OpenChallengerNames(tx, call.sender);
+        if (!names) return names.GetError();
+        return names->empty() ? std::string(kNoChallenge) : JoinList(*names);
+    });
 }
 
 // ---- the table
@@ -375,7 +388,7 @@ const ActionEntry* FindAction(std::string_view unity) {
 }
 
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
-// nothing.  The boards hear of the entries written once they are committed.
+// nothing.  The boards and the kept challenges hear of the writes once they are committed.
 ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
                        const std::string& uid) {
     std::string sender;
@@ -395,8 +408,10 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
     std::int64_t now = state.now();
     std::string reply;
     std::vector<BoardChange> changed;
+    std::vector<std::string> challengesChanged;
     TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
         changed.clear();  // a retried transaction starts over
+        challengesChanged.clear();
         if (entry.access == Access::OwnName) {
             auto own = state.presence.TouchOwnName(tx, uid, sender, now);
             if (!own) return own.GetError();
@@ -404,7 +419,7 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
         }
-        Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
+        Call call{form, uid, sender, now, state, changed, challengesChanged, upload ? &*upload : nullptr};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
         if (!result) return result.GetError();
         reply = std::move(*result);
@@ -418,6 +433,7 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
         return done.GetError();
     }
     for (const BoardChange& change : changed) state.boards.Changed(change.board, change.name, change.value);
+    for (const std::string& player : challengesChanged) state.challenges.Changed(player);
     return reply;
 }
 

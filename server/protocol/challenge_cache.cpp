@@ -1,0 +1,40 @@
+// ChallengeCache: kept per player until a write that can change the player's open challenges,
+// or until a second old.
+#include "server/protocol/challenge_cache.h"
+
+#include <utility>
+
+namespace server::protocol {
+
+ChallengeCache::ChallengeCache(SecondsClock clock) : clock(std::move(clock)) {}
+
+Result<std::string> ChallengeCache::Text(const std::string& player, const Load& load) {
+    // The age counts from before the load: the reply is at least as new as that.
+    const double started = clock();
+    const std::uint64_t before = generation.load();
+    std::string kept;
+    const bool fresh = replies.WithShardOf(player, [&](ShardedMap<Reply>::Map& map) {
+        auto found = map.find(player);
+        if (found == map.end() || started - found->second.madeAt > kMaxAgeSeconds) return false;
+        kept = found->second.text;
+        return true;
+    });
+    if (fresh) return kept;
+    auto text = load();
+    if (!text) return text;
+    replies.WithShardOf(player, [&](ShardedMap<Reply>::Map& map) {
+        if (generation.load() != before) return;
+        if (map.size() >= kMostPerShard && map.find(player) == map.end()) map.clear();
+        map[player] = Reply{*text, started};
+    });
+    return text;
+}
+
+void ChallengeCache::Changed(const std::string& player) {
+    replies.WithShardOf(player, [&](ShardedMap<Reply>::Map& map) {
+        ++generation;
+        map.erase(player);
+    });
+}
+
+}  // namespace server::protocol

@@ -1,0 +1,51 @@
+// The open challenges each player was last shown, kept in memory between the writes that can
+// change them, so a player polling for challenges costs no query while nobody challenges them.
+//
+// A write through this process that can change a player's open challenges drops that player's
+// kept reply at once (after its commit, before it is answered). Writes through another process
+// sharing the database are not seen here: a kept reply is served for at most kMaxAgeSeconds, so
+// they show within that time.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "server/result.h"
+#include "server/sharded_map.h"
+
+namespace server::protocol {
+
+class ChallengeCache {
+public:
+    static constexpr double kMaxAgeSeconds = 1.0;
+    // Kept replies per shard before the shard is emptied: old replies are never served anyway,
+    // and the players polling now come back within a second.
+    static constexpr std::size_t kMostPerShard = 4096;
+
+    using Load = std::function<Result<std::string>()>;
+    using SecondsClock = std::function<double()>;  // a monotonic time in seconds
+
+    explicit ChallengeCache(SecondsClock clock);
+
+    // The reply for `player`: the kept one while it is fresh, else load(), kept.
+    Result<std::string> Text(const std::string& player, const Load& load);
+
+    // A committed write changed the open challenges of `player`.
+    void Changed(const std::string& player);
+
+private:
+    struct Reply {
+        std::string text;
+        double madeAt = 0;
+    };
+
+    SecondsClock clock;
+    ShardedMap<Reply> replies;
+    // Counts the drops, of any player's reply; a reply loaded across one is not kept, it may
+    // predate the write. Moved on under the shard lock of the player dropped.
+    std::atomic<std::uint64_t> generation = 0;
+};
+
+}  // namespace server::protocol
