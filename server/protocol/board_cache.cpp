@@ -2,17 +2,11 @@
 #include "server/protocol/board_cache.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace server::protocol {
 
 BoardCache::BoardCache(Format format, SecondsClock clock)
     : format(std::move(format)), clock(std::move(clock)) {}
-
-double BoardCache::MonotonicSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 Result<std::string> BoardCache::Text(Board board, const Load& load) {
     Kept& kept = KeptOf(board);

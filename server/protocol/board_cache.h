@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "server/clock.h"
 #include "server/protocol/players.h"
 #include "server/result.h"
 
@@ -26,7 +27,6 @@ public:
 
     using Load = std::function<Result<std::vector<ScoreEntry>>()>;
     using Format = std::function<std::string(const std::vector<ScoreEntry>&)>;
-    using SecondsClock = std::function<double()>;  // a monotonic time in seconds
 
     explicit BoardCache(Format format, SecondsClock clock = MonotonicSeconds);
 
@@ -37,8 +37,6 @@ public:
     // the write cannot have changed it, which is when the player is not on the full board and
     // stays below its last entry.
     void Changed(Board board, const std::string& name, double value);
-
-    static double MonotonicSeconds();
 
 private:
     struct Reply {

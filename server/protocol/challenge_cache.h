@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "server/clock.h"
 #include "server/result.h"
 #include "server/sharded_map.h"
 
@@ -25,9 +26,8 @@ public:
     static constexpr std::size_t kMostPerShard = 4096;
 
     using Load = std::function<Result<std::string>()>;
-    using SecondsClock = std::function<double()>;  // a monotonic time in seconds
 
-    explicit ChallengeCache(SecondsClock clock);
+    explicit ChallengeCache(SecondsClock clock = MonotonicSeconds);
 
     // The reply for `player`: the kept one while it is fresh, else load(), kept.
     Result<std::string> Text(const std::string& player, const Load& load);

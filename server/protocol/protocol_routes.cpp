@@ -89,8 +89,7 @@ struct ProtocolState {
           now(setup.now),
           limiter(setup.rateLimit),
           presence(setup.storage, [&log = setup.log](const Error& error) { log.Error(error.message); }),
-          boards(ScoreListText),
-          challenges(BoardCache::MonotonicSeconds) {}
+          boards(ScoreListText) {}
 
     Storage& storage;
     const Accounts& accounts;
@@ -102,11 +101,24 @@ struct ProtocolState {
     ChallengeCache challenges;
 };
 
-// A board entry a write set, told to the board cache once the write is committed.
-struct BoardChange {
-    Board board;
-    std::string name;
-    double value;
+// What a write changed that the kept replies must hear of, told to them once it is committed.
+struct Changes {
+    struct BoardEntry {
+        Board board;
+        std::string name;
+        double value;
+    };
+    std::vector<BoardEntry> boards;        // the board entries it set
+    std::vector<std::string> challenged;  // the players whose open challenges it changed
+
+    void Clear() {
+        boards.clear();
+        challenged.clear();
+    }
+    void Tell(ProtocolState& state) const {
+        for (const BoardEntry& entry : boards) state.boards.Changed(entry.board, entry.name, entry.value);
+        for (const std::string& player : challenged) state.challenges.Changed(player);
+    }
 };
 
 // One request as the actions see it.
@@ -116,9 +128,7 @@ struct Call {
     const std::string& sender;  // "kullaniciadi", already checked to be the caller's own name
     std::int64_t now;
     ProtocolState& state;
-    std::vector<BoardChange>& changed;  // filled by the actions writing a board entry
-    // Filled by the actions changing a player's open challenges, with that player's name.
-    std::vector<std::string>& challengesChanged;
+    Changes& changed;                   // filled by the actions that write
     const Result<PlayerStats>* upload;  // the score upload read from the form (Input::Upload)
 };
 
@@ -194,8 +204,8 @@ ActionResult Register(SqlTransaction& tx, const Call& call) {
     if (!outcome) return outcome.GetError();
     if (*outcome == Registration::NameTaken) return std::string(kNameTaken);
     // A new player enters both boards (with no offline points); registering again sets the score.
-    call.changed.push_back({Board::Score, *name, *score});
-    call.changed.push_back({Board::OfflinePoints, *name, 0});
+    call.changed.boards.push_back({Board::Score, *name, *score});
+    call.changed.boards.push_back({Board::OfflinePoints, *name, 0});
     return std::string(kRegistered);
 }
 
@@ -212,8 +222,8 @@ ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
     if (!stats) return stats.GetError();
     if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
         return stored.GetError();
-    call.changed.push_back({Board::Score, call.sender, stats->score});
-    call.changed.push_back({Board::OfflinePoints, call.sender, stats->offlinePts});
+    call.changed.boards.push_back({Board::Score, call.sender, stats->score});
+    call.changed.boards.push_back({Board::OfflinePoints, call.sender, stats->offlinePts});
     return std::string();
 }
 
@@ -269,7 +279,7 @@ ActionResult CheckIsActive(SqlTransaction& tx, const Call& call, const std::stri
 }
 
 ActionResult VersusAdd(SqlTransaction& tx, const Call& call, const std::string& other) {
-    call.challengesChanged.push_back(other);
+    call.changed.challenged.push_back(other);
     auto added = AddChallenge(tx, call.sender, other, call.now);
     if (!added) return added.GetError();
     if (!*added) return MakeError(ErrorKind::NotFound, "no such friend");
@@ -285,7 +295,7 @@ ActionResult RecordWithoutName(SqlTransaction& tx, const std::string& name) {
 }
 
 ActionResult VersusAccept(SqlTransaction& tx, const Call& call, const std::string& other) {
-    call.challengesChanged.push_back(call.sender);
+    call.changed.challenged.push_back(call.sender);
     auto accepted = AcceptChallenge(tx, call.sender, other);
     if (!accepted) return accepted.GetError();
     if (!*accepted) return MakeError(ErrorKind::NotFound, "no open challenge");
@@ -293,7 +303,7 @@ ActionResult VersusAccept(SqlTransaction& tx, const Call& call, const std::strin
 }
 
 ActionResult VersusDecline(SqlTransaction& tx, const Call& call, const std::string& other) {
-    call.challengesChanged.push_back(call.sender);
+    call.changed.challenged.push_back(call.sender);
     return NothingOr(DeclineChallenge(tx, call.sender, other));
 }
 
@@ -308,7 +318,7 @@ ActionResult VersusKontrol(SqlTransaction& tx, const Call& call, const std::stri
 }
 
 ActionResult VersusRequestDelete(SqlTransaction& tx, const Call& call, const std::string& other) {
-    call.challengesChanged.push_back(other);
+    call.changed.challenged.push_back(other);
     return NothingOr(DeleteChallenge(tx, call.sender, other));
 }
 
@@ -407,11 +417,9 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
     if (entry.input == Input::Upload) upload = ReadUpload(form, uid);
     std::int64_t now = state.now();
     std::string reply;
-    std::vector<BoardChange> changed;
-    std::vector<std::string> challengesChanged;
+    Changes changed;
     TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
-        changed.clear();  // a retried transaction starts over
-        challengesChanged.clear();
+        changed.Clear();  // a retried transaction starts over
         if (entry.access == Access::OwnName) {
             auto own = state.presence.TouchOwnName(tx, uid, sender, now);
             if (!own) return own.GetError();
@@ -419,7 +427,7 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
         }
-        Call call{form, uid, sender, now, state, changed, challengesChanged, upload ? &*upload : nullptr};
+        Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
         if (!result) return result.GetError();
         reply = std::move(*result);
@@ -432,8 +440,7 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
             return std::string(kNameTaken);
         return done.GetError();
     }
-    for (const BoardChange& change : changed) state.boards.Changed(change.board, change.name, change.value);
-    for (const std::string& player : challengesChanged) state.challenges.Changed(player);
+    changed.Tell(state);
     return reply;
 }
 

@@ -2,7 +2,6 @@
 #include "server/protocol/rate_limit.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace server::protocol {
 
@@ -14,11 +13,6 @@ constexpr double kSweepIntervalSeconds = 60.0;
 RateLimiter::RateLimiter(double ratePerSecond, SecondsClock clock)
     : rate(std::max(0.0, ratePerSecond)), burst(rate * kBurstFactor), clock(std::move(clock)) {
     lastSweep = this->clock();
-}
-
-double RateLimiter::MonotonicSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 bool RateLimiter::Allow(const std::string& address) {

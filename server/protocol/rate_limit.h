@@ -8,18 +8,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "server/clock.h"
+
 namespace server::protocol {
 
 class RateLimiter {
 public:
-    using SecondsClock = std::function<double()>;  // a monotonic time in seconds
-
     explicit RateLimiter(double ratePerSecond, SecondsClock clock = MonotonicSeconds);
 
     // Takes one token from the address's bucket; false when it is empty (answer 429).
     bool Allow(const std::string& address);
-
-    static double MonotonicSeconds();
 
 private:
     struct Bucket {

@@ -9,7 +9,7 @@ namespace {
 class RateLimiterTest : public ::testing::Test {
 protected:
     double now = 1000;
-    RateLimiter::SecondsClock clock = [this] { return now; };
+    SecondsClock clock = [this] { return now; };
 
     // How many of `count` requests from address pass at the current time.
     static int Passed(RateLimiter& limiter, const std::string& address, int count) {
