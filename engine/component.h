@@ -54,6 +54,10 @@ public:
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
     virtual void OnDestroy() {}
+    // The fields the per-frame callbacks read first, when they lie beyond the first cache line:
+    // the frame asks for them a few turns ahead, beside the component's first line. Asked once,
+    // when the component starts.
+    virtual const void* FrameData() const { return nullptr; }
 
     // ---- identity
     virtual std::string_view TypeName() const = 0;

@@ -33,7 +33,10 @@ void NotifyEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
 }  // namespace
 
 Physics::Physics(float cellSize)
-    : shapeWrites_(ShapeWrites::writes), kinematicWrites_(KinematicWrites::writes), grid_(cellSize) {}
+    : shapeWrites_(ShapeWrites::writes),
+      kinematicWrites_(KinematicWrites::writes),
+      bodied_(cellSize),
+      unbodied_(cellSize) {}
 Physics::~Physics() = default;
 
 // ---- registration
@@ -332,15 +335,33 @@ void Physics::PairTriggers() {
     }
 }
 
+// The triggers of one grid: their bounds, and their places in this step's list of triggers.
+void Physics::TriggerGrid::Add(const Aabb& bounds, std::uint32_t trigger) {
+    this->bounds.push_back(bounds);
+    index.push_back(trigger);
+}
+
+void Physics::TriggerGrid::Clear() {
+    bounds.clear();
+    index.clear();
+}
+
 void Physics::FindContacts() {
-    // Only triggers go into the grid: a pair needs one, and they are few (bullets, markers,
-    // shields) beside thousands of solid zombies, which only look the triggers up.
+    // Only triggers go into the grids: a pair needs one, and they are few (bullets, markers,
+    // shields) beside thousands of solid zombies, which only look the triggers up. A solid
+    // without a body pairs only with triggers on a live body, so those have a grid of their own
+    // and the rest (dying zombies, markers) are looked up only by solids that have a body.
     current_.Clear();
     GatherTriggers();
     if (triggers_.empty()) return;
     const auto triggerCount = static_cast<std::uint32_t>(triggers_.size());
     const auto count = static_cast<std::uint32_t>(hot_.size());
-    grid_.Build(triggerBounds_.data(), triggerCount, count, kNarrowSolid);
+    bodied_.Clear();
+    unbodied_.Clear();
+    for (std::uint32_t k = 0; k < triggerCount; ++k)
+        (BodyLive(triggers_[k].bodyId) ? bodied_ : unbodied_).Add(triggerBounds_[k], k);
+    for (TriggerGrid* g : {&bodied_, &unbodied_})
+        g->grid.Build(g->bounds.data(), g->bounds.size(), count, kNarrowSolid);
     seen_.assign(triggerCount, kNotSeen);
     std::uint32_t search = 0;
     PairTriggers();
@@ -368,19 +389,24 @@ void Physics::FindContacts() {
                           : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
             bounds = BoundsOf(capsule);
         }
-        grid_.Query(bounds, [&](std::uint32_t k) {
-            if (seen_[k] == search) return;
-            seen_[k] = search;
-            if (!AabbOverlap(bounds, triggerBounds_[k])) return;
-            if (!shaped) {
-                solid.shape = MakeShape(capsule);
-                shaped = true;
-            }
-            solid.slot = slot;
-            solid.object = entry.object;
-            solid.bodyId = BodyIdOf(entry);
-            TestPair(solid, k);
-        });
+        auto meet = [&](const TriggerGrid& g) {
+            g.grid.Query(bounds, [&](std::uint32_t item) {
+                const std::uint32_t k = g.index[item];
+                if (seen_[k] == search) return;
+                seen_[k] = search;
+                if (!AabbOverlap(bounds, g.bounds[item])) return;
+                if (!shaped) {
+                    solid.shape = MakeShape(capsule);
+                    shaped = true;
+                }
+                solid.slot = slot;
+                solid.object = entry.object;
+                solid.bodyId = BodyIdOf(entry);
+                TestPair(solid, k);
+            });
+        };
+        meet(bodied_);
+        if (entry.bodySlot != kNoBody && !unbodied_.bounds.empty()) meet(unbodied_);
         ++search;
     }
 }

@@ -10,8 +10,9 @@
 // list of triggers and copies of every collider's and body's fields it needs (each told of
 // every change, see collider.h and rigidbody.h), so per solid it reads one entry in a row and
 // its object's first cache line, and a kinematic body nothing pushed costs it nothing. Only the
-// triggers go into the grid; the solids look them up, the triggers pair among themselves by a
-// sweep along the road.
+// triggers go into grids (those on a live body, which every solid looks up, apart from the rest,
+// which only solids with a body look up); the triggers pair among themselves by a sweep along
+// the road.
 #pragma once
 
 #include <cstdint>
@@ -58,8 +59,11 @@ public:
     std::optional<RaycastHit> Raycast(const Ray& ray,
                                       float maxDistance = std::numeric_limits<float>::infinity()) const;
 
-    float cellSize() const { return grid_.cellSize(); }
-    void SetCellSize(float size) { grid_.SetCellSize(size); }
+    float cellSize() const { return bodied_.grid.cellSize(); }
+    void SetCellSize(float size) {
+        bodied_.grid.SetCellSize(size);
+        unbodied_.grid.SetCellSize(size);
+    }
 
     // Live registered colliders and pairs currently in contact (for tests and the console).
     std::size_t colliderCount() const;
@@ -156,7 +160,17 @@ private:
         std::uint32_t index;  // into triggers_
     };
     std::vector<SweepItem> sweep_;
-    SpatialGrid grid_;
+    // This step's triggers split by whether they are on a live body, each with its grid.
+    struct TriggerGrid {
+        explicit TriggerGrid(float cellSize) : grid(cellSize) {}
+        void Add(const Aabb& bounds, std::uint32_t trigger);
+        void Clear();
+        SpatialGrid grid;
+        std::vector<Aabb> bounds;
+        std::vector<std::uint32_t> index;  // into triggers_
+    };
+    TriggerGrid bodied_;
+    TriggerGrid unbodied_;
     PairSet contacts_;  // pairs overlapping after the last step
     PairSet current_;   // pairs overlapping in this step
     std::vector<std::uint64_t> entered_;

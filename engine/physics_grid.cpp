@@ -174,13 +174,13 @@ void SpatialGrid::BuildHashed() {
 // ---- PairSet
 
 bool PairSet::Insert(std::uint64_t key) {
-    if ((size_ + 1) * 2 > table_.size()) Grow();
-    std::size_t mask = table_.size() - 1;
+    if ((keys_.size() + 1) * 2 > table_.size()) Grow();
+    const std::size_t mask = table_.size() - 1;
     for (std::size_t i = HashKey(key) & mask;; i = (i + 1) & mask) {
         if (table_[i] == key) return false;
         if (table_[i] == kEmpty) {
             table_[i] = key;
-            ++size_;
+            keys_.push_back(key);
             return true;
         }
     }
@@ -188,26 +188,39 @@ bool PairSet::Insert(std::uint64_t key) {
 
 bool PairSet::Contains(std::uint64_t key) const {
     if (table_.empty()) return false;
-    std::size_t mask = table_.size() - 1;
+    const std::size_t mask = table_.size() - 1;
     for (std::size_t i = HashKey(key) & mask;; i = (i + 1) & mask) {
         if (table_[i] == key) return true;
         if (table_[i] == kEmpty) return false;
     }
 }
 
+// Only the slots taken are emptied: a probe run ends at the first empty slot, and every slot
+// this set filled is one of them, so the table is all empty again.
 void PairSet::Clear() {
-    if (size_ == 0) return;
-    std::fill(table_.begin(), table_.end(), kEmpty);
-    size_ = 0;
+    if (keys_.size() * 4 >= table_.size()) {
+        std::fill(table_.begin(), table_.end(), kEmpty);
+    } else {
+        const std::size_t mask = table_.size() - 1;
+        for (std::uint64_t key : keys_) {
+            std::size_t i = HashKey(key) & mask;
+            while (table_[i] != key) i = (i + 1) & mask;
+            table_[i] = kEmpty;
+        }
+    }
+    keys_.clear();
+}
+
+void PairSet::Place(std::uint64_t key) {
+    const std::size_t mask = table_.size() - 1;
+    std::size_t i = HashKey(key) & mask;
+    while (table_[i] != kEmpty) i = (i + 1) & mask;
+    table_[i] = key;
 }
 
 void PairSet::Grow() {
-    std::vector<std::uint64_t> old;
-    old.swap(table_);
-    table_.assign(PowerOfTwoAtLeast(old.size() * 2), kEmpty);
-    size_ = 0;
-    for (std::uint64_t k : old)
-        if (k != kEmpty) Insert(k);
+    table_.assign(PowerOfTwoAtLeast(table_.size() * 2), kEmpty);
+    for (std::uint64_t k : keys_) Place(k);
 }
 
 }  // namespace engine

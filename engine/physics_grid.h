@@ -96,7 +96,9 @@ private:
     std::vector<std::uint32_t> oversized_;
 };
 
-// A flat open-addressing set of unordered pairs of 32-bit ids.
+// A flat open-addressing set of unordered pairs of 32-bit ids. The keys are also kept in the
+// order they went in, so a walk and a clear cost the pairs held, not the table's size (which stays
+// at the largest crowd seen, such as a volley of bullets spawned together).
 class PairSet {
 public:
     static std::uint64_t Key(std::uint32_t a, std::uint32_t b) {
@@ -110,24 +112,25 @@ public:
     bool Insert(std::uint64_t key);
     bool Contains(std::uint64_t key) const;
     void Clear();  // keeps the storage
-    std::size_t size() const { return size_; }
+    std::size_t size() const { return keys_.size(); }
 
+    // Every key, in the order it went in.
     template <class Visit>
     void ForEach(Visit&& visit) const {
-        for (std::uint64_t k : table_)
-            if (k != kEmpty) visit(k);
+        for (std::uint64_t k : keys_) visit(k);
     }
 
     void swap(PairSet& other) noexcept {
         table_.swap(other.table_);
-        std::swap(size_, other.size_);
+        keys_.swap(other.keys_);
     }
 
 private:
     static constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
     void Grow();
+    void Place(std::uint64_t key);  // into the table only, known absent
     std::vector<std::uint64_t> table_;
-    std::size_t size_ = 0;
+    std::vector<std::uint64_t> keys_;
 };
 
 // ---- template definitions

@@ -577,7 +577,7 @@ void Scene::Frame(float realDeltaSeconds) {
 void Scene::EnterStages(Component& component) {
     for (int stage = 0; stage < kStageCount; ++stage) {
         if (component.stageSlot_[stage] != 0 || (component.skip_ & (1u << stage))) continue;
-        stages_[stage].push_back({&component, component.gameObject_});
+        stages_[stage].push_back({&component, component.gameObject_, component.FrameData()});
         component.stageSlot_[stage] = static_cast<std::uint32_t>(stages_[stage].size());
     }
 }
@@ -587,7 +587,7 @@ void Scene::EnterStages(Component& component) {
 // The next run of the stage closes the gaps.
 void Scene::LeaveStage(Component& component, int stage) {
     if (component.stageSlot_[stage] == 0) return;
-    stages_[stage][component.stageSlot_[stage] - 1] = StageEntry{nullptr, nullptr};
+    stages_[stage][component.stageSlot_[stage] - 1] = StageEntry{nullptr, nullptr, nullptr};
     component.stageSlot_[stage] = 0;
 }
 
@@ -599,16 +599,19 @@ void Scene::RunStage(int stage) {
     const std::uint8_t skipBit = static_cast<std::uint8_t>(1u << stage);
     // The lists only grow when components start, never during a stage, and only this loop and
     // the removal stage take entries out. Entries that stay slide down over the gaps as it goes.
-    // The component's first line (vtable pointer, flags) and the object's are asked for a few
-    // turns early; more lines per turn fill the memory queue and slow the walk down.
-    constexpr std::size_t kAhead = 12;
+    // The component's first line (vtable pointer, flags), its frame data and the object's first
+    // two lines (flags, transform, tracked position) are asked for a few turns early; further
+    // ahead, the lines of that many turns fill the memory queue and slow the walk down.
+    constexpr std::size_t kAhead = 8;
     const std::size_t count = list.size();
     std::size_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kAhead < count && list[i + kAhead].component != nullptr) {
             const StageEntry& next = list[i + kAhead];
             __builtin_prefetch(next.component);
-            __builtin_prefetch(next.object);  // flags and transform: one line
+            __builtin_prefetch(next.object);
+            __builtin_prefetch(reinterpret_cast<const char*>(next.object) + 64);
+            if (next.frameData != nullptr) __builtin_prefetch(next.frameData);
         }
         const StageEntry entry = list[i];
         Component* c = entry.component;

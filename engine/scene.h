@@ -22,8 +22,8 @@
 
 #include "engine/component.h"
 #include "engine/main_thread_queue.h"
-#include "engine/nearest_grid.h"
 #include "engine/math.h"
+#include "engine/nearest_grid.h"
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
@@ -202,10 +202,11 @@ private:
     std::vector<GameObject*> templates_;
     std::vector<Component*> components_;  // live and pending-free components outside templates
     // Started components that (still) have the stage's callback: the frame walks only these. The
-    // object rides along so both can be fetched ahead of their turn.
+    // object and the component's frame data ride along so all can be fetched ahead of their turn.
     struct StageEntry {
         Component* component;
         GameObject* object;
+        const void* frameData;
     };
     std::vector<StageEntry> stages_[kStageCount];
     std::vector<Component*> startQueue_;
@@ -234,7 +235,7 @@ private:
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
     std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)
     std::vector<GameObject*> freeingObjects_;
-    std::vector<GameObject*> removedRoots_;  // sorted, while freeing a batch
+    std::vector<GameObject*> removedRoots_;        // sorted, while freeing a batch
     std::vector<DelayedRemoval> delayedRemovals_;  // min-heap on (due, seq)
     std::uint64_t removalSeq_ = 0;
     std::size_t liveObjects_ = 0;

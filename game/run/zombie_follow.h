@@ -24,6 +24,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    // The chase's speed, dead flag and references share one cache line (see ZombieClass).
+    const void* FrameData() const override { return &MoveSpeed; }
     void OnTriggerEnter(engine::Collider& other) override;
 
     static void RegisterOperations(engine::OperationBinder<ZombieFollow>& ops);

@@ -130,5 +130,28 @@ TEST(PairSet, BehavesAsASetOfUnorderedPairs) {
     EXPECT_FALSE(set.Contains(*model.begin()));
 }
 
+// After a crowd the table stays large and later, smaller sets are cleared slot by slot: each
+// round must hold exactly its own keys, none left over from the rounds before.
+TEST(PairSet, SmallSetsAfterACrowdHoldOnlyTheirOwnKeys) {
+    PairSet set;
+    std::mt19937 rng(11);
+    for (std::uint32_t i = 0; i < 4000; ++i) set.Insert(PairSet::Key(i, i + 1));
+    for (int round = 0; round < 50; ++round) {
+        set.Clear();
+        std::set<std::uint64_t> model;
+        const int count = static_cast<int>(rng() % 300);
+        for (int i = 0; i < count; ++i) {
+            const std::uint64_t key = PairSet::Key(rng() % 60, 60 + rng() % 60);
+            EXPECT_EQ(set.Insert(key), model.insert(key).second);
+        }
+        std::set<std::uint64_t> listed;
+        set.ForEach([&](std::uint64_t k) { listed.insert(k); });
+        ASSERT_EQ(listed, model) << "round " << round;
+        for (std::uint32_t a = 0; a < 60; ++a)
+            ASSERT_EQ(set.Contains(PairSet::Key(a, 60 + a)), model.count(PairSet::Key(a, 60 + a)) == 1);
+        ASSERT_FALSE(set.Contains(PairSet::Key(5, 6)));  // from the crowd
+    }
+}
+
 }  // namespace
 }  // namespace engine
