@@ -35,8 +35,8 @@ void NotifyEnter(const Ref<Collider>& self, const Ref<Collider>& other) {
 Physics::Physics(float cellSize)
     : shapeWrites_(ShapeWrites::writes),
       kinematicWrites_(KinematicWrites::writes),
-      bodied_(cellSize),
-      unbodied_(cellSize) {}
+      bodiedGrid_(cellSize),
+      unbodiedGrid_(cellSize) {}
 Physics::~Physics() = default;
 
 // ---- registration
@@ -282,6 +282,8 @@ void Physics::MoveBody(Rigidbody& body, float fixedDt) {
 void Physics::GatherTriggers() {
     triggers_.clear();
     triggerBounds_.clear();
+    unbodied_.clear();
+    unbodiedBounds_.clear();
     // Scattered over the registry: each entry is asked for well ahead, its object and body
     // record once the entry is likely in.
     constexpr std::size_t kEntryAhead = 8, kObjectAhead = 4;
@@ -296,13 +298,19 @@ void Physics::GatherTriggers() {
         const std::uint32_t slot = triggerSlots_[i];
         const Hot& hot = hot_[slot];
         if (!hot.enabled || !hot.object->activeInHierarchy()) continue;
-        Live& live = triggers_.emplace_back();
+        Live live;
         live.shape = ShapeOf(slot);
         live.slot = slot;
         live.bodyId = BodyIdOf(hot);
         live.object = hot.object;
-        triggerBounds_.push_back(BoundsOf(live.shape));
+        const bool bodied = BodyLive(live.bodyId);
+        (bodied ? triggers_ : unbodied_).push_back(live);
+        (bodied ? triggerBounds_ : unbodiedBounds_).push_back(BoundsOf(live.shape));
     }
+    // Those on a live body first, the rest after them.
+    bodiedCount_ = static_cast<std::uint32_t>(triggers_.size());
+    triggers_.insert(triggers_.end(), unbodied_.begin(), unbodied_.end());
+    triggerBounds_.insert(triggerBounds_.end(), unbodiedBounds_.begin(), unbodiedBounds_.end());
 }
 
 // `a`, whose bounds meet trigger k's, against trigger k of this step's list.
@@ -335,17 +343,6 @@ void Physics::PairTriggers() {
     }
 }
 
-// The triggers of one grid: their bounds, and their places in this step's list of triggers.
-void Physics::TriggerGrid::Add(const Aabb& bounds, std::uint32_t trigger) {
-    this->bounds.push_back(bounds);
-    index.push_back(trigger);
-}
-
-void Physics::TriggerGrid::Clear() {
-    bounds.clear();
-    index.clear();
-}
-
 void Physics::FindContacts() {
     // Only triggers go into the grids: a pair needs one, and they are few (bullets, markers,
     // shields) beside thousands of solid zombies, which only look the triggers up. A solid
@@ -356,12 +353,9 @@ void Physics::FindContacts() {
     if (triggers_.empty()) return;
     const auto triggerCount = static_cast<std::uint32_t>(triggers_.size());
     const auto count = static_cast<std::uint32_t>(hot_.size());
-    bodied_.Clear();
-    unbodied_.Clear();
-    for (std::uint32_t k = 0; k < triggerCount; ++k)
-        (BodyLive(triggers_[k].bodyId) ? bodied_ : unbodied_).Add(triggerBounds_[k], k);
-    for (TriggerGrid* g : {&bodied_, &unbodied_})
-        g->grid.Build(g->bounds.data(), g->bounds.size(), count, kNarrowSolid);
+    const std::uint32_t bodiedCount = bodiedCount_;
+    bodiedGrid_.Build(triggerBounds_.data(), bodiedCount, count, kNarrowSolid);
+    unbodiedGrid_.Build(triggerBounds_.data() + bodiedCount, triggerCount - bodiedCount, count, kNarrowSolid);
     seen_.assign(triggerCount, kNotSeen);
     std::uint32_t search = 0;
     PairTriggers();
@@ -389,24 +383,24 @@ void Physics::FindContacts() {
                           : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
             bounds = BoundsOf(capsule);
         }
-        auto meet = [&](const TriggerGrid& g) {
-            g.grid.Query(bounds, [&](std::uint32_t item) {
-                const std::uint32_t k = g.index[item];
-                if (seen_[k] == search) return;
-                seen_[k] = search;
-                if (!AabbOverlap(bounds, g.bounds[item])) return;
-                if (!shaped) {
-                    solid.shape = MakeShape(capsule);
-                    shaped = true;
-                }
-                solid.slot = slot;
-                solid.object = entry.object;
-                solid.bodyId = BodyIdOf(entry);
-                TestPair(solid, k);
-            });
+        auto visit = [&](std::uint32_t k) {
+            if (seen_[k] == search) return;
+            seen_[k] = search;
+            if (!AabbOverlap(bounds, triggerBounds_[k])) return;
+            if (!shaped) {
+                solid.shape = MakeShape(capsule);
+                shaped = true;
+            }
+            solid.slot = slot;
+            solid.object = entry.object;
+            solid.bodyId = BodyIdOf(entry);
+            TestPair(solid, k);
         };
-        meet(bodied_);
-        if (entry.bodySlot != kNoBody && !unbodied_.bounds.empty()) meet(unbodied_);
+        // The grid of triggers on a live body; for a solid with a body also the other one, whose
+        // triggers come after those in this step's list.
+        bodiedGrid_.Query(bounds, visit);
+        if (entry.bodySlot != kNoBody && bodiedCount != triggerCount)
+            unbodiedGrid_.Query(bounds, [&](std::uint32_t item) { visit(bodiedCount + item); });
         ++search;
     }
 }

@@ -59,10 +59,10 @@ public:
     std::optional<RaycastHit> Raycast(const Ray& ray,
                                       float maxDistance = std::numeric_limits<float>::infinity()) const;
 
-    float cellSize() const { return bodied_.grid.cellSize(); }
+    float cellSize() const { return bodiedGrid_.cellSize(); }
     void SetCellSize(float size) {
-        bodied_.grid.SetCellSize(size);
-        unbodied_.grid.SetCellSize(size);
+        bodiedGrid_.SetCellSize(size);
+        unbodiedGrid_.SetCellSize(size);
     }
 
     // Live registered colliders and pairs currently in contact (for tests and the console).
@@ -160,17 +160,13 @@ private:
         std::uint32_t index;  // into triggers_
     };
     std::vector<SweepItem> sweep_;
-    // This step's triggers split by whether they are on a live body, each with its grid.
-    struct TriggerGrid {
-        explicit TriggerGrid(float cellSize) : grid(cellSize) {}
-        void Add(const Aabb& bounds, std::uint32_t trigger);
-        void Clear();
-        SpatialGrid grid;
-        std::vector<Aabb> bounds;
-        std::vector<std::uint32_t> index;  // into triggers_
-    };
-    TriggerGrid bodied_;
-    TriggerGrid unbodied_;
+    // This step's triggers are listed those on a live body first (the first bodiedCount_), each
+    // part with its grid.
+    std::uint32_t bodiedCount_ = 0;
+    std::vector<Live> unbodied_;  // the rest while gathering
+    std::vector<Aabb> unbodiedBounds_;
+    SpatialGrid bodiedGrid_;
+    SpatialGrid unbodiedGrid_;
     PairSet contacts_;  // pairs overlapping after the last step
     PairSet current_;   // pairs overlapping in this step
     std::vector<std::uint64_t> entered_;
