@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "engine/collider.h"
 #include "engine/object.h"
@@ -282,8 +283,6 @@ void Physics::MoveBody(Rigidbody& body, float fixedDt) {
 void Physics::GatherTriggers() {
     triggers_.clear();
     triggerBounds_.clear();
-    unbodied_.clear();
-    unbodiedBounds_.clear();
     // Scattered over the registry: each entry is asked for well ahead, its object and body
     // record once the entry is likely in.
     constexpr std::size_t kEntryAhead = 8, kObjectAhead = 4;
@@ -298,19 +297,22 @@ void Physics::GatherTriggers() {
         const std::uint32_t slot = triggerSlots_[i];
         const Hot& hot = hot_[slot];
         if (!hot.enabled || !hot.object->activeInHierarchy()) continue;
-        Live live;
+        Live& live = triggers_.emplace_back();
         live.shape = ShapeOf(slot);
         live.slot = slot;
         live.bodyId = BodyIdOf(hot);
         live.object = hot.object;
-        const bool bodied = BodyLive(live.bodyId);
-        (bodied ? triggers_ : unbodied_).push_back(live);
-        (bodied ? triggerBounds_ : unbodiedBounds_).push_back(BoundsOf(live.shape));
+        triggerBounds_.push_back(BoundsOf(live.shape));
     }
-    // Those on a live body first, the rest after them.
-    bodiedCount_ = static_cast<std::uint32_t>(triggers_.size());
-    triggers_.insert(triggers_.end(), unbodied_.begin(), unbodied_.end());
-    triggerBounds_.insert(triggerBounds_.end(), unbodiedBounds_.begin(), unbodiedBounds_.end());
+    // Those on a live body first, the rest after them (in no particular order: the callbacks
+    // are raised in the order of the pairs' keys).
+    bodiedCount_ = 0;
+    for (std::uint32_t k = 0; k < triggers_.size(); ++k) {
+        if (!BodyLive(triggers_[k].bodyId)) continue;
+        std::swap(triggers_[k], triggers_[bodiedCount_]);
+        std::swap(triggerBounds_[k], triggerBounds_[bodiedCount_]);
+        ++bodiedCount_;
+    }
 }
 
 // `a`, whose bounds meet trigger k's, against trigger k of this step's list.

@@ -163,8 +163,6 @@ private:
     // This step's triggers are listed those on a live body first (the first bodiedCount_), each
     // part with its grid.
     std::uint32_t bodiedCount_ = 0;
-    std::vector<Live> unbodied_;  // the rest while gathering
-    std::vector<Aabb> unbodiedBounds_;
     SpatialGrid bodiedGrid_;
     SpatialGrid unbodiedGrid_;
     PairSet contacts_;  // pairs overlapping after the last step

@@ -195,8 +195,9 @@ bool PairSet::Contains(std::uint64_t key) const {
     }
 }
 
-// Only the slots taken are emptied: a probe run ends at the first empty slot, and every slot
-// this set filled is one of them, so the table is all empty again.
+// A crowd empties the whole table; a few keys empty only their own slots, each found by probing
+// as Insert did (slots emptied before it on the way are passed over: the key is known to be
+// there), so the table ends all empty either way.
 void PairSet::Clear() {
     if (keys_.size() * 4 >= table_.size()) {
         std::fill(table_.begin(), table_.end(), kEmpty);
