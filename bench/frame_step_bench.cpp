@@ -28,10 +28,12 @@ constexpr float kRoadAheadMax = 200.0f;
 constexpr float kRoadHalfWidth = 5.0f;
 // The weapon is tuned between frames to keep about this many bullets in flight: big volleys come
 // every frame while fewer fly (on a crowded road bullets hit sooner), small ones every quarter
-// second while more do.
+// second while more do. A big volley is the largest the game can fire: ten bought bullets, the
+// best car's five and the biggest pickup's six. (Its pace is far beyond the game's, which the
+// bullets in flight need.)
 constexpr std::size_t kBulletsInFlight = 300;
 constexpr float kBulletsPerVolley = 10.0f;
-constexpr float kBulletsPerBigVolley = 40.0f;
+constexpr float kBulletsPerBigVolley = 21.0f;
 constexpr float kFastVolleys = 0.02f;
 constexpr float kSlowVolleys = 0.25f;
 

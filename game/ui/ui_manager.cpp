@@ -1,6 +1,7 @@
 // UIManager: see the header.
 #include "game/ui/ui_manager.h"
 
+#include <bit>
 #include <cstddef>
 #include <string>
 
@@ -110,6 +111,13 @@ struct MainNumber {
     const char* prefix = "";
     const char* suffix = "";
 };
+
+// Entry `slot` of a refresh's record of what it wrote, made when first asked for.
+template <class Shown>
+Shown& SlotOf(std::vector<Shown>& shown, std::size_t slot) {
+    if (shown.size() <= slot) shown.resize(slot + 1);
+    return shown[slot];
+}
 
 struct PreviewLine {
     std::vector<UIManager::TextRef> UIManager::*list;
@@ -240,15 +248,39 @@ void UIManager::RefreshMainNumbers(const SaveData& r) {
         {&U::skor_bonus_text, kInt, r.skorbonus},
         {&U::skor_bonus_arttirma_coin_text, Form::Short, r.skorbonus_arttirma_coin},
     };
+    std::size_t slot = 0;
     for (const MainNumber& number : numbers)
-        Put(this->*number.widget, number.prefix + InForm(number.form, number.value) + number.suffix);
+        PutNumber(SlotOf(shownMain_, slot++), this->*number.widget, static_cast<int>(number.form), number.value, 0.0f, false,
+                  number.prefix, number.suffix);
     Put(Character_Name_text, r.character_name);
     if (CarFeatures* car = CarFeatures::instance) {
-        Put(Car_All_Damage, GroupedIntegerForm(car->Calculate_All_Attack_Void()));
-        Put(Car_All_defense, GroupedIntegerForm(car->Calculate_All_Defense_Void()));
-        Put(Car_All_health, GroupedIntegerForm(car->Calculate_All_Health_Void()));
-        Put(Car_All_bullet, GroupedIntegerForm(car->Calculate_All_Bullet_Void()));
+        const std::pair<TextRef UIManager::*, float> totals[] = {
+            {&UIManager::Car_All_Damage, car->Calculate_All_Attack_Void()},
+            {&UIManager::Car_All_defense, car->Calculate_All_Defense_Void()},
+            {&UIManager::Car_All_health, car->Calculate_All_Health_Void()},
+            {&UIManager::Car_All_bullet, car->Calculate_All_Bullet_Void()},
+        };
+        for (const auto& [widget, value] : totals)
+            PutNumber(SlotOf(shownMain_, slot++), this->*widget, static_cast<int>(Form::GroupedInteger), value,
+                      0.0f, false);
     }
+}
+
+void UIManager::PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second, bool two,
+                          const char* prefix, const char* suffix) {
+    engine::Text* label = widget.Get();
+    if (label == nullptr) return;
+    const void* culture = &Culture::Current();
+    const std::uint32_t firstBits = std::bit_cast<std::uint32_t>(first);
+    const std::uint32_t secondBits = two ? std::bit_cast<std::uint32_t>(second) : 0;
+    if (shown.form == form && shown.first == firstBits && shown.second == secondBits && shown.culture == culture &&
+        label->text == shown.text)
+        return;
+    std::string text = prefix + InForm(static_cast<Form>(form), first);
+    if (two) text += "->" + InForm(static_cast<Form>(form), second);
+    text += suffix;
+    shown = {firstBits, secondBits, form, culture, text};
+    label->text = std::move(text);
 }
 
 void UIManager::RefreshPreviewLines(const SaveData& r) {
@@ -305,10 +337,12 @@ void UIManager::RefreshPreviewLines(const SaveData& r) {
         {&U::skor_bonus_ayrinti_text, 1, Form::GroupedInteger, r.skorbonus_arttirma_coin,
          r.skorbonus_arttirma_coin * 1.3f},
     };
+    std::size_t slot = 0;
     for (const PreviewLine& line : lines) {
         const std::vector<TextRef>& list = this->*line.list;
         if (line.line < list.size())
-            Put(list[line.line], InForm(line.form, line.current) + "->" + InForm(line.form, line.next));
+            PutNumber(SlotOf(shownPreview_, slot), list[line.line], static_cast<int>(line.form), line.current, line.next, true);
+        ++slot;
     }
 }
 

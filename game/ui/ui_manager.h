@@ -6,6 +6,9 @@
 // Every widget is set by the scene (see BuildMainInterface); a widget that is not set is skipped.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -148,12 +151,29 @@ public:
     static void RegisterOperations(engine::OperationBinder<UIManager>& ops);
 
 private:
+    // What a refreshed number last wrote. A refresh (after every kill) writes some ninety
+    // numbers and few of them change: one whose values, form and culture are those of its last
+    // write, and whose label still shows that text, is not formatted again.
+    struct ShownNumber {
+        std::uint32_t first = 0, second = 0;  // the values' bits
+        int form = -1;
+        const void* culture = nullptr;
+        std::string text;
+    };
+
     SaveData* Record() const;
     void RefreshMainNumbers(const SaveData& record);
     void RefreshPreviewLines(const SaveData& record);
+    // Writes prefix + first in its form + suffix, or with `two` the preview form
+    // "first->second", unless `shown` says the label already shows it.
+    static void PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second, bool two,
+                          const char* prefix = "", const char* suffix = "");
     void CoinUpgradeThenRefresh(CoinUpgrade upgrade);
     void DoublerThenRefresh(Doubler doubler);
     void DiamondItemThenRefresh(DiamondItem item);
+
+    std::vector<ShownNumber> shownMain_;     // main numbers, then the car's totals
+    std::vector<ShownNumber> shownPreview_;  // preview lines
 
     engine::Routine StartFade();
     engine::Routine BoomRoutine();

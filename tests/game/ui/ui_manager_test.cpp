@@ -233,6 +233,32 @@ TEST_F(MainInterface, PreviewLinesShowCurrentAndNextValue) {
     for (const auto& [path, text] : cases) EXPECT_EQ(TextOf(path), text) << path;
 }
 
+// A refresh skips numbers whose text would not change; these cases are where that must not
+// leave a stale text: a changed value, a label written by something else meanwhile, and a
+// change of culture.
+TEST_F(MainInterface, RepeatedRefreshesKeepEveryTextCurrent) {
+    const std::string coins = "Canvas/TopBar/Coins";
+    const std::string preview = "Canvas/Details/ZombieLevel/Line3";
+    auto label = [&](const std::string& path) { return Object(path).GetComponent<engine::Text>(); };
+    ui->UIGuncelle();
+    ASSERT_EQ(TextOf(preview), "1,000->1,300");
+
+    record->Coin = 1500.0f;
+    ui->UIGuncelle();
+    EXPECT_EQ(TextOf(coins), "1.5K");
+
+    label(coins)->text = "stale";
+    label(preview)->text = "stale";
+    ui->UIGuncelle();
+    EXPECT_EQ(TextOf(coins), "1.5K");
+    EXPECT_EQ(TextOf(preview), "1,000->1,300");
+
+    game::Culture::SetCurrent("de-DE");
+    ui->UIGuncelle();
+    EXPECT_EQ(TextOf(coins), "1,5K");
+    EXPECT_EQ(TextOf(preview), "1.000->1.300");
+}
+
 TEST_F(MainInterface, UpgradeButtonBuysAndRefreshes) {
     record->Coin = 100.0f;
     ASSERT_TRUE(Click("Canvas/Upgrades/DamageButton"));
