@@ -2,7 +2,9 @@
 #include "engine/physics.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "engine/collider.h"
@@ -116,7 +118,8 @@ void Physics::ReadShapeValues(std::uint32_t slot) {
             break;
         case kCapsule: {
             const auto* capsule = static_cast<const CapsuleCollider*>(collider);
-            hot.size = Vec3(capsule->radius, capsule->height, 0.0f);
+            hot.size = Vec3(capsule->radius, capsule->height,
+                            glm::length(hot.center) + std::fabs(capsule->height) * 0.5f + std::fabs(capsule->radius));
             hot.direction = capsule->direction;
             break;
         }
@@ -307,12 +310,37 @@ void Physics::GatherTriggers() {
     // Those on a live body first, the rest after them (in no particular order: the callbacks
     // are raised in the order of the pairs' keys).
     bodiedCount_ = 0;
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    bodiedReach_ = {Vec3(kInf), Vec3(-kInf)};
     for (std::uint32_t k = 0; k < triggers_.size(); ++k) {
         if (!BodyLive(triggers_[k].bodyId)) continue;
+        // fmin and fmax pass over a NaN, and a bound with a NaN meets nothing.
+        const Aabb& b = triggerBounds_[k];
+        bodiedReach_.min = {std::fmin(bodiedReach_.min.x, b.min.x), std::fmin(bodiedReach_.min.y, b.min.y),
+                            std::fmin(bodiedReach_.min.z, b.min.z)};
+        bodiedReach_.max = {std::fmax(bodiedReach_.max.x, b.max.x), std::fmax(bodiedReach_.max.y, b.max.y),
+                            std::fmax(bodiedReach_.max.z, b.max.z)};
         std::swap(triggers_[k], triggers_[bodiedCount_]);
         std::swap(triggerBounds_[k], triggerBounds_[bodiedCount_]);
         ++bodiedCount_;
     }
+}
+
+// True when a root capsule without a body cannot meet `reach`: its volume lies in a cube around
+// the object's position, of its reach times the largest scale, and the cube misses the box. The
+// cube is widened for rounding and for a rotation that is not quite of unit length; anything
+// else (a longer rotation, a value out of range) answers false and takes the exact path.
+bool Physics::CapsuleOutOf(const Hot& entry, const Transform& own, const Aabb& reach) {
+    const Quat q = own.localRotation();
+    const float length = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+    if (!(std::fabs(length - 1.0f) <= 1e-3f)) return false;
+    const Vec3 p = own.localPosition();
+    const Vec3 s = own.localScale();
+    const float scale = std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
+    const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
+    const float e = entry.size.z * scale * 1.01f + magnitude * 1e-5f + 1e-5f;
+    if (!(magnitude + e < 1e30f)) return false;
+    return !AabbOverlap(Aabb{p - Vec3(e), p + Vec3(e)}, reach);
 }
 
 // `a`, whose bounds meet trigger k's, against trigger k of this step's list.
@@ -374,6 +402,11 @@ void Physics::FindContacts() {
         Aabb bounds;
         CapsuleShape capsule;
         bool shaped = entry.kind != kCapsule;
+        // Most of a crowd stands far from every bullet: such a capsule is passed over before its
+        // volume is worked out.
+        if (!shaped && entry.bodySlot == kNoBody && entry.object->transform().parent() == nullptr &&
+            CapsuleOutOf(entry, entry.object->transform(), bodiedReach_))
+            continue;
         if (shaped) {
             solid.shape = ShapeOf(slot);
             bounds = BoundsOf(solid.shape);

@@ -32,6 +32,7 @@ class Scene;
 class GameObject;
 class Collider;
 class Rigidbody;
+class Transform;
 
 struct RaycastHit {
     GameObject* gameObject = nullptr;
@@ -91,7 +92,9 @@ private:
     struct Hot {
         const GameObject* object = nullptr;  // the collider's object, fixed for its life
         Vec3 center{0.0f};
-        Vec3 size{0.0f};  // a box's size; a sphere's radius in x; a capsule's radius, height in x, y
+        // A box's size; a sphere's radius in x; a capsule's radius, height and reach in x, y, z
+        // (reach: how far its volume can lie from the object's position at scale 1).
+        Vec3 size{0.0f};
         std::int32_t direction = 0;        // a capsule's axis
         std::uint32_t bodySlot = kNoBody;  // into bodies_, with the generation it had then
         std::uint32_t bodyGeneration = 0;
@@ -133,6 +136,7 @@ private:
     void GatherTriggers();
     void PairTriggers();
     void FindContacts();
+    static bool CapsuleOutOf(const Hot& entry, const Transform& own, const Aabb& reach);
     void TestPair(const Live& a, std::uint32_t trigger);
     void RaiseEnters();
     void FreeSlot(std::uint32_t slot);
@@ -163,6 +167,7 @@ private:
     // This step's triggers are listed those on a live body first (the first bodiedCount_), each
     // part with its grid.
     std::uint32_t bodiedCount_ = 0;
+    Aabb bodiedReach_;  // holds the bounds of every trigger on a live body in this step
     SpatialGrid bodiedGrid_;
     SpatialGrid unbodiedGrid_;
     PairSet contacts_;  // pairs overlapping after the last step

@@ -255,6 +255,67 @@ TEST_F(PhysicsTest, SameContactsAsBruteForceOnRandomLayouts) {
     }
 }
 
+// A crowd of capsules without bodies along a road, a few bullets (triggers on bodies) bunched in
+// one stretch of it: capsules far from the bullets are passed over before their volume is
+// worked out. Capsules turned (also by rotations that are not of unit length), scaled and
+// off-centre must still meet exactly what brute force finds, up to those that only just reach.
+TEST_F(PhysicsTest, CrowdFarFromTheBulletsMeetsExactlyWhatBruteForceFinds) {
+    std::mt19937 rng(21);
+    std::uniform_real_distribution<float> unit(-1, 1), size(0.3f, 2.5f), along(-30.0f, 30.0f);
+    std::vector<GameObject*> bullets, crowd;
+    for (int i = 0; i < 30; ++i) {
+        GameObject& b = Sphere("b" + std::to_string(i), {unit(rng) * 3.0f, unit(rng), unit(rng) * 4.0f}, true, true,
+                               size(rng) * 0.4f);
+        bullets.push_back(&b);
+    }
+    for (int i = 0; i < 600; ++i) {
+        GameObject& o = scene.CreateGameObject("z" + std::to_string(i));
+        o.transform().SetPosition({unit(rng) * 6.0f, unit(rng), along(rng)});
+        const Quat turn = glm::angleAxis(unit(rng) * 3.0f, glm::normalize(Vec3{unit(rng), unit(rng), 0.5f}));
+        const float stretch = i % 5 == 0 ? 1.0f + unit(rng) * 0.5f : 1.0f;  // not of unit length
+        o.transform().SetRotation(turn * stretch);
+        o.transform().SetLocalScale({size(rng), size(rng), i % 7 == 0 ? -size(rng) : size(rng)});
+        auto& capsule = o.AddComponent<CapsuleCollider>();
+        capsule.direction = static_cast<int>(rng() % 3);
+        capsule.radius = size(rng) * 0.5f;
+        capsule.height = size(rng) * 2.0f;
+        capsule.center = {unit(rng), unit(rng) * 2.0f, unit(rng)};
+        o.AddComponent<ContactProbe>();
+        crowd.push_back(&o);
+    }
+    // A bullet beyond the bunch, and two capsules whose tips just reach it from further on: one
+    // long and off-centre, one turned by a rotation of length 1.3 (which stretches it).
+    bullets.push_back(&Sphere("edge", {0.0f, 0.0f, 10.0f}, true, true));
+    auto reaching = [&](std::string name, float z, Quat rotation, Vec3 center, float height) {
+        GameObject& o = scene.CreateGameObject(std::move(name));
+        o.transform().SetPosition({0.0f, 0.0f, z});
+        o.transform().SetRotation(rotation);
+        auto& capsule = o.AddComponent<CapsuleCollider>();
+        capsule.direction = 2;
+        capsule.radius = 0.1f;
+        capsule.height = height;
+        capsule.center = center;
+        o.AddComponent<ContactProbe>();
+        crowd.push_back(&o);
+    };
+    reaching("long", 15.4f, Quat{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -2.0f}, 6.0f);
+    reaching("stretched", 14.8f, Quat{0.0f, 1.3f, 0.0f, 0.0f}, Vec3{0.0f}, 4.0f);
+    Step();
+    EXPECT_EQ(Probe(*crowd[crowd.size() - 2]).entered, std::vector<std::string>{"edge"});
+    EXPECT_EQ(Probe(*crowd.back()).entered, std::vector<std::string>{"edge"});
+
+    std::set<std::string> expected, got;
+    for (GameObject* z : crowd)
+        for (GameObject* b : bullets)
+            if (Overlap(z->GetComponent<Collider>()->worldShape(), b->GetComponent<Collider>()->worldShape()))
+                expected.insert(z->name() + "/" + b->name());
+    for (GameObject* z : crowd)
+        for (const std::string& other : Probe(*z).entered) got.insert(z->name() + "/" + other);
+    EXPECT_GT(expected.size(), 20u);
+    EXPECT_LT(expected.size(), crowd.size());  // most of the crowd is far away
+    EXPECT_EQ(got, expected);
+}
+
 // Colliders, bodies and their fields change between steps in every way game code can change
 // them; after each step the enters must be exactly the pairs a brute-force pass over the
 // colliders' own fields finds that were not touching the step before.
