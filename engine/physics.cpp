@@ -324,23 +324,29 @@ void Physics::GatherTriggers() {
         std::swap(triggerBounds_[k], triggerBounds_[bodiedCount_]);
         ++bodiedCount_;
     }
+    // Widened by more than the rounding of any volume's bounds that could come this close (an
+    // infinite box is left so, and then nothing is passed over).
+    if (bodiedCount_ > 0) {
+        const Vec3 far = glm::max(glm::abs(bodiedReach_.min), glm::abs(bodiedReach_.max));
+        const Vec3 margin(std::fabs(far.x + far.y + far.z) * 1e-5f + 1e-5f);
+        bodiedReach_ = {bodiedReach_.min - margin, bodiedReach_.max + margin};
+    }
 }
 
 // True when a root capsule without a body cannot meet `reach`: its volume lies in a cube around
-// the object's position, of its reach times the largest scale, and the cube misses the box. The
-// cube is widened for rounding and for a rotation that is not quite of unit length; anything
-// else (a longer rotation, a value out of range) answers false and takes the exact path.
+// the object's position, of its reach times the largest scale (widened for a rotation that is
+// not quite of unit length), and the cube misses the box, which was widened for rounding. A
+// longer rotation answers false and takes the exact path; so does a NaN, which fails every test.
 bool Physics::CapsuleOutOf(const Hot& entry, const Transform& own, const Aabb& reach) {
-    const Quat q = own.localRotation();
-    const float length = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!(std::fabs(length - 1.0f) <= 1e-3f)) return false;
     const Vec3 p = own.localPosition();
     const Vec3 s = own.localScale();
-    const float scale = std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z));
-    const float magnitude = std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z);
-    const float e = entry.size.z * scale * 1.01f + magnitude * 1e-5f + 1e-5f;
-    if (!(magnitude + e < 1e30f)) return false;
-    return !AabbOverlap(Aabb{p - Vec3(e), p + Vec3(e)}, reach);
+    const float e = entry.size.z * std::max(std::max(std::fabs(s.x), std::fabs(s.y)), std::fabs(s.z)) * 1.01f;
+    // Along the road first: most of a crowd stands ahead of the bullets or behind them.
+    if (!(p.z - e > reach.max.z || p.z + e < reach.min.z || p.x - e > reach.max.x || p.x + e < reach.min.x ||
+          p.y - e > reach.max.y || p.y + e < reach.min.y))
+        return false;
+    const Quat q = own.localRotation();
+    return std::fabs(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w - 1.0f) <= 1e-3f;
 }
 
 // `a`, whose bounds meet trigger k's, against trigger k of this step's list.

@@ -167,7 +167,7 @@ private:
     // This step's triggers are listed those on a live body first (the first bodiedCount_), each
     // part with its grid.
     std::uint32_t bodiedCount_ = 0;
-    Aabb bodiedReach_;  // holds the bounds of every trigger on a live body in this step
+    Aabb bodiedReach_;  // holds every trigger on a live body in this step, widened for rounding
     SpatialGrid bodiedGrid_;
     SpatialGrid unbodiedGrid_;
     PairSet contacts_;  // pairs overlapping after the last step
