@@ -250,8 +250,8 @@ void UIManager::RefreshMainNumbers(const SaveData& r) {
     };
     std::size_t slot = 0;
     for (const MainNumber& number : numbers)
-        PutNumber(SlotOf(shownMain_, slot++), this->*number.widget, static_cast<int>(number.form), number.value, 0.0f, false,
-                  number.prefix, number.suffix);
+        PutNumber(SlotOf(shownMain_, slot++), this->*number.widget, static_cast<int>(number.form), number.value,
+                  0.0f, false, number.prefix, number.suffix);
     Put(Character_Name_text, r.character_name);
     if (CarFeatures* car = CarFeatures::instance) {
         const std::pair<TextRef UIManager::*, float> totals[] = {
@@ -341,7 +341,8 @@ void UIManager::RefreshPreviewLines(const SaveData& r) {
     for (const PreviewLine& line : lines) {
         const std::vector<TextRef>& list = this->*line.list;
         if (line.line < list.size())
-            PutNumber(SlotOf(shownPreview_, slot), list[line.line], static_cast<int>(line.form), line.current, line.next, true);
+            PutNumber(SlotOf(shownPreview_, slot), list[line.line], static_cast<int>(line.form), line.current,
+                      line.next, true);
         ++slot;
     }
 }
