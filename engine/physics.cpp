@@ -408,20 +408,18 @@ void Physics::FindContacts() {
         Aabb bounds;
         CapsuleShape capsule;
         bool shaped = entry.kind != kCapsule;
-        // Most of a crowd stands far from every bullet: such a capsule is passed over before its
-        // volume is worked out.
-        if (!shaped && entry.bodySlot == kNoBody && entry.object->transform().parent() == nullptr &&
-            CapsuleOutOf(entry, entry.object->transform(), bodiedReach_))
-            continue;
         if (shaped) {
             solid.shape = ShapeOf(slot);
             bounds = BoundsOf(solid.shape);
         } else {
             const Transform& own = entry.object->transform();
-            capsule = own.parent() == nullptr
-                          ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x,
-                                          entry.size.y, entry.direction)
-                          : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
+            const bool root = own.parent() == nullptr;
+            // Most of a crowd stands far from every bullet: such a capsule is passed over before
+            // its volume is worked out.
+            if (root && entry.bodySlot == kNoBody && CapsuleOutOf(entry, own, bodiedReach_)) continue;
+            capsule = root ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x, entry.size.y,
+                                           entry.direction)
+                           : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
             bounds = BoundsOf(capsule);
         }
         auto visit = [&](std::uint32_t k) {
