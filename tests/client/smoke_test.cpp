@@ -117,9 +117,16 @@ protected:
         if (!work.empty()) fs::remove_all(work);
     }
 
-    // Exit status; the answers and error lines land in `answers` and `transcript`.
+    // The game's exit status; the answers and error lines land in `answers` and `transcript`.
+    // The game writes its status to a file through a shell, so that a failure of xvfb-run's own
+    // clean-up after the game ended (seen now and then: "problem while cleaning up temporary
+    // directory") is not taken for the game's; it still shows in the transcript.
     int RunGame(const std::vector<std::string>& gameArgs) {
-        std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", binary};
+        const fs::path statusFile = work / "status.txt";
+        fs::remove(statusFile);
+        std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
+                                         "sh", "-c", "\"$0\" \"$@\"; echo $? > \"" + statusFile.string() + "\"",
+                                         binary};
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
         const std::vector<std::string> env = {
             "LIBGL_ALWAYS_SOFTWARE=1", "SDL_AUDIODRIVER=dummy", "XDG_STATE_HOME=" + (work / "state").string(),
@@ -132,7 +139,9 @@ protected:
         for (const std::string& line : answers) all << line << "\n";
         for (const std::string& line : ReadLines(work / "err.txt")) all << "stderr: " << line << "\n";
         transcript = all.str();
-        return status;
+        std::ifstream recorded(statusFile);
+        int gameStatus = 0;
+        return recorded >> gameStatus ? gameStatus : status;
     }
 
     fs::path Screenshot(const std::string& name) {
