@@ -1,4 +1,5 @@
-// math: Euler angle conversions (z, then x, then y; degrees).
+// math: Euler angle conversions (z, then x, then y; degrees) and the rotation that looks along a
+// direction.
 #include "engine/math.h"
 
 #include <cmath>
@@ -12,6 +13,14 @@ Quat QuatFromEuler(Vec3 eulerDegrees) {
     const Quat qy = glm::angleAxis(r.y, Vec3{0.0f, 1.0f, 0.0f});
     const Quat qz = glm::angleAxis(r.z, Vec3{0.0f, 0.0f, 1.0f});
     return qy * qx * qz;
+}
+
+Quat LookRotation(Vec3 direction, Vec3 up) {
+    const Vec3 f = glm::normalize(direction);
+    Vec3 r = glm::cross(up, f);
+    if (glm::length(r) < 1e-6f) r = glm::cross(Vec3{0.0f, 0.0f, 1.0f}, f);  // looking along up
+    r = glm::normalize(r);
+    return glm::normalize(glm::quat_cast(glm::mat3(r, glm::cross(f, r), f)));
 }
 
 Vec3 EulerFromQuat(Quat q) {

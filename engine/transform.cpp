@@ -131,14 +131,9 @@ void Transform::Rotate(Vec3 eulerDegrees, Space relativeTo) {
 }
 
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
-    Vec3 direction = worldTarget - position();
+    const Vec3 direction = worldTarget - position();
     if (glm::length(direction) < 1e-6f) return;
-    const Vec3 f = glm::normalize(direction);
-    Vec3 r = glm::cross(worldUp, f);
-    if (glm::length(r) < 1e-6f) r = glm::cross(Vec3{0.0f, 0.0f, 1.0f}, f);  // looking along up
-    r = glm::normalize(r);
-    const Vec3 u = glm::cross(f, r);
-    SetRotation(glm::normalize(glm::quat_cast(glm::mat3(r, u, f))));
+    SetRotation(worldUp == Vec3{0.0f, 1.0f, 0.0f} ? LookRotation(direction) : LookRotation(direction, worldUp));
 }
 
 }  // namespace engine

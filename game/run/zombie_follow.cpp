@@ -55,14 +55,10 @@ void SetWorldPosition(engine::Transform& t, engine::Vec3 p) {
         t.SetPosition(p);
 }
 
-// Turns `self` so its forward is `direction` (unit length) with the world's up as up, as
-// Transform::LookAt does, without recomputing the direction.
-void FaceDirection(engine::Transform& self, engine::Vec3 direction) {
-    engine::Vec3 right = glm::cross(engine::Vec3{0.0f, 1.0f, 0.0f}, direction);
-    if (glm::dot(right, right) < 1e-12f) right = glm::cross(engine::Vec3{0.0f, 0.0f, 1.0f}, direction);
-    right = glm::normalize(right);
-    const engine::Vec3 up = glm::cross(direction, right);
-    const engine::Quat rotation = glm::normalize(glm::quat_cast(glm::mat3(right, up, direction)));
+// Turns `self` so its forward points along `offset`, with the world's up as up, as
+// Transform::LookAt does.
+void FaceAlong(engine::Transform& self, engine::Vec3 offset) {
+    const engine::Quat rotation = engine::LookRotation(offset);
     if (self.parent() == nullptr)
         self.SetLocalRotation(rotation);
     else
@@ -155,13 +151,14 @@ void ZombieFollow::Update() {
         if (squaredDistance > 0.0f) {
             const float distance = std::sqrt(squaredDistance);
             if (distance > kShortestDirection) {
-                const engine::Vec3 direction = offset / distance;
+                // The step along the direction: one division, and the turn below does not wait
+                // for it.
                 const float step = MoveSpeed * dt;
-                SetWorldPosition(self, from + direction * step);
+                SetWorldPosition(self, from + offset * (step / distance));
                 // Short of the target the direction to it is unchanged by the step; a step onto
                 // or past it turns the way LookAt from the new place does.
                 if (step < distance)
-                    FaceDirection(self, direction);
+                    FaceAlong(self, offset);
                 else
                     self.LookAt(to);
             } else {

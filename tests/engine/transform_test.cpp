@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/scene.h"
@@ -81,6 +83,25 @@ TEST(Transform, TranslateRotateAndLookAt) {
                    Case{{2.0f, 9.0f, 2.0f}}}) {
         t.LookAt(c.target);
         EXPECT_TRUE(Near(t.forward(), glm::normalize(c.target - t.position())));
+    }
+}
+
+// The world-up rotation is worked out from half angles, not from the matrix of the three axes:
+// both must give the same turn (a quaternion and its negative are the same turn), of unit length,
+// for every way of facing, backwards and nearly straight up included, at any length.
+TEST(Transform, LookRotationAgreesWithTheAxesMatrix) {
+    const Vec3 directions[] = {
+        {0.0f, 0.0f, 1.0f},     {0.0f, 0.0f, -1.0f},       {1.0f, 0.0f, 0.0f},      {-3.0f, 0.0f, 0.0f},
+        {0.2f, -0.1f, -40.0f},  {-0.0001f, 0.0f, -2.0f},   {5.0f, 2.0f, 0.0001f},   {-7.0f, -3.0f, 0.5f},
+        {0.001f, 1.0f, 0.002f}, {0.0f, -1.0f, 1e-7f},      {0.0f, 2.0f, 0.0f},      {3e-5f, -2e-5f, -1e-5f},
+        {2e6f, 1e5f, -3e6f},    {-0.5f, 0.866f, -0.001f},
+    };
+    for (const Vec3 d : directions) {
+        const Quat fast = engine::LookRotation(d);
+        const Quat matrix = engine::LookRotation(d, Vec3{0.0f, 1.0f, 0.0f});
+        EXPECT_NEAR(glm::length(fast), 1.0f, 1e-6f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_NEAR(std::fabs(glm::dot(fast, matrix)), 1.0f, 1e-6f) << d.x << " " << d.y << " " << d.z;
+        EXPECT_TRUE(Near(fast * Vec3{0.0f, 0.0f, 1.0f}, glm::normalize(d)));
     }
 }
 
