@@ -15,12 +15,16 @@ Quat QuatFromEuler(Vec3 eulerDegrees) {
     return qy * qx * qz;
 }
 
-Quat LookRotation(Vec3 direction, Vec3 up) {
+Quat LookRotationFromAxes(Vec3 direction, Vec3 up) {
     const Vec3 f = glm::normalize(direction);
     Vec3 r = glm::cross(up, f);
     if (glm::length(r) < 1e-6f) r = glm::cross(Vec3{0.0f, 0.0f, 1.0f}, f);  // looking along up
     r = glm::normalize(r);
     return glm::normalize(glm::quat_cast(glm::mat3(r, glm::cross(f, r), f)));
+}
+
+Quat LookRotation(Vec3 direction, Vec3 up) {
+    return up == Vec3{0.0f, 1.0f, 0.0f} ? LookRotation(direction) : LookRotationFromAxes(direction, up);
 }
 
 Vec3 EulerFromQuat(Quat q) {

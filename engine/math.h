@@ -35,6 +35,9 @@ Vec3 EulerFromQuat(Quat rotation);
 // The rotation that turns forward (+z) along `direction` (any length above 0) with `up` as up,
 // from the rotation matrix of the three axes. When `direction` is within 1e-6 (as a sine) of
 // `up`, the up is taken from +z instead.
+Quat LookRotationFromAxes(Vec3 direction, Vec3 up);
+
+// The same turn: with the world's up, from half angles (below), any other up from the axes.
 Quat LookRotation(Vec3 direction, Vec3 up);
 
 // The same with the world's up (+y) as up: a turn about y, then a tilt about x, no roll. The
@@ -49,7 +52,7 @@ inline Quat LookRotation(Vec3 direction) {
     const float across = x * x + z * z;
     const float lengthSquared = across + y * y;
     if (!(across >= 1e-12f * lengthSquared) || !(lengthSquared > 0.0f)) [[unlikely]]
-        return LookRotation(direction, Vec3{0.0f, 1.0f, 0.0f});
+        return LookRotationFromAxes(direction, Vec3{0.0f, 1.0f, 0.0f});
     const float h = std::sqrt(across);
     const float length = std::sqrt(lengthSquared);
     const float turnCos = z >= 0.0f ? h + z : x;

@@ -133,7 +133,7 @@ void Transform::Rotate(Vec3 eulerDegrees, Space relativeTo) {
 void Transform::LookAt(Vec3 worldTarget, Vec3 worldUp) {
     const Vec3 direction = worldTarget - position();
     if (glm::length(direction) < 1e-6f) return;
-    SetRotation(worldUp == Vec3{0.0f, 1.0f, 0.0f} ? LookRotation(direction) : LookRotation(direction, worldUp));
+    SetRotation(LookRotation(direction, worldUp));
 }
 
 }  // namespace engine

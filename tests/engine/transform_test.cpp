@@ -98,7 +98,7 @@ TEST(Transform, LookRotationAgreesWithTheAxesMatrix) {
     };
     for (const Vec3 d : directions) {
         const Quat fast = engine::LookRotation(d);
-        const Quat matrix = engine::LookRotation(d, Vec3{0.0f, 1.0f, 0.0f});
+        const Quat matrix = engine::LookRotationFromAxes(d, Vec3{0.0f, 1.0f, 0.0f});
         EXPECT_NEAR(glm::length(fast), 1.0f, 1e-6f) << d.x << " " << d.y << " " << d.z;
         EXPECT_NEAR(std::fabs(glm::dot(fast, matrix)), 1.0f, 1e-6f) << d.x << " " << d.y << " " << d.z;
         EXPECT_TRUE(Near(fast * Vec3{0.0f, 0.0f, 1.0f}, glm::normalize(d)));
