@@ -28,7 +28,8 @@ struct CrowdedRoad {
         attack->DelayTime = 1e9f;  // scan every frame, never fire
         for (int i = 0; i < kTargets; ++i) {
             engine::GameObject& target = scene.CreateGameObject("Zombie");
-            target.transform().SetPosition({static_cast<float>(i % 40) - 20.0f, 0.0f, 20.0f + static_cast<float>(i / 40)});
+            target.transform().SetPosition(
+                {static_cast<float>(i % 40) - 20.0f, 0.0f, 20.0f + static_cast<float>(i / 40)});
             target.AddComponent<game::ZombieClass>().Health = 1e9f;
             target.SetTag("Enemy");
         }
@@ -37,7 +38,8 @@ struct CrowdedRoad {
             auto& bullet = object.AddComponent<game::Bullet>();
             bullet.MoveSpeed = 1e-3f;  // steering every frame without arriving
             bullet.aktif = true;
-            bullet.closestEnemy = scene.FindGameObjectsWithTag("Enemy")[static_cast<std::size_t>(i * 37 % kTargets)];
+            bullet.closestEnemy =
+                scene.FindGameObjectsWithTag("Enemy")[static_cast<std::size_t>(i * 37 % kTargets)];
         }
         scene.BeginPlay();
     }

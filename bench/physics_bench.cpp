@@ -30,12 +30,16 @@ void BM_PhysicsStep(benchmark::State& state) {
     scene.BeginPlay();
     const engine::Quat identity{1.0f, 0.0f, 0.0f, 0.0f};
     for (int i = 0; i < count; ++i)
-        scene.Instantiate(zombie, {static_cast<float>(i % kColumns) * kSpacing, 0.0f,
-                                   static_cast<float>(i / kColumns) * kSpacing}, identity);
+        scene.Instantiate(
+            zombie,
+            {static_cast<float>(i % kColumns) * kSpacing, 0.0f, static_cast<float>(i / kColumns) * kSpacing},
+            identity);
     const float length = static_cast<float>(count / kColumns + 1) * kSpacing;
     for (int i = 0; i < kBullets; ++i)
-        scene.Instantiate(bullet, {static_cast<float>(i % kColumns) * kSpacing + 1.0f, 1.0f,
-                                   length * static_cast<float>(i) / kBullets}, identity);
+        scene.Instantiate(bullet,
+                          {static_cast<float>(i % kColumns) * kSpacing + 1.0f, 1.0f,
+                           length * static_cast<float>(i) / kBullets},
+                          identity);
     engine::Physics& physics = scene.physics();
     physics.Step(scene, engine::Time::kFixedDeltaTime);
     for (auto _ : state) physics.Step(scene, engine::Time::kFixedDeltaTime);

@@ -64,21 +64,19 @@ struct Crowd {
         fieldLength = static_cast<float>(count / kColumns + 1) * kSpacing;
         for (int i = 0; i < count; ++i) Spawn();
         for (int i = 0; i < kBullets; ++i)
-            bullets.emplace_back(&scene.Instantiate(
-                bulletTemplate,
-                {static_cast<float>(i % kColumns) * kSpacing + 1.0f, 1.0f,
-                 fieldLength * static_cast<float>(i) / kBullets},
-                engine::Quat{1.0f, 0.0f, 0.0f, 0.0f}));
+            bullets.emplace_back(&scene.Instantiate(bulletTemplate,
+                                                    {static_cast<float>(i % kColumns) * kSpacing + 1.0f, 1.0f,
+                                                     fieldLength * static_cast<float>(i) / kBullets},
+                                                    engine::Quat{1.0f, 0.0f, 0.0f, 0.0f}));
     }
 
     // Zombies take the places of the ones that left, so the field keeps its shape.
     void Spawn() {
         const int place = spawned++ % (static_cast<int>(fieldLength / kSpacing) * kColumns);
-        zombies.emplace_back(&scene.Instantiate(
-            *zombieTemplate,
-            {static_cast<float>(place % kColumns) * kSpacing, 0.0f,
-             50.0f + static_cast<float>(place / kColumns) * kSpacing},
-            engine::Quat{1.0f, 0.0f, 0.0f, 0.0f}));
+        zombies.emplace_back(&scene.Instantiate(*zombieTemplate,
+                                                {static_cast<float>(place % kColumns) * kSpacing, 0.0f,
+                                                 50.0f + static_cast<float>(place / kColumns) * kSpacing},
+                                                engine::Quat{1.0f, 0.0f, 0.0f, 0.0f}));
     }
 
     // One idle-run frame's turnover, then bullets past the field start over at its front.

@@ -9,7 +9,6 @@ namespace engine {
 
 Component::Component(const Component& other) : RefTarget(other), enabled_(other.enabled_) {}
 
-
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;

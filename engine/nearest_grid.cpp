@@ -18,7 +18,9 @@ float DistanceSq(const detail::TaggedPosition& point, Vec3 origin) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-bool Finite(float v) { return std::isfinite(v); }
+bool Finite(float v) {
+    return std::isfinite(v);
+}
 
 }  // namespace
 
@@ -167,7 +169,9 @@ std::size_t NearestGrid::Nearest(const detail::TaggedPosition* points, std::size
     // The cell holding the place (or the grid's nearest cell to it), then rings of cells around
     // it. A ring's cells are no nearer than the nearest of the ring inside it, so once a whole
     // ring lies beyond the best distance found, nothing farther out can beat it.
-    auto clampCell = [](float f, int cells) { return f <= 0.0f ? 0 : f >= static_cast<float>(cells) ? cells - 1 : static_cast<int>(f); };
+    auto clampCell = [](float f, int cells) {
+        return f <= 0.0f ? 0 : f >= static_cast<float>(cells) ? cells - 1 : static_cast<int>(f);
+    };
     const int ox = clampCell((origin.x - minX_) * inverseX_, columns_);
     const int oz = clampCell((origin.z - minZ_) * inverseZ_, rows_);
     const int rings = std::max({ox, columns_ - 1 - ox, oz, rows_ - 1 - oz});
@@ -176,7 +180,8 @@ std::size_t NearestGrid::Nearest(const detail::TaggedPosition* points, std::size
         const float bound = CellLowerBound(cx, cz, origin);
         ringNearest = std::min(ringNearest, bound);
         if (bound > best.distanceSq) return;
-        const auto cell = static_cast<std::size_t>(cz) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx);
+        const auto cell =
+            static_cast<std::size_t>(cz) * static_cast<std::size_t>(columns_) + static_cast<std::size_t>(cx);
         for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k)
             Consider(points, cellEntries_[k], origin, best);
     };

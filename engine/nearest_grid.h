@@ -41,7 +41,8 @@ private:
     float inverseX_ = 1.0f, inverseZ_ = 1.0f;
     float marginX_ = 0.0f, marginZ_ = 0.0f;
     int columns_ = 1, rows_ = 1;
-    std::vector<std::uint32_t> cellStart_;  // entries of cell c: cellEntries_[cellStart_[c] .. cellStart_[c+1])
+    std::vector<std::uint32_t>
+        cellStart_;  // entries of cell c: cellEntries_[cellStart_[c] .. cellStart_[c+1])
     std::vector<std::uint32_t> cellEntries_;  // point indices, ascending within a cell
     std::vector<std::uint32_t> outside_;      // points with a coordinate that is not finite
     std::vector<std::uint32_t> cellOf_;       // scratch of Build

@@ -3,13 +3,13 @@
 // and goes back to the spare list (or to the system) when that reaches zero.
 #include "engine/object_arena.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
-
-#include <sys/mman.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -38,7 +38,9 @@ struct ChunkHeader {
 // Objects of one size (in cache lines) share a lane of chunks: a kind made by the thousand
 // (every zombie's chase component, every object) then lies evenly spaced in memory.
 constexpr std::size_t kLanes = 8;
-std::size_t LaneOf(std::size_t size) { return std::min<std::size_t>((size + 63) / 64, kLanes) - 1; }
+std::size_t LaneOf(std::size_t size) {
+    return std::min<std::size_t>((size + 63) / 64, kLanes) - 1;
+}
 constexpr std::size_t kHeaderSize = 64;  // the header's own line: objects start on a fresh one
 static_assert(sizeof(ChunkHeader) <= kHeaderSize);
 
@@ -55,7 +57,9 @@ Arena& TheArena() {
     return *arena;
 }
 
-char* Bytes(ChunkHeader* chunk) { return reinterpret_cast<char*>(chunk); }
+char* Bytes(ChunkHeader* chunk) {
+    return reinterpret_cast<char*>(chunk);
+}
 
 ChunkHeader* ChunkOf(void* pointer) {
     return reinterpret_cast<ChunkHeader*>(reinterpret_cast<std::uintptr_t>(pointer) & ~(kChunkSize - 1));
@@ -90,7 +94,9 @@ void Retire(Arena& arena, ChunkHeader* chunk) {
 }  // namespace
 
 namespace {
-bool FromSystem(std::size_t size, std::size_t alignment) { return size > kLargest || alignment > kLargeAlignment; }
+bool FromSystem(std::size_t size, std::size_t alignment) {
+    return size > kLargest || alignment > kLargeAlignment;
+}
 std::align_val_t SystemAlignment(std::size_t alignment) {
     return std::align_val_t{alignment > kLargeAlignment ? alignment : kLargeAlignment};
 }

@@ -3,9 +3,9 @@
 // They are taken from large chunks in the order they are made, one run of chunks per size, so
 // objects of a kind made one after another (every zombie's object, its chase component, its
 // collider) sit evenly spaced: the frame, which walks thousands of them in the order they
-// started, reads memory nearly in a row instead of jumping over the whole heap. A chunk is reused once everything in it is gone; most
-// objects of a long run are short-lived, so chunks empty in the order they filled.
-// Frame thread only, like the objects themselves.
+// started, reads memory nearly in a row instead of jumping over the whole heap. A chunk is reused once
+// everything in it is gone; most objects of a long run are short-lived, so chunks empty in the order they
+// filled. Frame thread only, like the objects themselves.
 #pragma once
 
 #include <cstddef>

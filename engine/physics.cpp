@@ -118,8 +118,9 @@ void Physics::ReadShapeValues(std::uint32_t slot) {
             break;
         case kCapsule: {
             const auto* capsule = static_cast<const CapsuleCollider*>(collider);
-            hot.size = Vec3(capsule->radius, capsule->height,
-                            glm::length(hot.center) + std::fabs(capsule->height) * 0.5f + std::fabs(capsule->radius));
+            hot.size = Vec3(
+                capsule->radius, capsule->height,
+                glm::length(hot.center) + std::fabs(capsule->height) * 0.5f + std::fabs(capsule->radius));
             hot.direction = capsule->direction;
             break;
         }
@@ -417,8 +418,8 @@ void Physics::FindContacts() {
             // Most of a crowd stands far from every bullet: such a capsule is passed over before
             // its volume is worked out.
             if (root && entry.bodySlot == kNoBody && CapsuleOutOf(entry, own, bodiedReach_)) continue;
-            capsule = root ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x, entry.size.y,
-                                           entry.direction)
+            capsule = root ? CapsuleOnPose(collider_shapes::RootPose(own), entry.center, entry.size.x,
+                                           entry.size.y, entry.direction)
                            : CapsuleOn(own, entry.center, entry.size.x, entry.size.y, entry.direction);
             bounds = BoundsOf(capsule);
         }

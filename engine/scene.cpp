@@ -147,7 +147,9 @@ std::uint32_t AcquireTagFlag() {
     return id;
 }
 
-void ReleaseTagFlag(std::uint32_t id) { TagFlags().freeIds.push_back(id); }
+void ReleaseTagFlag(std::uint32_t id) {
+    TagFlags().freeIds.push_back(id);
+}
 
 // Searches after a move that are answered by a pass before the grid is built: a frame with a
 // single search (the car's) never pays for a grid.
@@ -156,7 +158,9 @@ constexpr std::uint32_t kScansBeforeGrid = 1;
 }  // namespace
 
 Scene::TagBucket::TagBucket() : id(AcquireTagFlag()) {}
-Scene::TagBucket::~TagBucket() { ReleaseTagFlag(id); }
+Scene::TagBucket::~TagBucket() {
+    ReleaseTagFlag(id);
+}
 
 void Scene::IndexTag(GameObject& object) {
     if (object.tagIndexPos_ != 0 || object.isTemplate_ || object.destroyed_) return;
@@ -237,7 +241,8 @@ GameObject* Scene::FindNearestWithTag(std::string_view tag, Vec3 origin) const {
         moved = 0;
         bucket.searchesSinceMove = 0;
     }
-    if (bucket.searchesSinceMove++ < kScansBeforeGrid) return bucket.objects[NearestByScan(positions, count, origin)];
+    if (bucket.searchesSinceMove++ < kScansBeforeGrid)
+        return bucket.objects[NearestByScan(positions, count, origin)];
     if (bucket.searchesSinceMove == kScansBeforeGrid + 1) bucket.grid.Build(positions, count);
     return bucket.objects[bucket.grid.Nearest(positions, count, origin)];
 }
@@ -512,7 +517,8 @@ void Scene::RunRemovals() {
         std::sort(removedRoots_.begin(), removedRoots_.end());
         std::uint64_t mask[4] = {0, 0, 0, 0};
         auto bit = [](const GameObject* o) {
-            const auto h = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(o) >> 6) * 0x9E3779B1u);
+            const auto h =
+                static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(o) >> 6) * 0x9E3779B1u);
             return h >> 24;  // 0..255
         };
         for (const GameObject* o : removedRoots_) mask[bit(o) >> 6] |= std::uint64_t{1} << (bit(o) & 63);

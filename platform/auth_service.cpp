@@ -7,6 +7,8 @@ Credential PlayGamesCredential(std::string serverAuthCode) {
     return Credential{CredentialProvider::PlayGames, std::move(serverAuthCode)};
 }
 
-Credential GoogleCredential(std::string idToken) { return Credential{CredentialProvider::Google, std::move(idToken)}; }
+Credential GoogleCredential(std::string idToken) {
+    return Credential{CredentialProvider::Google, std::move(idToken)};
+}
 
 }  // namespace platform

@@ -9,7 +9,9 @@ namespace platform {
 
 namespace {
 
-bool IsString(const nlohmann::json& object, const char* key) { return object.contains(key) && object[key].is_string(); }
+bool IsString(const nlohmann::json& object, const char* key) {
+    return object.contains(key) && object[key].is_string();
+}
 
 }  // namespace
 
@@ -23,7 +25,8 @@ std::optional<RememberedSignIn> LoadCredentials(const std::string& path) {
     const std::optional<std::string> text = ReadWholeFile(path);
     if (!text) return std::nullopt;
     const nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
-    if (!object.is_object() || !IsString(object, "uid") || !IsString(object, "refreshToken")) return std::nullopt;
+    if (!object.is_object() || !IsString(object, "uid") || !IsString(object, "refreshToken"))
+        return std::nullopt;
     RememberedSignIn signIn;
     signIn.user.uid = object["uid"].get<std::string>();
     signIn.refreshToken = object["refreshToken"].get<std::string>();
@@ -31,7 +34,7 @@ std::optional<RememberedSignIn> LoadCredentials(const std::string& path) {
     if (IsString(object, "displayName")) signIn.user.displayName = object["displayName"].get<std::string>();
     if (IsString(object, "email")) signIn.user.email = object["email"].get<std::string>();
     signIn.user.isAnonymous = object.contains("isAnonymous") && object["isAnonymous"].is_boolean() &&
-                             object["isAnonymous"].get<bool>();
+                              object["isAnonymous"].get<bool>();
     signIn.user.isValid = true;
     return signIn;
 }

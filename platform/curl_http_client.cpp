@@ -10,7 +10,9 @@ namespace platform {
 
 namespace {
 
-CURLM* Multi(void* handle) { return static_cast<CURLM*>(handle); }
+CURLM* Multi(void* handle) {
+    return static_cast<CURLM*>(handle);
+}
 
 std::size_t AppendBody(char* data, std::size_t size, std::size_t count, void* target) {
     static_cast<std::string*>(target)->append(data, size * count);
@@ -85,7 +87,8 @@ void CurlHttpClient::Request(HttpRequest request, HttpCallback callback) {
     // No "Expect: 100-continue" round trip for larger bodies.
     transfer->headers = curl_slist_append(transfer->headers, "Expect:");
     if (!request.contentType.empty())
-        transfer->headers = curl_slist_append(transfer->headers, ("Content-Type: " + request.contentType).c_str());
+        transfer->headers =
+            curl_slist_append(transfer->headers, ("Content-Type: " + request.contentType).c_str());
     for (const auto& [name, value] : request.headers)
         transfer->headers = curl_slist_append(transfer->headers, (name + ": " + value).c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);

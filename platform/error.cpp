@@ -17,8 +17,12 @@ Error WrapError(std::string type, std::string message, std::optional<Error> caus
     return error;
 }
 
-WriteResult WriteSucceeded() { return WriteResult{true, false, std::nullopt}; }
+WriteResult WriteSucceeded() {
+    return WriteResult{true, false, std::nullopt};
+}
 
-WriteResult WriteFailed(Error error) { return WriteResult{false, false, std::move(error)}; }
+WriteResult WriteFailed(Error error) {
+    return WriteResult{false, false, std::move(error)};
+}
 
 }  // namespace platform

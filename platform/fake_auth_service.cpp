@@ -9,7 +9,8 @@ namespace {
 AuthResult Ended(FakeOutcome outcome, const char* what) {
     AuthResult result;
     if (outcome == FakeOutcome::Cancel) result.cancelled = true;
-    if (outcome == FakeOutcome::Fail) result.error = Error{"FakeAuthError", std::string(what) + " failed", {}};
+    if (outcome == FakeOutcome::Fail)
+        result.error = Error{"FakeAuthError", std::string(what) + " failed", {}};
     return result;
 }
 
@@ -17,12 +18,17 @@ AuthResult Ended(FakeOutcome outcome, const char* what) {
 
 FakeAuthService::FakeAuthService(engine::MainThreadQueue& queue) : queue_(queue) {}
 
-void FakeAuthService::RememberUser(User user) { user_ = std::move(user); }
+void FakeAuthService::RememberUser(User user) {
+    user_ = std::move(user);
+}
 
-void FakeAuthService::AddAccount(const Credential& credential, User user) { accounts_[Key(credential)] = std::move(user); }
+void FakeAuthService::AddAccount(const Credential& credential, User user) {
+    accounts_[Key(credential)] = std::move(user);
+}
 
 std::string FakeAuthService::Key(const Credential& credential) {
-    return (credential.provider == CredentialProvider::PlayGames ? "playgames:" : "google:") + credential.secret;
+    return (credential.provider == CredentialProvider::PlayGames ? "playgames:" : "google:") +
+           credential.secret;
 }
 
 SubscriptionId FakeAuthService::SubscribeStateChanged(std::function<void()> listener) {
@@ -31,7 +37,9 @@ SubscriptionId FakeAuthService::SubscribeStateChanged(std::function<void()> list
     return id;
 }
 
-void FakeAuthService::UnsubscribeStateChanged(SubscriptionId id) { listeners_.erase(id); }
+void FakeAuthService::UnsubscribeStateChanged(SubscriptionId id) {
+    listeners_.erase(id);
+}
 
 void FakeAuthService::NotifyStateChanged() {
     queue_.Post([this] {
@@ -40,7 +48,8 @@ void FakeAuthService::NotifyStateChanged() {
     });
 }
 
-void FakeAuthService::CompleteSignIn(FakeOutcome outcome, std::function<User()> makeUser, AuthCallback callback) {
+void FakeAuthService::CompleteSignIn(FakeOutcome outcome, std::function<User()> makeUser,
+                                     AuthCallback callback) {
     ++signInCount_;
     queue_.Post([this, outcome, makeUser = std::move(makeUser), callback = std::move(callback)] {
         AuthResult result = Ended(outcome, "sign-in");
@@ -54,22 +63,28 @@ void FakeAuthService::CompleteSignIn(FakeOutcome outcome, std::function<User()> 
 }
 
 void FakeAuthService::SignInAnonymously(AuthCallback callback) {
-    CompleteSignIn(signInOutcome_, [this] {
-        const std::string uid = "anon-" + std::to_string(nextUser_++);
-        return User{uid, "", "", true, true};
-    }, std::move(callback));
+    CompleteSignIn(
+        signInOutcome_,
+        [this] {
+            const std::string uid = "anon-" + std::to_string(nextUser_++);
+            return User{uid, "", "", true, true};
+        },
+        std::move(callback));
 }
 
 void FakeAuthService::SignInWithCredential(Credential credential, AuthCallback callback) {
     credentialsUsed_.push_back(credential);
-    CompleteSignIn(signInOutcome_, [this, key = Key(credential)] {
-        auto found = accounts_.find(key);
-        if (found == accounts_.end()) {
-            const std::string uid = "user-" + std::to_string(nextUser_++);
-            found = accounts_.emplace(key, User{uid, "Player " + uid, "", false, true}).first;
-        }
-        return found->second;
-    }, std::move(callback));
+    CompleteSignIn(
+        signInOutcome_,
+        [this, key = Key(credential)] {
+            auto found = accounts_.find(key);
+            if (found == accounts_.end()) {
+                const std::string uid = "user-" + std::to_string(nextUser_++);
+                found = accounts_.emplace(key, User{uid, "Player " + uid, "", false, true}).first;
+            }
+            return found->second;
+        },
+        std::move(callback));
 }
 
 void FakeAuthService::LinkWithCredential(Credential credential, AuthCallback callback) {

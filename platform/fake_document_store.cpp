@@ -8,7 +8,8 @@ void FakeDocumentStore::Put(const std::string& collection, const std::string& id
     documents_[Key(collection, id)] = std::move(fields);
 }
 
-std::optional<nlohmann::json> FakeDocumentStore::Get(const std::string& collection, const std::string& id) const {
+std::optional<nlohmann::json> FakeDocumentStore::Get(const std::string& collection,
+                                                     const std::string& id) const {
     const auto found = documents_.find(Key(collection, id));
     if (found == documents_.end()) return std::nullopt;
     return found->second;

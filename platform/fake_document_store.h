@@ -30,7 +30,9 @@ public:
                WriteCallback callback) override;
 
 private:
-    static std::string Key(const std::string& collection, const std::string& id) { return collection + "/" + id; }
+    static std::string Key(const std::string& collection, const std::string& id) {
+        return collection + "/" + id;
+    }
 
     engine::MainThreadQueue& queue_;
     std::map<std::string, nlohmann::json> documents_;

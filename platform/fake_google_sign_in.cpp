@@ -14,15 +14,21 @@ void FakeGoogleSignIn::SignIn(GoogleSignInConfig config, GoogleSignInCallback ca
     lastConfig_ = config;
     GoogleSignInResult result;
     switch (outcome_) {
-        case FakeOutcome::Cancel: result.cancelled = true; break;
-        case FakeOutcome::Fail: result.error = Error{"FakeGoogleSignInError", "sign-in failed", {}}; break;
+        case FakeOutcome::Cancel:
+            result.cancelled = true;
+            break;
+        case FakeOutcome::Fail:
+            result.error = Error{"FakeGoogleSignInError", "sign-in failed", {}};
+            break;
         case FakeOutcome::Succeed:
             result.idToken = config.requestIdToken ? idToken_ : std::string();
             result.email = email_;
             result.displayName = displayName_;
             break;
     }
-    queue_.Post([callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); });
+    queue_.Post([callback = std::move(callback), result = std::move(result)]() mutable {
+        callback(std::move(result));
+    });
 }
 
 }  // namespace platform

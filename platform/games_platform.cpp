@@ -5,9 +5,12 @@ namespace platform {
 
 std::string_view SignInStatusName(SignInStatus status) {
     switch (status) {
-        case SignInStatus::Success: return "Success";
-        case SignInStatus::InternalError: return "InternalError";
-        case SignInStatus::Canceled: return "Canceled";
+        case SignInStatus::Success:
+            return "Success";
+        case SignInStatus::InternalError:
+            return "InternalError";
+        case SignInStatus::Canceled:
+            return "Canceled";
     }
     return "InternalError";
 }

@@ -25,7 +25,8 @@ void ServerApi::Call(ApiCall call, ApiCallback callback) {
         request.body = std::move(*call.body);
         request.contentType = "application/json";
     }
-    if (!call.bearerToken.empty()) request.headers.emplace_back("Authorization", "Bearer " + call.bearerToken);
+    if (!call.bearerToken.empty())
+        request.headers.emplace_back("Authorization", "Bearer " + call.bearerToken);
     request.headers.emplace_back("Accept", "application/json");
 
     const bool expectJson = call.expectJson;
@@ -41,7 +42,8 @@ void ServerApi::Call(ApiCall call, ApiCallback callback) {
         reply.json = nlohmann::json::parse(reply.body, nullptr, false);
         if (reply.json.is_discarded()) reply.json = nullptr;
         if (reply.status < 200 || reply.status >= 300) {
-            reply.error = Error{"ServerError", ServerMessage(reply) + " (HTTP " + std::to_string(reply.status) + ")", {}};
+            reply.error = Error{
+                "ServerError", ServerMessage(reply) + " (HTTP " + std::to_string(reply.status) + ")", {}};
         } else if (expectJson && !reply.json.is_object()) {
             reply.error = Error{"ProtocolError", "the server's reply is not a JSON object", {}};
         }
@@ -71,6 +73,8 @@ std::vector<std::string> SplitPath(const std::string& path) {
     return segments;
 }
 
-Error InvalidArgument(std::string message) { return Error{"InvalidArgument", std::move(message), {}}; }
+Error InvalidArgument(std::string message) {
+    return Error{"InvalidArgument", std::move(message), {}};
+}
 
 }  // namespace platform

@@ -3,11 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/http_client.h"
 
@@ -16,7 +15,7 @@ namespace platform {
 struct ApiReply {
     int status = 0;
     std::string body;
-    nlohmann::json json;  // the parsed body when it was JSON, else null
+    nlohmann::json json;         // the parsed body when it was JSON, else null
     std::optional<Error> error;  // transport failure, a 4xx/5xx reply, or an unreadable reply
 
     bool Ok() const { return !error.has_value(); }
@@ -26,10 +25,10 @@ using ApiCallback = std::function<void(ApiReply)>;
 
 struct ApiCall {
     std::string method = "GET";
-    std::string path;  // already built with PathFromSegments, starting with "/"
+    std::string path;                 // already built with PathFromSegments, starting with "/"
     std::optional<std::string> body;  // sent as application/json
-    std::string bearerToken;  // empty: no Authorization header
-    bool expectJson = true;  // a 2xx reply that is not JSON becomes an error
+    std::string bearerToken;          // empty: no Authorization header
+    bool expectJson = true;           // a 2xx reply that is not JSON becomes an error
 };
 
 class ServerApi {
@@ -55,6 +54,8 @@ Error InvalidArgument(std::string message);
 
 // A token whose weak copies tell a completion whether its owner still lives.
 using AliveToken = std::shared_ptr<int>;
-inline AliveToken MakeAliveToken() { return std::make_shared<int>(0); }
+inline AliveToken MakeAliveToken() {
+    return std::make_shared<int>(0);
+}
 
 }  // namespace platform

@@ -21,8 +21,11 @@ std::string StringMember(const nlohmann::json& json, const char* key) {
 
 }  // namespace
 
-ServerAuthService::ServerAuthService(HttpClient& http, engine::MainThreadQueue& queue, ServerAuthConfig config)
-    : queue_(queue), api_(http, std::move(config.baseUrl)), credentialsPath_(std::move(config.credentialsPath)) {
+ServerAuthService::ServerAuthService(HttpClient& http, engine::MainThreadQueue& queue,
+                                     ServerAuthConfig config)
+    : queue_(queue),
+      api_(http, std::move(config.baseUrl)),
+      credentialsPath_(std::move(config.credentialsPath)) {
     if (auto remembered = LoadCredentials(credentialsPath_)) {
         user_ = remembered->user;
         refreshToken_ = remembered->refreshToken;
@@ -37,7 +40,9 @@ SubscriptionId ServerAuthService::SubscribeStateChanged(std::function<void()> li
     return id;
 }
 
-void ServerAuthService::UnsubscribeStateChanged(SubscriptionId id) { listeners_.erase(id); }
+void ServerAuthService::UnsubscribeStateChanged(SubscriptionId id) {
+    listeners_.erase(id);
+}
 
 void ServerAuthService::NotifyStateChanged() {
     queue_.Post([this, alive = std::weak_ptr<int>(alive_)] {
@@ -61,14 +66,16 @@ std::optional<ServerAuthService::Session> ServerAuthService::ParseSession(const 
     session.user.uid = StringMember(json, "uid");
     session.idToken = StringMember(json, "idToken");
     session.refreshToken = StringMember(json, "refreshToken");
-    if (session.user.uid.empty() || session.idToken.empty() || session.refreshToken.empty()) return std::nullopt;
+    if (session.user.uid.empty() || session.idToken.empty() || session.refreshToken.empty())
+        return std::nullopt;
     session.user.displayName = StringMember(json, "displayName");
     session.user.email = StringMember(json, "email");
-    session.user.isAnonymous = json.contains("isAnonymous") && json["isAnonymous"].is_boolean() &&
-                               json["isAnonymous"].get<bool>();
+    session.user.isAnonymous =
+        json.contains("isAnonymous") && json["isAnonymous"].is_boolean() && json["isAnonymous"].get<bool>();
     session.user.isValid = true;
     long long expiresIn = 3600;
-    if (json.contains("expiresIn") && json["expiresIn"].is_number_integer()) expiresIn = json["expiresIn"].get<long long>();
+    if (json.contains("expiresIn") && json["expiresIn"].is_number_integer())
+        expiresIn = json["expiresIn"].get<long long>();
     session.expiresAt = Clock::now() + std::chrono::seconds(expiresIn) - kExpiryMargin;
     return session;
 }
@@ -84,7 +91,9 @@ void ServerAuthService::ApplySession(const Session& session, bool notify) {
 }
 
 void ServerAuthService::PostResult(AuthCallback callback, AuthResult result) {
-    queue_.Post([callback = std::move(callback), result = std::move(result)]() mutable { callback(std::move(result)); });
+    queue_.Post([callback = std::move(callback), result = std::move(result)]() mutable {
+        callback(std::move(result));
+    });
 }
 
 void ServerAuthService::SignInWith(std::string path, nlohmann::json body, AuthCallback callback) {
@@ -92,21 +101,22 @@ void ServerAuthService::SignInWith(std::string path, nlohmann::json body, AuthCa
     call.method = "POST";
     call.path = std::move(path);
     call.body = body.dump();
-    api_.Call(std::move(call), [this, alive = std::weak_ptr<int>(alive_), callback = std::move(callback)](ApiReply reply) {
-        if (alive.expired()) return;
-        AuthResult result;
-        if (!reply.Ok()) {
-            result.error = AuthError("sign-in failed", std::move(reply.error));
-        } else if (auto session = ParseSession(reply.json)) {
-            ApplySession(*session, true);
-            result.user = session->user;
-        } else {
-            result.error = AuthError("the server's session reply is incomplete");
-        }
-        const bool signedIn = result.Succeeded();
-        callback(std::move(result));
-        if (signedIn) NotifyStateChanged();
-    });
+    api_.Call(std::move(call),
+              [this, alive = std::weak_ptr<int>(alive_), callback = std::move(callback)](ApiReply reply) {
+                  if (alive.expired()) return;
+                  AuthResult result;
+                  if (!reply.Ok()) {
+                      result.error = AuthError("sign-in failed", std::move(reply.error));
+                  } else if (auto session = ParseSession(reply.json)) {
+                      ApplySession(*session, true);
+                      result.user = session->user;
+                  } else {
+                      result.error = AuthError("the server's session reply is incomplete");
+                  }
+                  const bool signedIn = result.Succeeded();
+                  callback(std::move(result));
+                  if (signedIn) NotifyStateChanged();
+              });
 }
 
 void ServerAuthService::SignInAnonymously(AuthCallback callback) {
@@ -124,7 +134,8 @@ void ServerAuthService::LinkWithCredential(Credential credential, AuthCallback c
     }
     const unsigned generation = generation_;
     GetIdToken([this, alive = std::weak_ptr<int>(alive_), generation, body = CredentialBody(credential),
-                callback = std::move(callback)](std::optional<std::string> token, std::optional<Error> error) mutable {
+                callback = std::move(callback)](std::optional<std::string> token,
+                                                std::optional<Error> error) mutable {
         if (alive.expired()) return;
         if (!token || generation != generation_) {
             callback(AuthResult{false, AuthError("link failed", std::move(error)), {}});
@@ -163,13 +174,16 @@ void ServerAuthService::EndSignIn() {
     if (hadUser) NotifyStateChanged();
 }
 
-void ServerAuthService::SignOut() { EndSignIn(); }
+void ServerAuthService::SignOut() {
+    EndSignIn();
+}
 
 // ---- ID tokens
 
 void ServerAuthService::GetIdToken(TokenCallback callback) {
     if (!user_) {
-        queue_.Post([callback = std::move(callback)] { callback(std::nullopt, AuthError("no user is signed in")); });
+        queue_.Post(
+            [callback = std::move(callback)] { callback(std::nullopt, AuthError("no user is signed in")); });
         return;
     }
     if (!idToken_.empty() && Clock::now() < expiresAt_) {
@@ -201,7 +215,8 @@ void ServerAuthService::StartRefresh() {
         }
         auto session = ParseSession(reply.json);
         if (!session || session->user.uid != user_->uid) {
-            FinishRefresh(std::nullopt, AuthError("the server's refresh reply does not match the signed-in user"));
+            FinishRefresh(std::nullopt,
+                          AuthError("the server's refresh reply does not match the signed-in user"));
             return;
         }
         ApplySession(*session, false);

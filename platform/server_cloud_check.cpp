@@ -9,11 +9,12 @@ void ServerCloudCheck::CheckAndFixDependencies(DependencyCallback callback) {
     ApiCall call;
     call.path = "/healthz";
     call.expectJson = false;
-    api_.Call(std::move(call), [alive = std::weak_ptr<int>(alive_), callback = std::move(callback)](ApiReply reply) {
-        if (alive.expired()) return;
-        const bool healthy = reply.Ok() && reply.body.rfind("ok", 0) == 0;
-        callback(healthy ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
-    });
+    api_.Call(std::move(call),
+              [alive = std::weak_ptr<int>(alive_), callback = std::move(callback)](ApiReply reply) {
+                  if (alive.expired()) return;
+                  const bool healthy = reply.Ok() && reply.body.rfind("ok", 0) == 0;
+                  callback(healthy ? DependencyStatus::Available : DependencyStatus::UnavailableOther);
+              });
 }
 
 }  // namespace platform

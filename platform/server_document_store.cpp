@@ -20,7 +20,8 @@ void ServerDocumentStore::Read(const std::string& collection, const std::string&
     const auto path = PathFromSegments({"v1", "documents", collection, id});
     if (!path) {
         queue_.Post([callback = std::move(callback)] {
-            callback(ReadResult{false, InvalidArgument("invalid document name"), false, nlohmann::json::object()});
+            callback(
+                ReadResult{false, InvalidArgument("invalid document name"), false, nlohmann::json::object()});
         });
         return;
     }
@@ -32,7 +33,8 @@ void ServerDocumentStore::Write(const std::string& collection, const std::string
     const auto path = PathFromSegments({"v1", "documents", collection, id});
     if (!path || !fields.is_object()) {
         queue_.Post([callback = std::move(callback), badPath = !path] {
-            callback(WriteFailed(InvalidArgument(badPath ? "invalid document name" : "a document must be a JSON object")));
+            callback(WriteFailed(
+                InvalidArgument(badPath ? "invalid document name" : "a document must be a JSON object")));
         });
         return;
     }
@@ -47,7 +49,7 @@ void ServerDocumentStore::Enqueue(const std::string& path, Operation operation) 
 
 void ServerDocumentStore::StartNext(const std::string& path) {
     auth_.GetIdToken([this, alive = std::weak_ptr<int>(alive_), path](std::optional<std::string> token,
-                                                                       std::optional<Error> error) {
+                                                                      std::optional<Error> error) {
         if (alive.expired()) return;
         if (!token) {
             Complete(path, DocumentError("not signed in", std::move(error)), nullptr);
@@ -66,7 +68,8 @@ void ServerDocumentStore::StartNext(const std::string& path) {
     });
 }
 
-void ServerDocumentStore::Complete(const std::string& path, std::optional<Error> error, const ApiReply* reply) {
+void ServerDocumentStore::Complete(const std::string& path, std::optional<Error> error,
+                                   const ApiReply* reply) {
     auto& queue = pending_[path];
     Operation operation = std::move(queue.front());
     queue.pop_front();

@@ -13,7 +13,8 @@ namespace platform {
 
 class ServerDocumentStore : public DocumentStore {
 public:
-    ServerDocumentStore(HttpClient& http, AuthService& auth, engine::MainThreadQueue& queue, std::string baseUrl);
+    ServerDocumentStore(HttpClient& http, AuthService& auth, engine::MainThreadQueue& queue,
+                        std::string baseUrl);
 
     void Read(const std::string& collection, const std::string& id, ReadCallback callback) override;
     void Write(const std::string& collection, const std::string& id, nlohmann::json fields,

@@ -12,12 +12,15 @@ ServerGamesPlatform::ServerGamesPlatform(HttpClient& http, engine::MainThreadQue
     : queue_(queue), api_(http, config.baseUrl), config_(std::move(config)) {}
 
 void ServerGamesPlatform::Authenticate(SignInStatusCallback callback) {
-    const SignInStatus status = config_.playerId.empty() ? SignInStatus::InternalError : SignInStatus::Success;
+    const SignInStatus status =
+        config_.playerId.empty() ? SignInStatus::InternalError : SignInStatus::Success;
     authenticated_ = status == SignInStatus::Success;
     queue_.Post([callback = std::move(callback), status] { callback(status); });
 }
 
-void ServerGamesPlatform::ManuallyAuthenticate(SignInStatusCallback callback) { Authenticate(std::move(callback)); }
+void ServerGamesPlatform::ManuallyAuthenticate(SignInStatusCallback callback) {
+    Authenticate(std::move(callback));
+}
 
 void ServerGamesPlatform::RequestServerSideAccess(bool forceRefreshToken, ServerCodeCallback callback) {
     if (!authenticated_) {
@@ -28,13 +31,14 @@ void ServerGamesPlatform::RequestServerSideAccess(bool forceRefreshToken, Server
     call.method = "POST";
     call.path = "/v1/dev/playgames/code";
     call.body = nlohmann::json{{"playerId", config_.playerId}, {"displayName", config_.displayName}}.dump();
-    api_.Call(std::move(call), [alive = std::weak_ptr<int>(alive_), callback = std::move(callback)](ApiReply reply) {
-        if (alive.expired()) return;
-        std::string code;
-        if (reply.Ok() && reply.json.contains("code") && reply.json["code"].is_string())
-            code = reply.json["code"].get<std::string>();
-        callback(std::move(code));
-    });
+    api_.Call(std::move(call),
+              [alive = std::weak_ptr<int>(alive_), callback = std::move(callback)](ApiReply reply) {
+                  if (alive.expired()) return;
+                  std::string code;
+                  if (reply.Ok() && reply.json.contains("code") && reply.json["code"].is_string())
+                      code = reply.json["code"].get<std::string>();
+                  callback(std::move(code));
+              });
 }
 
 std::string ResolveGamesPlayerId(const std::string& configured, const std::string& stateDirectory) {

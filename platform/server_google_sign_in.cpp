@@ -20,8 +20,8 @@ void ServerGoogleSignIn::SignIn(GoogleSignInConfig config, GoogleSignInCallback 
     call.method = "POST";
     call.path = "/v1/dev/google/token";
     call.body = nlohmann::json{{"email", config_.email}, {"name", config_.name}}.dump();
-    api_.Call(std::move(call), [alive = std::weak_ptr<int>(alive_), email = config_.email, name = config_.name,
-                                callback = std::move(callback)](ApiReply reply) {
+    api_.Call(std::move(call), [alive = std::weak_ptr<int>(alive_), email = config_.email,
+                                name = config_.name, callback = std::move(callback)](ApiReply reply) {
         if (alive.expired()) return;
         GoogleSignInResult result;
         if (!reply.Ok()) {

@@ -11,8 +11,8 @@ Error RecordError(std::string message, std::optional<Error> cause = std::nullopt
 
 }  // namespace
 
-ServerRealtimeRecords::ServerRealtimeRecords(HttpClient& http, AuthService& auth, engine::MainThreadQueue& queue,
-                                             std::string baseUrl)
+ServerRealtimeRecords::ServerRealtimeRecords(HttpClient& http, AuthService& auth,
+                                             engine::MainThreadQueue& queue, std::string baseUrl)
     : api_(http, std::move(baseUrl)), auth_(auth), queue_(queue) {}
 
 void ServerRealtimeRecords::WriteRaw(const std::string& path, std::string rawJson, RecordCallback callback) {
@@ -20,12 +20,14 @@ void ServerRealtimeRecords::WriteRaw(const std::string& path, std::string rawJso
     for (auto& segment : SplitPath(path)) segments.push_back(std::move(segment));
     const auto urlPath = PathFromSegments(segments);
     if (!urlPath) {
-        queue_.Post([callback = std::move(callback)] { callback(WriteFailed(InvalidArgument("invalid record path"))); });
+        queue_.Post([callback = std::move(callback)] {
+            callback(WriteFailed(InvalidArgument("invalid record path")));
+        });
         return;
     }
-    auth_.GetIdToken([this, alive = std::weak_ptr<int>(alive_), urlPath = *urlPath, rawJson = std::move(rawJson),
-                      callback = std::move(callback)](std::optional<std::string> token,
-                                                      std::optional<Error> error) mutable {
+    auth_.GetIdToken([this, alive = std::weak_ptr<int>(alive_), urlPath = *urlPath,
+                      rawJson = std::move(rawJson), callback = std::move(callback)](
+                         std::optional<std::string> token, std::optional<Error> error) mutable {
         if (alive.expired()) return;
         if (!token) {
             callback(WriteFailed(RecordError("not signed in", std::move(error))));
@@ -39,7 +41,8 @@ void ServerRealtimeRecords::WriteRaw(const std::string& path, std::string rawJso
         call.expectJson = false;
         api_.Call(std::move(call), [alive, callback = std::move(callback)](ApiReply reply) {
             if (alive.expired()) return;
-            callback(reply.Ok() ? WriteSucceeded() : WriteFailed(RecordError("write failed", std::move(reply.error))));
+            callback(reply.Ok() ? WriteSucceeded()
+                                : WriteFailed(RecordError("write failed", std::move(reply.error))));
         });
     });
 }

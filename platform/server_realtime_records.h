@@ -10,7 +10,8 @@ namespace platform {
 
 class ServerRealtimeRecords : public RealtimeRecords {
 public:
-    ServerRealtimeRecords(HttpClient& http, AuthService& auth, engine::MainThreadQueue& queue, std::string baseUrl);
+    ServerRealtimeRecords(HttpClient& http, AuthService& auth, engine::MainThreadQueue& queue,
+                          std::string baseUrl);
 
     void WriteRaw(const std::string& path, std::string rawJson, RecordCallback callback) override;
 

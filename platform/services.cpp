@@ -15,24 +15,28 @@ namespace {
 
 template <typename Bundle>
 Services ViewOf(const Bundle& bundle) {
-    return Services{bundle.http.get(),    bundle.cloudCheck.get(),    bundle.auth.get(),        bundle.documents.get(),
-                    bundle.records.get(), bundle.gamesPlatform.get(), bundle.googleSignIn.get()};
+    return Services{bundle.http.get(),        bundle.cloudCheck.get(), bundle.auth.get(),
+                    bundle.documents.get(),   bundle.records.get(),    bundle.gamesPlatform.get(),
+                    bundle.googleSignIn.get()};
 }
 
 }  // namespace
 
 ServerServices MakeServerServices(const ServicesConfig& config, engine::MainThreadQueue& queue) {
     const std::string& url = config.serverBaseUrl;
-    const std::string stateRoot = config.stateDirectory.empty() ? DefaultStateDirectory() : config.stateDirectory;
+    const std::string stateRoot =
+        config.stateDirectory.empty() ? DefaultStateDirectory() : config.stateDirectory;
     const std::string credentialsPath = !config.credentialsPath.empty() ? config.credentialsPath
-                                        : stateRoot.empty()              ? std::string()
-                                                                         : stateRoot + "/credentials.json";
-    const std::string stateDirectory = credentialsPath.empty() ? std::string() : ParentDirectory(credentialsPath);
+                                        : stateRoot.empty()             ? std::string()
+                                                                        : stateRoot + "/credentials.json";
+    const std::string stateDirectory =
+        credentialsPath.empty() ? std::string() : ParentDirectory(credentialsPath);
 
     ServerServices bundle;
     bundle.http = std::make_unique<CurlHttpClient>(queue, config.http);
     bundle.cloudCheck = std::make_unique<ServerCloudCheck>(*bundle.http, url);
-    auto auth = std::make_unique<ServerAuthService>(*bundle.http, queue, ServerAuthConfig{url, credentialsPath});
+    auto auth =
+        std::make_unique<ServerAuthService>(*bundle.http, queue, ServerAuthConfig{url, credentialsPath});
     bundle.documents = std::make_unique<ServerDocumentStore>(*bundle.http, *auth, queue, url);
     bundle.records = std::make_unique<ServerRealtimeRecords>(*bundle.http, *auth, queue, url);
     bundle.auth = std::move(auth);

@@ -34,10 +34,10 @@ struct Services {
 };
 
 struct ServicesConfig {
-    std::string serverBaseUrl;  // e.g. "http://127.0.0.1:8080"
+    std::string serverBaseUrl;   // e.g. "http://127.0.0.1:8080"
     std::string stateDirectory;  // holds credentials.json and games_player_id; empty: DefaultStateDirectory()
     std::string credentialsPath;  // overrides stateDirectory + "/credentials.json" when set
-    std::string gamesPlayerId;  // empty: one kept in the credentials file's directory
+    std::string gamesPlayerId;    // empty: one kept in the credentials file's directory
     std::string gamesDisplayName;
     std::string googleEmail;  // empty: the Google sign-in is cancelled
     std::string googleName;

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/input.h"
@@ -28,8 +27,12 @@ constexpr std::string_view kRecordPrefix = "record.";
 
 using Lines = std::vector<std::string>;
 
-Lines One(std::string text) { return {std::move(text)}; }
-Lines Error(std::string text) { return {"error: " + std::move(text)}; }
+Lines One(std::string text) {
+    return {std::move(text)};
+}
+Lines Error(std::string text) {
+    return {"error: " + std::move(text)};
+}
 
 std::vector<std::string> SplitWords(std::string_view line) {
     std::vector<std::string> words;
@@ -82,7 +85,8 @@ std::string ObjectPath(const engine::GameObject& object) {
 std::string WidgetKinds(const engine::GameObject& object) {
     std::string kinds;
     for (engine::Component* c : object.components()) {
-        if (dynamic_cast<engine::Widget*>(c) == nullptr && dynamic_cast<engine::Outline*>(c) == nullptr) continue;
+        if (dynamic_cast<engine::Widget*>(c) == nullptr && dynamic_cast<engine::Outline*>(c) == nullptr)
+            continue;
         if (!kinds.empty()) kinds += ',';
         kinds += c->TypeName();
     }
@@ -91,7 +95,8 @@ std::string WidgetKinds(const engine::GameObject& object) {
 
 void TreeLines(const engine::GameObject& object, Lines& out) {
     if (!object.alive()) return;
-    std::string line = ObjectPath(object) + " " + object.tag() + " " + (object.activeInHierarchy() ? "shown" : "hidden");
+    std::string line =
+        ObjectPath(object) + " " + object.tag() + " " + (object.activeInHierarchy() ? "shown" : "hidden");
     if (std::string kinds = WidgetKinds(object); !kinds.empty()) line += " " + kinds;
     out.push_back(std::move(line));
     for (const engine::Transform* child : object.transform().children()) TreeLines(child->gameObject(), out);
@@ -100,13 +105,27 @@ void TreeLines(const engine::GameObject& object, Lines& out) {
 }  // namespace
 
 const Console::Command Console::kCommands[] = {
-    {"advance", &Console::Advance},  {"frames", &Console::Frames},   {"click", &Console::Click},
-    {"type", &Console::Type},        {"slide", &Console::Slide},     {"tap", &Console::TapCommand},
-    {"key", &Console::Key},          {"pointer", &Console::Pointer}, {"app", &Console::App},
-    {"get", &Console::Get},          {"set", &Console::Set},         {"dump", &Console::Dump},
-    {"text", &Console::TextCommand}, {"shown", &Console::Shown},     {"find", &Console::Find},
-    {"tree", &Console::Tree},        {"call", &Console::Call},       {"log", &Console::LogCommand},
-    {"culture", &Console::CultureCommand}, {"seed", &Console::Seed}, {"timescale", &Console::TimeScale},
+    {"advance", &Console::Advance},
+    {"frames", &Console::Frames},
+    {"click", &Console::Click},
+    {"type", &Console::Type},
+    {"slide", &Console::Slide},
+    {"tap", &Console::TapCommand},
+    {"key", &Console::Key},
+    {"pointer", &Console::Pointer},
+    {"app", &Console::App},
+    {"get", &Console::Get},
+    {"set", &Console::Set},
+    {"dump", &Console::Dump},
+    {"text", &Console::TextCommand},
+    {"shown", &Console::Shown},
+    {"find", &Console::Find},
+    {"tree", &Console::Tree},
+    {"call", &Console::Call},
+    {"log", &Console::LogCommand},
+    {"culture", &Console::CultureCommand},
+    {"seed", &Console::Seed},
+    {"timescale", &Console::TimeScale},
     {"quit", &Console::Quit},
 };
 
@@ -137,7 +156,8 @@ Lines Console::Advance(const Args& args, std::string_view) {
     if (args.empty() || args.size() > 2) return Error("usage: advance SECONDS [FPS]");
     float seconds = 0.0f;
     float fps = kDefaultFps;
-    if (!ParseFloat(args[0], seconds) || seconds < 0.0f) return Error("SECONDS must be a number of at least 0");
+    if (!ParseFloat(args[0], seconds) || seconds < 0.0f)
+        return Error("SECONDS must be a number of at least 0");
     if (args.size() == 2 && (!ParseFloat(args[1], fps) || fps <= 0.0f || fps > 10000.0f))
         return Error("FPS must be a number above 0");
     const long count = std::lround(static_cast<double>(seconds) * fps);
@@ -249,7 +269,8 @@ Lines Console::TapCommand(const Args& args, std::string_view) {
     if (args.size() != 1) return Error("usage: tap NAME_OR_TAG");
     engine::Scene& scene = session_.scene();
     engine::GameObject* object = scene.Find(args[0]);
-    if (object == nullptr || !object->alive() || !object->activeInHierarchy()) object = scene.FindWithTag(args[0]);
+    if (object == nullptr || !object->alive() || !object->activeInHierarchy())
+        object = scene.FindWithTag(args[0]);
     if (object == nullptr) return Error("no live object named or tagged '" + args[0] + "'");
     scene.Tap(*object);
     return One("ok");
@@ -317,7 +338,8 @@ Lines Console::Set(const Args& args, std::string_view rest) {
     game::SaveData* record = game::LiveRecord();
     if (record == nullptr) return Error("no record yet (not signed in and loaded)");
     std::string error;
-    if (!game::SetField(*record, std::string_view(args[0]).substr(kRecordPrefix.size()), AfterWords(rest, 1), error))
+    if (!game::SetField(*record, std::string_view(args[0]).substr(kRecordPrefix.size()), AfterWords(rest, 1),
+                        error))
         return Error(error);
     return One("ok");
 }
@@ -357,7 +379,8 @@ Lines Console::Call(const Args& args, std::string_view) {
 Lines Console::LogCommand(const Args& args, std::string_view) {
     if (!args.empty()) return Error("usage: log");
     Lines out;
-    for (const auto& line : log_.TakeNew()) out.push_back(std::string(engine::LogLevelName(line.level)) + ": " + line.text);
+    for (const auto& line : log_.TakeNew())
+        out.push_back(std::string(engine::LogLevelName(line.level)) + ": " + line.text);
     return out;
 }
 
@@ -369,7 +392,8 @@ Lines Console::CultureCommand(const Args& args, std::string_view) {
 
 Lines Console::Seed(const Args& args, std::string_view) {
     long seed = 0;
-    if (args.size() != 1 || !ParseLong(args[0], seed) || seed < 0 || seed > 0xFFFFFFFFL) return Error("usage: seed N");
+    if (args.size() != 1 || !ParseLong(args[0], seed) || seed < 0 || seed > 0xFFFFFFFFL)
+        return Error("usage: seed N");
     game::Random::Seed(static_cast<std::uint32_t>(seed));
     return One("ok");
 }

@@ -14,8 +14,8 @@ class Server;
 namespace tools {
 
 struct LaunchOptions {
-    std::string configPath;  // --config: overrides content/settings.toml
-    std::string serverUrl;   // --server: the protocol endpoint (or origin) of a running zedroad-server
+    std::string configPath;     // --config: overrides content/settings.toml
+    std::string serverUrl;      // --server: the protocol endpoint (or origin) of a running zedroad-server
     bool fakeServices = false;  // --offline: in-memory services, nothing leaves the process
 };
 

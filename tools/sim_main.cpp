@@ -1,7 +1,6 @@
 // zedroad-sim: the game with no window. Reads console commands line by line from standard input
 // (or --script FILE) and prints each answer, so scripts and tests play the real game.
 #include <CLI/CLI.hpp>
-
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -17,7 +16,8 @@ int main(int argc, char** argv) {
     bool echoLog = false;
     app.add_option("--script", scriptPath, "read commands from FILE instead of standard input");
     app.add_option("--config", options.configPath, "settings file overriding content/settings.toml");
-    app.add_option("--server", options.serverUrl, "protocol address of a running zedroad-server (default: embedded)");
+    app.add_option("--server", options.serverUrl,
+                   "protocol address of a running zedroad-server (default: embedded)");
     app.add_flag("--offline", options.fakeServices, "in-memory services: no server, nothing is kept");
     app.add_flag("--log-stderr", echoLog, "also write the game's log to standard error");
     CLI11_PARSE(app, argc, argv);

@@ -66,7 +66,8 @@ std::string Apply(Config& config, const Key& key, std::vector<std::string> value
     if (key.kind == KeyKind::Codes) {
         if (values.size() != config.promotionCodes.size()) return "expected exactly 3 promotion codes";
         for (std::size_t i = 0; i < values.size(); ++i) {
-            if (!IsPromotionCodeForm(values[i])) return "promotion code " + std::to_string(i + 1) + " is not of the form ddd-AAA-ddd";
+            if (!IsPromotionCodeForm(values[i]))
+                return "promotion code " + std::to_string(i + 1) + " is not of the form ddd-AAA-ddd";
             config.promotionCodes[i] = values[i];
         }
         return {};
@@ -120,14 +121,18 @@ std::optional<std::string> ProcessEnv(std::string_view name) {
     return std::string(value);
 }
 
-std::string DefaultSettingsPath() { return std::string(ZEDROAD_CONTENT_DIR) + "/settings.toml"; }
+std::string DefaultSettingsPath() {
+    return std::string(ZEDROAD_CONTENT_DIR) + "/settings.toml";
+}
 
 bool IsPromotionCodeForm(std::string_view text) {
     constexpr std::string_view kShape = "ddd-AAA-ddd";
     if (text.size() != kShape.size()) return false;
     for (std::size_t i = 0; i < kShape.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        const bool fits = kShape[i] == 'd' ? std::isdigit(c) : kShape[i] == 'A' ? (c >= 'A' && c <= 'Z') : c == '-';
+        const bool fits = kShape[i] == 'd'   ? std::isdigit(c)
+                          : kShape[i] == 'A' ? (c >= 'A' && c <= 'Z')
+                                             : c == '-';
         if (!fits) return false;
     }
     return true;
@@ -140,7 +145,8 @@ std::string Config::ServerOrigin() const {
     return serverEndpoint.substr(0, pathStart);
 }
 
-ConfigResult LoadConfig(const std::string& defaultsPath, const std::string& overridePath, const EnvLookup& env) {
+ConfigResult LoadConfig(const std::string& defaultsPath, const std::string& overridePath,
+                        const EnvLookup& env) {
     ConfigResult result;
     for (const std::string* path : {&defaultsPath, &overridePath}) {
         if (path->empty()) continue;
@@ -159,8 +165,10 @@ ConfigResult LoadConfig(const std::string& defaultsPath, const std::string& over
             return result;
         }
     }
-    if (result.config.stateDir.empty()) result.config.stateDir = HomeSubdir(env, "XDG_STATE_HOME", ".local/state");
-    if (result.config.dataDir.empty()) result.config.dataDir = HomeSubdir(env, "XDG_DATA_HOME", ".local/share");
+    if (result.config.stateDir.empty())
+        result.config.stateDir = HomeSubdir(env, "XDG_STATE_HOME", ".local/state");
+    if (result.config.dataDir.empty())
+        result.config.dataDir = HomeSubdir(env, "XDG_DATA_HOME", ".local/share");
     result.ok = true;
     return result;
 }

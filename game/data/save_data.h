@@ -5,11 +5,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "game/data/save_data_fields.h"
 
@@ -18,10 +17,10 @@ namespace game {
 // A constructed record holds 0 in every number and an empty name.
 struct SaveData {
 #define ZEDROAD_DECLARE_FIELD(type, name, newPlayer) type name{};
-  ZEDROAD_SAVE_DATA_FIELDS(ZEDROAD_DECLARE_FIELD)
+    ZEDROAD_SAVE_DATA_FIELDS(ZEDROAD_DECLARE_FIELD)
 #undef ZEDROAD_DECLARE_FIELD
 
-  bool operator==(const SaveData&) const = default;
+    bool operator==(const SaveData&) const = default;
 };
 
 #define ZEDROAD_COUNT_FIELD(type, name, newPlayer) +1
@@ -41,9 +40,9 @@ SaveData NewPlayerSaveData();
 nlohmann::json ToDocument(const SaveData& record);
 
 struct ConvertResult {
-  bool ok = false;
-  SaveData data;
-  std::string error;  // names the offending field when ok is false
+    bool ok = false;
+    SaveData data;
+    std::string error;  // names the offending field when ok is false
 };
 
 // Reads a document by field name. An absent field keeps its constructed value; a field of

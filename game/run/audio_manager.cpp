@@ -24,7 +24,9 @@ void SetVolume(const engine::Ref<engine::AudioSource>& player, float volume) {
 
 // ---- lifecycle
 
-void audioManager::Start() { backgroundmusic_Calistir(); }
+void audioManager::Start() {
+    backgroundmusic_Calistir();
+}
 
 // ---- volumes and music
 
@@ -36,18 +38,36 @@ void audioManager::SesAyarla() {
     SetVolume(backgroundmusic_battle, record.music_volume);
 }
 
-void audioManager::backgroundmusic_Calistir() { SwitchMusic(backgroundmusic_battle, backgroundmusic); }
-void audioManager::Battlearea_Calistir() { SwitchMusic(backgroundmusic, backgroundmusic_battle); }
+void audioManager::backgroundmusic_Calistir() {
+    SwitchMusic(backgroundmusic_battle, backgroundmusic);
+}
+void audioManager::Battlearea_Calistir() {
+    SwitchMusic(backgroundmusic, backgroundmusic_battle);
+}
 
 // ---- one-shots
 
-void audioManager::PatlamaCalistir() { PlayOnce(anases, patlamases); }
-void audioManager::CountDownCalistir() { PlayOnce(anases, countdown); }
-void audioManager::MermiCalistir() { PlayOnce(anases, mermi); }
-void audioManager::SuccessCalistir() { PlayOnce(anases, success); }
-void audioManager::Battle_Fail_Calistir() { PlayOnce(anases, battle_fail); }
-void audioManager::Battle_Success_Calistir() { PlayOnce(anases, battle_success); }
-void audioManager::Click_Calistir() { PlayOnce(anases, click_sound); }
+void audioManager::PatlamaCalistir() {
+    PlayOnce(anases, patlamases);
+}
+void audioManager::CountDownCalistir() {
+    PlayOnce(anases, countdown);
+}
+void audioManager::MermiCalistir() {
+    PlayOnce(anases, mermi);
+}
+void audioManager::SuccessCalistir() {
+    PlayOnce(anases, success);
+}
+void audioManager::Battle_Fail_Calistir() {
+    PlayOnce(anases, battle_fail);
+}
+void audioManager::Battle_Success_Calistir() {
+    PlayOnce(anases, battle_success);
+}
+void audioManager::Click_Calistir() {
+    PlayOnce(anases, click_sound);
+}
 
 void audioManager::RegisterOperations(engine::OperationBinder<audioManager>& ops) {
     ops.Add("SesAyarla", &audioManager::SesAyarla);

@@ -12,8 +12,12 @@ namespace game {
 
 // ---- operations
 
-void AutomaticAttack::StopEverything() { Saldiri_Aktif = false; }
-void AutomaticAttack::StartEverything() { Saldiri_Aktif = true; }
+void AutomaticAttack::StopEverything() {
+    Saldiri_Aktif = false;
+}
+void AutomaticAttack::StartEverything() {
+    Saldiri_Aktif = true;
+}
 
 engine::GameObject* AutomaticAttack::FindClosestEnemyByTag(const std::string& tag) {
     engine::GameObject* nearest = scene().FindNearestWithTag(tag, transform().position());
@@ -26,7 +30,9 @@ std::string AutomaticAttack::FindClosestEnemyByTagName(const std::string& tag) {
     return nearest != nullptr ? nearest->name() : std::string();
 }
 
-void AutomaticAttack::StartAttack() { StartRoutine(Attack()); }
+void AutomaticAttack::StartAttack() {
+    StartRoutine(Attack());
+}
 
 engine::Vec3 AutomaticAttack::MuzzlePosition(int muzzle) const {
     // Fewer than three muzzle points is a scene fault; such bullets leave from the car itself.
@@ -40,7 +46,8 @@ engine::Vec3 AutomaticAttack::MuzzlePosition(int muzzle) const {
 
 engine::Routine AutomaticAttack::Attack() {
     if (!closestEnemy) co_return;
-    const SaveData* record = DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    const SaveData* record =
+        DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
     if (CarFeatures::instance == nullptr || record == nullptr) co_return;
 
     const float bulletCount = CarFeatures::instance->Calculate_All_Bullet_Void();

@@ -29,11 +29,11 @@ public:
     static inline AutomaticAttack* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> mermispawn;  // muzzle points; three are used
-    engine::Ref<engine::GameObject> mermi;                   // bullet template
-    engine::Ref<engine::GameObject> closestEnemy;            // nearest target found this frame
-    float DelayTime = 3.0f;                                  // seconds until the next volley
-    bool Saldiri_Aktif = true;                               // firing enabled
-    int extra_bullet_from_click = 0;                         // bullets added by a bonus pickup
+    engine::Ref<engine::GameObject> mermi;                    // bullet template
+    engine::Ref<engine::GameObject> closestEnemy;             // nearest target found this frame
+    float DelayTime = 3.0f;                                   // seconds until the next volley
+    bool Saldiri_Aktif = true;                                // firing enabled
+    int extra_bullet_from_click = 0;                          // bullets added by a bonus pickup
 
     void StopEverything();
     void StartEverything();

@@ -15,14 +15,18 @@ constexpr std::string_view kEnemyTag = "Enemy";
 constexpr float kZeroDirection = 0.00001f;  // shorter directions count as zero
 }  // namespace
 
-void Bullet::FindClosestEnemyByTag(const std::string& tag) { Retarget(tag); }
+void Bullet::FindClosestEnemyByTag(const std::string& tag) {
+    Retarget(tag);
+}
 
 void Bullet::Retarget(std::string_view tag) {
     if (engine::GameObject* nearest = scene().FindNearestWithTag(tag, transform().position()))
         closestEnemy = nearest;
 }
 
-void Bullet::Kontrol() { Invoke("Kontrol2", kCheckDelay); }
+void Bullet::Kontrol() {
+    Invoke("Kontrol2", kCheckDelay);
+}
 
 void Bullet::Kontrol2() {
     const engine::GameObject* target = closestEnemy.Get();
@@ -57,7 +61,8 @@ void Bullet::Update() {
                 } else {
                     speed = MoveSpeed;
                 }
-                const engine::Vec3 direction = distance > kZeroDirection ? offset / distance : engine::Vec3{0.0f};
+                const engine::Vec3 direction =
+                    distance > kZeroDirection ? offset / distance : engine::Vec3{0.0f};
                 transform().SetPosition(transform().position() + direction * (speed * dt));
                 transform().LookAt(targetPosition);
             } else {

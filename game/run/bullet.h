@@ -20,11 +20,11 @@ public:
     static constexpr std::string_view kTypeName = "Bullet";
     static constexpr float kCheckDelay = 0.5f;
 
-    float Damage = 0.0f;     // dealt on contact
-    float MoveSpeed = 0.0f;  // full speed, units per second
-    float Distance = 0.0f;   // within this distance the bullet stops steering
+    float Damage = 0.0f;                           // dealt on contact
+    float MoveSpeed = 0.0f;                        // full speed, units per second
+    float Distance = 0.0f;                         // within this distance the bullet stops steering
     engine::Ref<engine::GameObject> closestEnemy;  // current target
-    bool aktif = false;      // the bullet is live
+    bool aktif = false;                            // the bullet is live
 
     // Re-targets to the nearest live object carrying `tag`; with none, the target stays.
     void FindClosestEnemyByTag(const std::string& tag);

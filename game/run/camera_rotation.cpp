@@ -2,7 +2,6 @@
 #include "game/run/camera_rotation.h"
 
 #include <cmath>
-
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/input.h"
@@ -75,7 +74,8 @@ void CameraRotation::LateUpdate() {
     y = glm::clamp(y - input.GetAxis("Mouse Y") * ySpeed * dt, minY, maxY);
     const engine::Quat orientation = engine::QuatFromEuler({y, x, 0.0f});
     transform().SetRotation(orientation);
-    transform().SetPosition(centre->transform().position() + orientation * engine::Vec3{0.0f, 0.0f, -distance});
+    transform().SetPosition(centre->transform().position() +
+                            orientation * engine::Vec3{0.0f, 0.0f, -distance});
 }
 
 }  // namespace game

@@ -14,11 +14,11 @@ public:
     static constexpr std::string_view kTypeName = "CameraRotation";
     static constexpr std::string_view kNoTargetWarning =
         "CameraOrbit script requires a target. Please assign a target in the Inspector.";
-    static constexpr float kEaseRate = 2.0f;            // share of the way back per second
-    static constexpr float kRestDistance = 0.01f;       // close enough to the resting position
-    static constexpr float kRestAngleDegrees = 0.1f;    // close enough to the resting orientation
+    static constexpr float kEaseRate = 2.0f;          // share of the way back per second
+    static constexpr float kRestDistance = 0.01f;     // close enough to the resting position
+    static constexpr float kRestAngleDegrees = 0.1f;  // close enough to the resting orientation
 
-    engine::Ref<engine::GameObject> target;           // centre of the orbit, set by the scene builder
+    engine::Ref<engine::GameObject> target;  // centre of the orbit, set by the scene builder
     float distance = 5.0f;
     float xSpeed = 120.0f;
     float ySpeed = 80.0f;
@@ -27,7 +27,7 @@ public:
     float maxX = 30.0f;
     float minY = -30.0f;  // pitch limits, absolute
     float maxY = 30.0f;
-    bool isTurnActive = true;                          // the garage switches orbiting off
+    bool isTurnActive = true;                         // the garage switches orbiting off
     engine::Ref<engine::GameObject> firstcamera_pos;  // resting place, set by the scene builder
 
     void Start() override;

@@ -49,7 +49,8 @@ float CarFeatures::Calculate_All_Defense_Void() {
 float CarFeatures::Calculate_All_Bullet_Void() {
     const SaveData* record = LiveRecord();
     if (record == nullptr) return 0.0f;
-    const int pickup = AutomaticAttack::instance != nullptr ? AutomaticAttack::instance->extra_bullet_from_click : 0;
+    const int pickup =
+        AutomaticAttack::instance != nullptr ? AutomaticAttack::instance->extra_bullet_from_click : 0;
     const float sum = record->Bullet_Multiple + Bonuses().bullet;
     return sum + static_cast<float>(pickup);
 }
@@ -61,8 +62,12 @@ float CarFeatures::Calculate_Enemy_All_Attack_Void(float damage, float temporary
 
 // ---- battle hold and effects
 
-void CarFeatures::Stop_Everything() { stop_everything = true; }
-void CarFeatures::Start_Everything() { stop_everything = false; }
+void CarFeatures::Stop_Everything() {
+    stop_everything = true;
+}
+void CarFeatures::Start_Everything() {
+    stop_everything = false;
+}
 
 void CarFeatures::CarLevelUpEffect() {
     PlaceTimedCopy(scene(), Car_Level_Up_Particle, transform().position() + engine::Vec3{0.0f, 1.0f, 0.0f},
@@ -78,7 +83,8 @@ void CarFeatures::Awake() {
 
 void CarFeatures::Update() {
     if (stop_everything) return;
-    transform().Translate(engine::Vec3{0.0f, 0.0f, kDriveSpeed * scene().time().deltaTime()}, engine::Space::World);
+    transform().Translate(engine::Vec3{0.0f, 0.0f, kDriveSpeed * scene().time().deltaTime()},
+                          engine::Space::World);
 }
 
 void CarFeatures::RegisterOperations(engine::OperationBinder<CarFeatures>& ops) {

@@ -17,7 +17,7 @@ namespace game {
 class CarFeatures : public InstanceComponent<CarFeatures> {
 public:
     static constexpr std::string_view kTypeName = "CarFeatures";
-    static constexpr float kDriveSpeed = 5.0f;            // units per second along +z
+    static constexpr float kDriveSpeed = 5.0f;  // units per second along +z
     static constexpr float kLevelUpEffectLifetime = 2.0f;
 
     engine::Ref<engine::GameObject> Car_Level_Up_Particle;  // template

@@ -27,7 +27,9 @@ void CarHealth::Max_Health_Guncelle() {
     }
 }
 
-void CarHealth::OffSlider() { ShowSlider(false); }
+void CarHealth::OffSlider() {
+    ShowSlider(false);
+}
 
 void CarHealth::Guncelle() {
     if (engine::Slider* bar = health_Slider.Get()) bar->SetValue(Car_Health);
@@ -46,7 +48,9 @@ void CarHealth::DamageTaken(float TakenDamage) {
     if (Car_Health <= 0.0f && arena != nullptr) arena->Send_Notif(2.0f);
 }
 
-void CarHealth::Start() { OffSlider(); }
+void CarHealth::Start() {
+    OffSlider();
+}
 
 void CarHealth::RegisterOperations(engine::OperationBinder<CarHealth>& ops) {
     ops.Add("Max_Health_Guncelle", &CarHealth::Max_Health_Guncelle);

@@ -24,7 +24,8 @@ engine::GameObject* Live(const std::vector<engine::Ref<engine::GameObject>>& lis
 std::vector<engine::Vec3> PositionsOf(const std::vector<engine::Ref<engine::GameObject>>& list) {
     std::vector<engine::Vec3> positions;
     positions.reserve(list.size());
-    for (const auto& object : list) positions.push_back(object ? object->transform().position() : engine::Vec3{0.0f});
+    for (const auto& object : list)
+        positions.push_back(object ? object->transform().position() : engine::Vec3{0.0f});
     return positions;
 }
 
@@ -82,13 +83,16 @@ void RoadManager::BuildingGuncelle(int whichbuilding) {
     engine::GameObject* behind = Live(Buildings, (whichbuilding + kBuildingCount - 1) % kBuildingCount);
     if (reference != nullptr) {
         const engine::Vec3 at = reference->transform().position();
-        if (behind != nullptr) behind->transform().SetPosition({at.x, at.y, lastbuildingpos.z + kBuildingJump});
+        if (behind != nullptr)
+            behind->transform().SetPosition({at.x, at.y, lastbuildingpos.z + kBuildingJump});
         lastbuildingpos = reference->transform().position();
     }
     Invoke("OnceDuzenle", kBuildingHoldSeconds);
 }
 
-void RoadManager::OnceDuzenle() { once = false; }
+void RoadManager::OnceDuzenle() {
+    once = false;
+}
 
 void RoadManager::ResetAll() {
     RestorePositions(Buildings, initialBuildingPositions);

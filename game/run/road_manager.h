@@ -19,8 +19,8 @@ public:
     static constexpr std::string_view kTypeName = "RoadManager";
     static constexpr int kRoadCount = 4;
     static constexpr int kBuildingCount = 3;
-    static constexpr float kRoadJump = 209.0f;       // four segments' length, along +z
-    static constexpr float kBuildingJump = 330.0f;   // three groups' length, along +z
+    static constexpr float kRoadJump = 209.0f;      // four segments' length, along +z
+    static constexpr float kBuildingJump = 330.0f;  // three groups' length, along +z
     static constexpr float kBuildingHoldSeconds = 1.0f;
     // Marker tags: road markers 0 to 3, building markers 0 to 2.
     static constexpr std::array<std::string_view, kRoadCount> kRoadTags{"road", "road1", "road2", "road3"};

@@ -50,7 +50,9 @@ void ZombieClass::Awake() {
     HealthBarSet();
 }
 
-void ZombieClass::OnDestroy() { zombie_IsDead = true; }
+void ZombieClass::OnDestroy() {
+    zombie_IsDead = true;
+}
 
 // ---- health bar and label
 
@@ -71,9 +73,13 @@ void ZombieClass::Guncelle() {
     ShowCarName();
 }
 
-void ZombieClass::FirstHealtTakeFor_enemy() { First_health = Health; }
+void ZombieClass::FirstHealtTakeFor_enemy() {
+    First_health = Health;
+}
 
-void ZombieClass::Destroy_Automatically() { scene().Destroy(gameObject(), kLifetimeSeconds); }
+void ZombieClass::Destroy_Automatically() {
+    scene().Destroy(gameObject(), kLifetimeSeconds);
+}
 
 // ---- rewards
 
@@ -81,10 +87,12 @@ void ZombieClass::TotalUpdates() {
     const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     // 32-bit floats throughout, in the order of the formula.
-    Total_Gold = record->coin_2x *
-                 (Given_Gold + record->Coin_Increase_From_Monster + static_cast<float>(extra_coin_from_click)) *
-                 static_cast<float>(extra_coin_from_click_reklam);
-    Total_score = record->score_2x * (Given_score + record->skorbonus + static_cast<float>(extra_rank_from_click));
+    Total_Gold =
+        record->coin_2x *
+        (Given_Gold + record->Coin_Increase_From_Monster + static_cast<float>(extra_coin_from_click)) *
+        static_cast<float>(extra_coin_from_click_reklam);
+    Total_score =
+        record->score_2x * (Given_score + record->skorbonus + static_cast<float>(extra_rank_from_click));
 }
 
 // ---- damage
@@ -154,7 +162,8 @@ void ZombieClass::EndBody() {
     scene().Destroy(gameObject(), kRemovalAfterDeathSeconds);
 }
 
-void ZombieClass::PlaceEffect(const engine::Ref<engine::GameObject>& effect, engine::Vec3 offset, float lifetime) {
+void ZombieClass::PlaceEffect(const engine::Ref<engine::GameObject>& effect, engine::Vec3 offset,
+                              float lifetime) {
     const engine::GameObject* original = effect.Get();
     if (original == nullptr) return;
     engine::GameObject& copy =

@@ -36,7 +36,8 @@ ChaseTargetCache chaseTargetCache;
 
 engine::Vec3 ChaseTargetPosition(const engine::GameObject& target, std::int64_t frame) {
     ChaseTargetCache& cache = chaseTargetCache;
-    if (cache.frame != frame || cache.slot != target.refSlot() || cache.generation != target.refGeneration()) {
+    if (cache.frame != frame || cache.slot != target.refSlot() ||
+        cache.generation != target.refGeneration()) {
         cache = {frame, target.refSlot(), target.refGeneration(), target.transform().position()};
     }
     return cache.position;
@@ -76,8 +77,9 @@ void MovePortal(engine::Transform& portal, const engine::Transform& zombie, engi
     const engine::Vec3 scale = zombie.localScale();
     const engine::Vec3 local = glm::inverse(zombie.localRotation()) * step;
     auto div = [](float a, float b) { return b == 0.0f ? 0.0f : a / b; };
-    portal.SetLocalPosition(portal.localPosition() +
-                            engine::Vec3{div(local.x, scale.x), div(local.y, scale.y), div(local.z, scale.z)});
+    portal.SetLocalPosition(portal.localPosition() + engine::Vec3{div(local.x, scale.x),
+                                                                  div(local.y, scale.y),
+                                                                  div(local.z, scale.z)});
 }
 
 void DestroyIfPresent(engine::Scene& scene, const engine::Ref<engine::GameObject>& object) {

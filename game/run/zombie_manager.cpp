@@ -27,7 +27,9 @@ void DestroyAllTagged(engine::Scene& scene, std::string_view tag) {
 
 // ---- lifecycle
 
-void ZombieManager::Awake() { instance = this; }
+void ZombieManager::Awake() {
+    instance = this;
+}
 
 void ZombieManager::Start() {
     Stop_Everything = false;
@@ -70,9 +72,13 @@ void ZombieManager::ZombieBossSpawnManager() {
     Zombie_Boss_Spawn_Timer = kBossSpawnSeconds;
 }
 
-void ZombieManager::EkstraZombie(int how_many) { SpawnRegular(how_many); }
+void ZombieManager::EkstraZombie(int how_many) {
+    SpawnRegular(how_many);
+}
 
-void ZombieManager::EkstraZombie_Boss(int how_many) { SpawnBosses(how_many); }
+void ZombieManager::EkstraZombie_Boss(int how_many) {
+    SpawnBosses(how_many);
+}
 
 void ZombieManager::StopEverything() {
     Stop_Everything = true;
@@ -102,7 +108,8 @@ int ZombieManager::BossIndexForLevel(float level) const {
 engine::Vec3 ZombieManager::DrawSpawnPosition() const {
     const int count = static_cast<int>(Zombie_Spawn_Pos.size());
     auto coordinate = [&](int axis) {
-        const engine::GameObject* point = Zombie_Spawn_Pos[static_cast<std::size_t>(Random::Range(count))].Get();
+        const engine::GameObject* point =
+            Zombie_Spawn_Pos[static_cast<std::size_t>(Random::Range(count))].Get();
         return point != nullptr ? point->transform().position()[axis] : 0.0f;
     };
     const float x = coordinate(0);

@@ -27,7 +27,8 @@ std::unique_ptr<GameSession> GameSession::Create(SessionOptions options, std::st
         services.credentialsPath = session->config_.stateDir + "/credentials.json";
         services.gamesPlayerId = session->config_.gamesPlayerId;
         services.googleEmail = session->config_.googleEmail;
-        session->server_ = std::make_unique<platform::ServerServices>(platform::MakeServerServices(services, queue));
+        session->server_ =
+            std::make_unique<platform::ServerServices>(platform::MakeServerServices(services, queue));
         session->services_ = session->server_->view;
     }
     engine::Scene& scene = *session->scene_;
@@ -71,7 +72,8 @@ void GameSession::Quit(std::chrono::milliseconds flushTimeout) {
     const auto deadline = std::chrono::steady_clock::now() + flushTimeout;
     // Completions may start follow-up operations (a queued write after the one in flight).
     while (OutsideBusy() && std::chrono::steady_clock::now() < deadline) {
-        WaitForOutside(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()));
+        WaitForOutside(std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now()));
         scene_->completions().Drain();
     }
 }

@@ -15,12 +15,12 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
+using engine::Vec2;
 using ui_parts::kButtonColor;
 using ui_parts::kCloseColor;
 using ui_parts::kInfoColor;
 using ui_parts::kPanelColor;
 using ui_parts::kRowColor;
-using engine::Vec2;
 
 // ---- look
 

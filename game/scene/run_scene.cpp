@@ -224,7 +224,8 @@ void BuildCameras(engine::Scene& scene, const Content& content, RunScene& run) {
     engine::GameObject& target = Child(scene, *run.car, "OrbitTarget", c.orbitTarget);
     engine::GameObject& rest = Child(scene, *run.car, "OrbitRest", c.orbitRest);
     rest.transform().LookAt(target.transform().position());
-    run.orbitCamera = &BuildCamera(scene, "OrbitCamera", car + c.orbitRest, car + c.orbitTarget, c.fieldOfView);
+    run.orbitCamera =
+        &BuildCamera(scene, "OrbitCamera", car + c.orbitRest, car + c.orbitTarget, c.fieldOfView);
     // The player looks through the orbit camera: it rests behind the car and swings on a held drag.
     run.orbitCamera->SetTag(engine::Camera::kMainCameraTag);
     run.orbitRest = &rest;

@@ -15,13 +15,13 @@
 #include "game/data/data_manager.h"
 #include "game/data/format_number.h"
 #include "game/garage/car_select.h"
-#include "game/online/siralama.h"
-#include "game/run/audio_manager.h"
-#include "game/run/rehber.h"
-#include "game/run/zombie_manager.h"
-#include "game/run/hint_manager.h"
 #include "game/online/friend_system.h"
 #include "game/online/friends_ui.h"
+#include "game/online/siralama.h"
+#include "game/run/audio_manager.h"
+#include "game/run/hint_manager.h"
+#include "game/run/rehber.h"
+#include "game/run/zombie_manager.h"
 #include "game/scene/battle_scene.h"
 #include "game/scene/garage_ui.h"
 #include "game/scene/main_ui.h"
@@ -70,7 +70,8 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
     auto& loginObject = scene.CreateGameObject("FirebaseLogin");
     auto& login = loginObject.AddComponent<FirebaseLogin>();
 
-    engine::GameObject& panel = Panel(scene, canvas, "SignIn", {{0, 0}, {1080, 1920}}, kBackdrop).gameObject();
+    engine::GameObject& panel =
+        Panel(scene, canvas, "SignIn", {{0, 0}, {1080, 1920}}, kBackdrop).gameObject();
     Label(scene, panel, "Title", "ZEDROAD", {{0, -384}, {900, 160}}, 96);
     Button(scene, panel, "Anonymous", "Play as guest", {{0, 96}, {640, 120}}, kButton, &login,
            "SignInAnonymouslyAsync");
@@ -92,8 +93,8 @@ void BuildTutorial(engine::Scene& scene, engine::GameObject& canvas, engine::Gam
     TutorialParts parts = FindTutorialParts(scene);
     parts.car = run.car;
     parts.meteor = specials.guidePickup;
-    BuildTutorialInterface(scene, canvas, *managers.GetComponent<Rehber>(), *managers.GetComponent<Hint_Manager>(),
-                           tutorial.content, parts);
+    BuildTutorialInterface(scene, canvas, *managers.GetComponent<Rehber>(),
+                           *managers.GetComponent<Hint_Manager>(), tutorial.content, parts);
 }
 
 }  // namespace
@@ -118,11 +119,13 @@ void BuildScene(engine::Scene& scene, const Config& config, const Content& conte
     BuildRankingInterface(scene, canvasObject, *managers.GetComponent<Sıralama>());
     BuildFriendsInterface(scene, canvasObject, *managers.GetComponent<FriendsUI>(),
                           *managers.GetComponent<FriendSystem>());
-    BuildBattleArena(scene, canvasObject, managers,
-                     {run.car, run.roads, run.buildings, &content.car, run.templates.blood, run.templates.death});
+    BuildBattleArena(
+        scene, canvasObject, managers,
+        {run.car, run.roads, run.buildings, &content.car, run.templates.blood, run.templates.death});
     const SpecialsParts specials = BuildSpecials(scene, canvasObject);
     BuildGarage(scene, canvasObject, *run.car, *managers.GetComponent<Car_Select>());
-    BuildSettingsInterface(scene, canvasObject, *managers.GetComponent<settings>(), {.camera = run.orbitRest});
+    BuildSettingsInterface(scene, canvasObject, *managers.GetComponent<settings>(),
+                           {.camera = run.orbitRest});
     BuildTutorial(scene, canvasObject, managers, run, specials);
     BuildSignIn(scene, canvasObject);
 }

@@ -250,8 +250,8 @@ void UIManager::RefreshMainNumbers(const SaveData& r) {
     };
     std::size_t slot = 0;
     for (const MainNumber& number : numbers)
-        PutNumber(SlotOf(shownMain_, slot++), this->*number.widget, static_cast<int>(number.form), number.value,
-                  0.0f, false, number.prefix, number.suffix);
+        PutNumber(SlotOf(shownMain_, slot++), this->*number.widget, static_cast<int>(number.form),
+                  number.value, 0.0f, false, number.prefix, number.suffix);
     Put(Character_Name_text, r.character_name);
     if (CarFeatures* car = CarFeatures::instance) {
         const std::pair<TextRef UIManager::*, float> totals[] = {
@@ -261,20 +261,20 @@ void UIManager::RefreshMainNumbers(const SaveData& r) {
             {&UIManager::Car_All_bullet, car->Calculate_All_Bullet_Void()},
         };
         for (const auto& [widget, value] : totals)
-            PutNumber(SlotOf(shownMain_, slot++), this->*widget, static_cast<int>(Form::GroupedInteger), value,
-                      0.0f, false);
+            PutNumber(SlotOf(shownMain_, slot++), this->*widget, static_cast<int>(Form::GroupedInteger),
+                      value, 0.0f, false);
     }
 }
 
-void UIManager::PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second, bool two,
-                          const char* prefix, const char* suffix) {
+void UIManager::PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second,
+                          bool two, const char* prefix, const char* suffix) {
     engine::Text* label = widget.Get();
     if (label == nullptr) return;
     const void* culture = &Culture::Current();
     const std::uint32_t firstBits = std::bit_cast<std::uint32_t>(first);
     const std::uint32_t secondBits = two ? std::bit_cast<std::uint32_t>(second) : 0;
-    if (shown.form == form && shown.first == firstBits && shown.second == secondBits && shown.culture == culture &&
-        label->text == shown.text)
+    if (shown.form == form && shown.first == firstBits && shown.second == secondBits &&
+        shown.culture == culture && label->text == shown.text)
         return;
     std::string text = prefix + InForm(static_cast<Form>(form), first);
     if (two) text += "->" + InForm(static_cast<Form>(form), second);
@@ -600,7 +600,8 @@ void UIManager::DiamondItemThenRefresh(DiamondItem diamondItem) {
     if (record == nullptr || !CanBuyDiamondItem(*record, diamondItem)) return;
     // The zombie items announce themselves on the bonus information line first.
     const bool tenZombies = diamondItem == DiamondItem::TenZombies;
-    if (RandomSpecials* specials = RandomSpecials::instance; specials && (tenZombies || diamondItem == DiamondItem::FiveBosses)) {
+    if (RandomSpecials* specials = RandomSpecials::instance;
+        specials && (tenZombies || diamondItem == DiamondItem::FiveBosses)) {
         specials->which = tenZombies ? kTenZombiesInformation : kFiveBossesInformation;
         specials->Information_Ac();
     }

@@ -166,8 +166,8 @@ private:
     void RefreshPreviewLines(const SaveData& record);
     // Writes prefix + first in its form + suffix, or with `two` the preview form
     // "first->second", unless `shown` says the label already shows it.
-    static void PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second, bool two,
-                          const char* prefix = "", const char* suffix = "");
+    static void PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second,
+                          bool two, const char* prefix = "", const char* suffix = "");
     void CoinUpgradeThenRefresh(CoinUpgrade upgrade);
     void DoublerThenRefresh(Doubler doubler);
     void DiamondItemThenRefresh(DiamondItem item);

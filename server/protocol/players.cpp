@@ -94,10 +94,9 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
 
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,
                        std::int64_t matchKey) {
-    SqlParams params = {name,       s.playtimeMinutes, s.language,       s.diamond,     s.health,
-                        s.attack,   s.defense,         s.bulletMultiple, s.attackSpeed, s.damage2x,
-                        s.whichCar, s.whichHat,        s.offlineW,       s.offlineL,    s.km,
-                        s.score,    s.offlinePts};
+    SqlParams params = {name,       s.playtimeMinutes, s.language,    s.diamond,  s.health,    s.attack,
+                        s.defense,  s.bulletMultiple,  s.attackSpeed, s.damage2x, s.whichCar,  s.whichHat,
+                        s.offlineW, s.offlineL,        s.km,          s.score,    s.offlinePts};
     // An indexed column is written only when its value changes: an upload then touches no
     // index it need not (offline points seldom change, the match key never after the first).
     // The usual upload (a new score, the same offline points, a match key given before) is

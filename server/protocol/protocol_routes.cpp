@@ -108,7 +108,7 @@ struct Changes {
         std::string name;
         double value;
     };
-    std::vector<BoardEntry> boards;        // the board entries it set
+    std::vector<BoardEntry> boards;       // the board entries it set
     std::vector<std::string> challenged;  // the players whose open challenges it changed
 
     void Clear() {

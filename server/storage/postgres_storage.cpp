@@ -71,7 +71,8 @@ public:
             SqlRow row;
             row.cells.reserve(resultRow.size());
             for (const auto& field : resultRow) {
-                row.cells.emplace_back(field.is_null() ? std::string() : std::string(field.c_str(), field.size()));
+                row.cells.emplace_back(field.is_null() ? std::string()
+                                                       : std::string(field.c_str(), field.size()));
             }
             rows.push_back(std::move(row));
         }

@@ -78,8 +78,8 @@ TEST_F(GameInputTest, PressAndReleaseOnAZombieTapsIt) {
     engine::GameObject* car = scene().Find("Car");
     ASSERT_NE(car, nullptr);
     const engine::GameObject& original = *game::ZombieManager::instance->Zombies[1].Get();
-    engine::GameObject& zombie =
-        scene().Instantiate(original, car->transform().position() + engine::Vec3{0.0f, 0.0f, 14.0f}, {1, 0, 0, 0});
+    engine::GameObject& zombie = scene().Instantiate(
+        original, car->transform().position() + engine::Vec3{0.0f, 0.0f, 14.0f}, {1, 0, 0, 0});
     Frames(70);
     ASSERT_EQ(zombie.tag(), "Enemy");
     auto* features = zombie.GetComponent<game::ZombieFeatures>();

@@ -124,8 +124,13 @@ protected:
     int RunGame(const std::vector<std::string>& gameArgs) {
         const fs::path statusFile = work / "status.txt";
         fs::remove(statusFile);
-        std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24",
-                                         "sh", "-c", "\"$0\" \"$@\"; echo $? > \"" + statusFile.string() + "\"",
+        std::vector<std::string> args = {"xvfb-run",
+                                         "-a",
+                                         "-s",
+                                         "-screen 0 1280x1024x24",
+                                         "sh",
+                                         "-c",
+                                         "\"$0\" \"$@\"; echo $? > \"" + statusFile.string() + "\"",
                                          binary};
         args.insert(args.end(), gameArgs.begin(), gameArgs.end());
         const std::vector<std::string> env = {

@@ -16,7 +16,9 @@ namespace {
 using engine::GameObject;
 using engine::Scene;
 
-bool LineAligned(const void* p) { return reinterpret_cast<std::uintptr_t>(p) % 64 == 0; }
+bool LineAligned(const void* p) {
+    return reinterpret_cast<std::uintptr_t>(p) % 64 == 0;
+}
 
 TEST(ObjectArena, ManyShortLivesReuseTheSameMemory) {
     Scene scene;

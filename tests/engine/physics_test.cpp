@@ -264,8 +264,8 @@ TEST_F(PhysicsTest, CrowdFarFromTheBulletsMeetsExactlyWhatBruteForceFinds) {
     std::uniform_real_distribution<float> unit(-1, 1), size(0.3f, 2.5f), along(-30.0f, 30.0f);
     std::vector<GameObject*> bullets, crowd;
     for (int i = 0; i < 30; ++i) {
-        GameObject& b = Sphere("b" + std::to_string(i), {unit(rng) * 3.0f, unit(rng), unit(rng) * 4.0f}, true, true,
-                               size(rng) * 0.4f);
+        GameObject& b = Sphere("b" + std::to_string(i), {unit(rng) * 3.0f, unit(rng), unit(rng) * 4.0f}, true,
+                               true, size(rng) * 0.4f);
         bullets.push_back(&b);
     }
     for (int i = 0; i < 600; ++i) {

@@ -349,20 +349,38 @@ TEST(SceneFind, NearestWithTagAgreesWithAScanThroughMovesParentsTagsAndRemovals)
         GameObject* o = pick();
         if (o == nullptr) continue;
         switch (next(10)) {
-            case 0: o->transform().SetPosition(gridPoint()); break;
-            case 1: o->transform().SetLocalPosition(gridPoint()); break;
-            case 2: o->transform().Translate({1.0f, 0.0f, 0.0f}, engine::Space::World); break;
+            case 0:
+                o->transform().SetPosition(gridPoint());
+                break;
+            case 1:
+                o->transform().SetLocalPosition(gridPoint());
+                break;
+            case 2:
+                o->transform().Translate({1.0f, 0.0f, 0.0f}, engine::Space::World);
+                break;
             case 3: {
                 GameObject* parent = next(4) != 0 ? nullptr : pick();  // mostly roots: the grid serves them
                 o->transform().SetParent(parent != nullptr ? &parent->transform() : nullptr, next(2) == 0);
                 break;
             }
-            case 4: o->SetTag(next(2) == 0 ? "Enemy" : "dead"); break;
-            case 5: o->SetActive(!o->activeSelf()); break;
-            case 6: scene.Destroy(*o); break;
-            case 8: o->transform().SetPosition({next(2) == 0 ? 1e30f : 0.0f, 0.0f, 5.0f}); break;
-            case 7: objects.emplace_back(&scene.Instantiate(*o, gridPoint(), Quat{1.0f, 0.0f, 0.0f, 0.0f})); break;
-            default: scene.Frame(0.02f); break;  // removals fall due
+            case 4:
+                o->SetTag(next(2) == 0 ? "Enemy" : "dead");
+                break;
+            case 5:
+                o->SetActive(!o->activeSelf());
+                break;
+            case 6:
+                scene.Destroy(*o);
+                break;
+            case 8:
+                o->transform().SetPosition({next(2) == 0 ? 1e30f : 0.0f, 0.0f, 5.0f});
+                break;
+            case 7:
+                objects.emplace_back(&scene.Instantiate(*o, gridPoint(), Quat{1.0f, 0.0f, 0.0f, 0.0f}));
+                break;
+            default:
+                scene.Frame(0.02f);
+                break;  // removals fall due
         }
         for (int search = 0; search < 3; ++search) {  // later searches after a change use the grid
             const Vec3 origin = gridPoint();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/scene.h"
@@ -91,9 +90,9 @@ TEST(Transform, TranslateRotateAndLookAt) {
 // for every way of facing, backwards and nearly straight up included, at any length.
 TEST(Transform, LookRotationAgreesWithTheAxesMatrix) {
     const Vec3 directions[] = {
-        {0.0f, 0.0f, 1.0f},     {0.0f, 0.0f, -1.0f},       {1.0f, 0.0f, 0.0f},      {-3.0f, 0.0f, 0.0f},
-        {0.2f, -0.1f, -40.0f},  {-0.0001f, 0.0f, -2.0f},   {5.0f, 2.0f, 0.0001f},   {-7.0f, -3.0f, 0.5f},
-        {0.001f, 1.0f, 0.002f}, {0.0f, -1.0f, 1e-7f},      {0.0f, 2.0f, 0.0f},      {3e-5f, -2e-5f, -1e-5f},
+        {0.0f, 0.0f, 1.0f},     {0.0f, 0.0f, -1.0f},      {1.0f, 0.0f, 0.0f},    {-3.0f, 0.0f, 0.0f},
+        {0.2f, -0.1f, -40.0f},  {-0.0001f, 0.0f, -2.0f},  {5.0f, 2.0f, 0.0001f}, {-7.0f, -3.0f, 0.5f},
+        {0.001f, 1.0f, 0.002f}, {0.0f, -1.0f, 1e-7f},     {0.0f, 2.0f, 0.0f},    {3e-5f, -2e-5f, -1e-5f},
         {2e6f, 1e5f, -3e6f},    {-0.5f, 0.866f, -0.001f},
     };
     for (const Vec3 d : directions) {

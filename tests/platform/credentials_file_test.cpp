@@ -1,12 +1,11 @@
 // Tests of the remembered sign-in file: private modes, round trip, damaged files, default path.
 #include "platform/credentials_file.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/private_files.h"
 #include "stub_server.h"
@@ -20,7 +19,9 @@ mode_t ModeOf(const std::string& path) {
     return info.st_mode & 0777;
 }
 
-void WriteText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
 
 TEST(CredentialsFileTest, SavedFileIsPrivateAndRoundTrips) {
     platform_test::TempDir dir;
@@ -38,7 +39,8 @@ TEST(CredentialsFileTest, SavedFileIsPrivateAndRoundTrips) {
     EXPECT_EQ(loaded->refreshToken, "refresh-secret");
 
     // A second save replaces the file and keeps it private.
-    ASSERT_FALSE(SaveCredentials(path, RememberedSignIn{User{"uid-8", "", "", false, true}, "r2"}).has_value());
+    ASSERT_FALSE(
+        SaveCredentials(path, RememberedSignIn{User{"uid-8", "", "", false, true}, "r2"}).has_value());
     EXPECT_EQ(ModeOf(path), 0600);
     EXPECT_EQ(LoadCredentials(path)->user.uid, "uid-8");
 
@@ -80,7 +82,8 @@ TEST(CredentialsFileTest, DamagedOrIncompleteFilesMeanNoRememberedUser) {
 TEST(CredentialsFileTest, SaveFailsAsAValueWhereNoDirectoryCanBeMade) {
     platform_test::TempDir dir;
     WriteText(dir.Path() + "/file", "x");
-    const auto error = SaveCredentials(dir.Path() + "/file/credentials.json", RememberedSignIn{User{"u", "", "", false, true}, "r"});
+    const auto error = SaveCredentials(dir.Path() + "/file/credentials.json",
+                                       RememberedSignIn{User{"u", "", "", false, true}, "r"});
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->type, "FileError");
     EXPECT_TRUE(SaveCredentials("", RememberedSignIn{User{"u", "", "", false, true}, "r"}).has_value());

@@ -16,7 +16,8 @@ protected:
             response.set_content("GET " + request.get_header_value("X-Test"), "text/plain");
         });
         server.Post("/echo", [](const httplib::Request& request, httplib::Response& response) {
-            response.set_content("POST " + request.get_header_value("Content-Type") + " " + request.body, "text/plain");
+            response.set_content("POST " + request.get_header_value("Content-Type") + " " + request.body,
+                                 "text/plain");
         });
         server.Put("/echo", [](const httplib::Request& request, httplib::Response& response) {
             response.status = 201;
@@ -29,7 +30,9 @@ protected:
         thread.join();
     }
 
-    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+    std::string Url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port) + path;
+    }
 
     HttpResponse Run(HttpRequest request) {
         std::optional<HttpResponse> response;
@@ -52,7 +55,8 @@ TEST_F(CurlHttpClientTest, CarriesMethodHeadersAndBody) {
         std::string body;
     } cases[] = {
         {HttpRequest{"GET", Url("/echo"), {{"X-Test", "hello"}}, "", ""}, 200, "GET hello"},
-        {HttpRequest{"POST", Url("/echo"), {}, "{\"a\":1}", "application/json"}, 200, "POST application/json {\"a\":1}"},
+        {HttpRequest{"POST", Url("/echo"), {}, "{\"a\":1}", "application/json"}, 200,
+         "POST application/json {\"a\":1}"},
         {HttpRequest{"PUT", Url("/echo"), {}, "raw text", "text/plain"}, 201, "PUT raw text"},
         {HttpRequest{"GET", Url("/missing"), {}, "", ""}, 404, ""},
     };
@@ -66,7 +70,8 @@ TEST_F(CurlHttpClientTest, CarriesMethodHeadersAndBody) {
 
 TEST_F(CurlHttpClientTest, PostFormSendsEncodedFieldsInOrder) {
     std::optional<HttpResponse> response;
-    http.PostForm(Url("/echo"), {{"unity", "get rank"}, {"name", "ş&="}}, [&](HttpResponse r) { response = r; });
+    http.PostForm(Url("/echo"), {{"unity", "get rank"}, {"name", "ş&="}},
+                  [&](HttpResponse r) { response = r; });
     ASSERT_TRUE(platform_test::PumpUntil(queue, http, [&] { return response.has_value(); }));
     EXPECT_EQ(response->body, "POST application/x-www-form-urlencoded unity=get%20rank&name=%C5%9F%26%3D");
 }
@@ -102,7 +107,8 @@ TEST_F(CurlHttpClientTest, DroppedTransfersNeverCallBack) {
     bool called = false;
     {
         CurlHttpClient shortLived(queue);
-        shortLived.Request(HttpRequest{"GET", Url("/echo"), {}, "", ""}, [&](HttpResponse) { called = true; });
+        shortLived.Request(HttpRequest{"GET", Url("/echo"), {}, "", ""},
+                           [&](HttpResponse) { called = true; });
     }
     queue.Drain();
     EXPECT_FALSE(called);

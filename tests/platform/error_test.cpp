@@ -18,7 +18,8 @@ TEST(ErrorTest, FullTextNamesTypeMessageAndEveryInnerError) {
         {Error{"OnlyType", "", {}}, "OnlyType"},
         {middle, "DocumentError: write failed ---> TransportError: connection refused"},
         {Error{"Outer", "two causes", {middle, Error{"Other", "second", {}}}},
-         "Outer: two causes ---> DocumentError: write failed ---> TransportError: connection refused ---> Other: second"},
+         "Outer: two causes ---> DocumentError: write failed ---> TransportError: connection refused ---> "
+         "Other: second"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.error.FullText(), c.text);
 }

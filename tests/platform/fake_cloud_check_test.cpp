@@ -9,7 +9,8 @@ namespace {
 TEST(FakeCloudCheckTest, AnswersTheChosenStatusOnDrain) {
     engine::MainThreadQueue queue;
     FakeCloudCheck check(queue);
-    for (DependencyStatus status : {DependencyStatus::Available, DependencyStatus::UnavailableUpdaterequired}) {
+    for (DependencyStatus status :
+         {DependencyStatus::Available, DependencyStatus::UnavailableUpdaterequired}) {
         check.SetStatus(status);
         std::optional<DependencyStatus> answer;
         check.CheckAndFixDependencies([&](DependencyStatus s) { answer = s; });

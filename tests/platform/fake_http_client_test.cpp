@@ -11,7 +11,9 @@ TEST(FakeHttpClientTest, AnswersFromTheHandlerOnDrainAndRecordsRequests) {
     FakeHttpClient http(queue);
     std::optional<HttpResponse> refused, answered;
     http.PostForm("http://server/mortavel.php", {{"unity", "x"}}, [&](HttpResponse r) { refused = r; });
-    http.SetHandler([](const HttpRequest& request) { return HttpResponse{200, "got " + request.body, std::nullopt}; });
+    http.SetHandler([](const HttpRequest& request) {
+        return HttpResponse{200, "got " + request.body, std::nullopt};
+    });
     http.PostForm("http://server/mortavel.php", {{"unity", "y"}}, [&](HttpResponse r) { answered = r; });
     EXPECT_FALSE(refused.has_value());
     queue.Drain();

@@ -10,8 +10,10 @@ TEST(FakeRealtimeRecordsTest, KeepsRawTextPerPathAndFailsWhenSwitched) {
     engine::MainThreadQueue queue;
     FakeRealtimeRecords records(queue);
     std::vector<bool> results;
-    records.WriteRaw("users/u", R"({ "email": "a", "score": 0 })", [&](WriteResult r) { results.push_back(r.ok); });
-    records.WriteRaw("users/u", R"({ "email": "b", "score": 0 })", [&](WriteResult r) { results.push_back(r.ok); });
+    records.WriteRaw("users/u", R"({ "email": "a", "score": 0 })",
+                     [&](WriteResult r) { results.push_back(r.ok); });
+    records.WriteRaw("users/u", R"({ "email": "b", "score": 0 })",
+                     [&](WriteResult r) { results.push_back(r.ok); });
     records.SetWriteFailure(Error{"Offline", "no network", {}});
     records.WriteRaw("users/v", "{}", [&](WriteResult r) { results.push_back(r.ok); });
     EXPECT_TRUE(results.empty());

@@ -25,14 +25,19 @@ protected:
 
     // A games-platform code from the stub's development provider for `playerId`.
     std::string PlayGamesCode(const std::string& playerId) {
-        ServerGamesPlatform games(http, queue, ServerGamesPlatformConfig{stub.BaseUrl(), playerId, "Name " + playerId});
+        ServerGamesPlatform games(http, queue,
+                                  ServerGamesPlatformConfig{stub.BaseUrl(), playerId, "Name " + playerId});
         Await<SignInStatus>([&](SignInStatusCallback done) { games.Authenticate(done); });
-        return Await<std::string>([&](ServerCodeCallback done) { games.RequestServerSideAccess(false, done); });
+        return Await<std::string>(
+            [&](ServerCodeCallback done) { games.RequestServerSideAccess(false, done); });
     }
 
     std::string GoogleToken(const std::string& email) {
-        HttpRequest request{"POST", stub.BaseUrl() + "/v1/dev/google/token", {},
-                            nlohmann::json{{"email", email}, {"name", "G"}}.dump(), "application/json"};
+        HttpRequest request{"POST",
+                            stub.BaseUrl() + "/v1/dev/google/token",
+                            {},
+                            nlohmann::json{{"email", email}, {"name", "G"}}.dump(),
+                            "application/json"};
         const auto response = Await<HttpResponse>([&](HttpCallback done) { http.Request(request, done); });
         return nlohmann::json::parse(response.body)["idToken"].get<std::string>();
     }
@@ -43,7 +48,9 @@ protected:
             std::optional<Error> error;
         };
         const auto outcome = Await<Outcome>([&](std::function<void(Outcome)> done) {
-            auth.GetIdToken([done](std::optional<std::string> t, std::optional<Error> e) { done(Outcome{t, e}); });
+            auth.GetIdToken([done](std::optional<std::string> t, std::optional<Error> e) {
+                done(Outcome{t, e});
+            });
         });
         if (error) *error = outcome.error;
         return outcome.token;
@@ -89,7 +96,8 @@ TEST_F(ServerAuthServiceTest, RememberedSignInIsRestoredAtOnceAndRefreshedOnFirs
     // Two requests while no token is held share one refresh; a fresh token is then reused.
     int answered = 0;
     for (int i = 0; i < 2; ++i)
-        restored->GetIdToken([&](std::optional<std::string> token, std::optional<Error>) { answered += token ? 1 : 0; });
+        restored->GetIdToken(
+            [&](std::optional<std::string> token, std::optional<Error>) { answered += token ? 1 : 0; });
     ASSERT_TRUE(Pump([&] { return answered == 2; }));
     EXPECT_EQ(stub.RefreshCount(), refreshesBefore + 1);
     EXPECT_TRUE(Token(*restored).has_value());
@@ -111,22 +119,25 @@ TEST_F(ServerAuthServiceTest, CredentialSignInsGiveTheProvidersAccountOrAnError)
     int notifications = 0;
     auth->SubscribeStateChanged([&] { ++notifications; });
 
-    const AuthResult games = Await<AuthResult>(
-        [&](AuthCallback done) { auth->SignInWithCredential(PlayGamesCredential(PlayGamesCode("p1")), done); });
+    const AuthResult games = Await<AuthResult>([&](AuthCallback done) {
+        auth->SignInWithCredential(PlayGamesCredential(PlayGamesCode("p1")), done);
+    });
     ASSERT_TRUE(games.Succeeded());
     EXPECT_FALSE(games.user.isAnonymous);
     EXPECT_EQ(games.user.displayName, "Name p1");
 
-    const AuthResult google = Await<AuthResult>(
-        [&](AuthCallback done) { auth->SignInWithCredential(GoogleCredential(GoogleToken("g@example.com")), done); });
+    const AuthResult google = Await<AuthResult>([&](AuthCallback done) {
+        auth->SignInWithCredential(GoogleCredential(GoogleToken("g@example.com")), done);
+    });
     ASSERT_TRUE(google.Succeeded());
     EXPECT_EQ(google.user.email, "g@example.com");
     EXPECT_NE(google.user.uid, games.user.uid);
     EXPECT_EQ(auth->CurrentUser()->uid, google.user.uid);
 
     // The same games-platform player signs in to the same account again.
-    const AuthResult again = Await<AuthResult>(
-        [&](AuthCallback done) { auth->SignInWithCredential(PlayGamesCredential(PlayGamesCode("p1")), done); });
+    const AuthResult again = Await<AuthResult>([&](AuthCallback done) {
+        auth->SignInWithCredential(PlayGamesCredential(PlayGamesCode("p1")), done);
+    });
     EXPECT_EQ(again.user.uid, games.user.uid);
     ASSERT_TRUE(Pump([&] { return notifications == 3; }));
 
@@ -158,8 +169,9 @@ TEST_F(ServerAuthServiceTest, LinkingKeepsTheIdentifierWithoutAStateChange) {
 
     // Signing in through that player later reaches the same account.
     auth->SignOut();
-    const AuthResult later = Await<AuthResult>(
-        [&](AuthCallback done) { auth->SignInWithCredential(PlayGamesCredential(PlayGamesCode("p2")), done); });
+    const AuthResult later = Await<AuthResult>([&](AuthCallback done) {
+        auth->SignInWithCredential(PlayGamesCredential(PlayGamesCode("p2")), done);
+    });
     EXPECT_EQ(later.user.uid, anonymous.uid);
 }
 
@@ -170,13 +182,15 @@ TEST_F(ServerAuthServiceTest, LinkFailuresAreErrorValues) {
                 }).Succeeded());
 
     auto other = MakeAuth();
-    const AuthResult noUser = Await<AuthResult>(
-        [&](AuthCallback done) { other->SignOut(), other->LinkWithCredential(PlayGamesCredential("x"), done); });
+    const AuthResult noUser = Await<AuthResult>([&](AuthCallback done) {
+        other->SignOut(), other->LinkWithCredential(PlayGamesCredential("x"), done);
+    });
     EXPECT_TRUE(noUser.error.has_value());
 
     const User anonymous = SignInAnonymously(*other).user;
-    const AuthResult taken = Await<AuthResult>(
-        [&](AuthCallback done) { other->LinkWithCredential(PlayGamesCredential(PlayGamesCode("p3")), done); });
+    const AuthResult taken = Await<AuthResult>([&](AuthCallback done) {
+        other->LinkWithCredential(PlayGamesCredential(PlayGamesCode("p3")), done);
+    });
     ASSERT_TRUE(taken.error.has_value());
     EXPECT_NE(taken.error->FullText().find("409"), std::string::npos) << taken.error->FullText();
     EXPECT_EQ(*other->CurrentUser(), anonymous);

@@ -36,9 +36,11 @@ TEST_F(ServerDocumentStoreTest, OperationsOnOneDocumentCompleteInCallOrderWithTh
     nlohmann::json record = {{"Coin", 10}, {"character_name", "new_player"}};
 
     store.Read("players", uid, [&](ReadResult r) { order.push_back("read"), before = r; });
-    store.Write("players", uid, record, [&](WriteResult w) { order.push_back(w.ok ? "write" : "write failed"); });
+    store.Write("players", uid, record,
+                [&](WriteResult w) { order.push_back(w.ok ? "write" : "write failed"); });
     record["Coin"] = 20;  // the game changes its record again before the first write is sent
-    store.Write("players", uid, record, [&](WriteResult w) { order.push_back(w.ok ? "write" : "write failed"); });
+    store.Write("players", uid, record,
+                [&](WriteResult w) { order.push_back(w.ok ? "write" : "write failed"); });
     record["Coin"] = 999;
     store.Read("players", uid, [&](ReadResult r) { order.push_back("read"), after = r; });
     EXPECT_TRUE(order.empty());
@@ -98,10 +100,10 @@ TEST_F(ServerDocumentStoreTest, UnreachableServerFailsEveryQueuedOperationInOrde
     SignIn();
     ServerDocumentStore unreachable(http, auth, queue, UnreachableUrl());
     std::vector<std::string> failures;
-    unreachable.Write("players", uid, {{"Coin", 1}}, [&](WriteResult w) {
-        failures.push_back(w.error ? w.error->FullText() : "ok");
-    });
-    unreachable.Read("players", uid, [&](ReadResult r) { failures.push_back(r.error ? r.error->FullText() : "ok"); });
+    unreachable.Write("players", uid, {{"Coin", 1}},
+                      [&](WriteResult w) { failures.push_back(w.error ? w.error->FullText() : "ok"); });
+    unreachable.Read("players", uid,
+                     [&](ReadResult r) { failures.push_back(r.error ? r.error->FullText() : "ok"); });
     ASSERT_TRUE(Pump([&] { return failures.size() == 2; }));
     for (const auto& text : failures) EXPECT_NE(text.find("TransportError"), std::string::npos) << text;
 }

@@ -18,7 +18,8 @@ protected:
         });
     }
     std::string Code(GamesPlatform& games) {
-        return Await<std::string>([&](ServerCodeCallback done) { games.RequestServerSideAccess(false, done); });
+        return Await<std::string>(
+            [&](ServerCodeCallback done) { games.RequestServerSideAccess(false, done); });
     }
 };
 
@@ -29,8 +30,8 @@ TEST_F(ServerGamesPlatformTest, CodeOfTheLocalPlayerSignsInToItsAccount) {
         ASSERT_EQ(Authenticate(games, manually), SignInStatus::Success);
         const std::string code = Code(games);
         ASSERT_FALSE(code.empty());
-        const AuthResult result =
-            Await<AuthResult>([&](AuthCallback done) { auth.SignInWithCredential(PlayGamesCredential(code), done); });
+        const AuthResult result = Await<AuthResult>(
+            [&](AuthCallback done) { auth.SignInWithCredential(PlayGamesCredential(code), done); });
         ASSERT_TRUE(result.Succeeded());
         EXPECT_EQ(result.user.displayName, "Kemal");
     }

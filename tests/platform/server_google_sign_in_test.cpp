@@ -11,8 +11,9 @@ class ServerGoogleSignInTest : public platform_test::ServerTest {
 protected:
     GoogleSignInResult SignIn(const std::string& url, const std::string& email) {
         ServerGoogleSignIn google(http, queue, ServerGoogleSignInConfig{url, email, "Zeynep"});
-        return Await<GoogleSignInResult>(
-            [&](GoogleSignInCallback done) { google.SignIn(GoogleSignInConfig{"web-client", true}, done); });
+        return Await<GoogleSignInResult>([&](GoogleSignInCallback done) {
+            google.SignIn(GoogleSignInConfig{"web-client", true}, done);
+        });
     }
 };
 

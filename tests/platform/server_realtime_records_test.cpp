@@ -34,11 +34,8 @@ TEST_F(ServerRealtimeRecordsTest, RefusedWritesAreErrorValues) {
         std::string path;
         std::string expected;
     } cases[] = {
-        {"users/someone-else", "403"},
-        {"", "InvalidArgument"},
-        {"users/", "InvalidArgument"},
-        {"users//x", "InvalidArgument"},
-        {"users/../x", "InvalidArgument"},
+        {"users/someone-else", "403"},   {"", "InvalidArgument"},           {"users/", "InvalidArgument"},
+        {"users//x", "InvalidArgument"}, {"users/../x", "InvalidArgument"},
     };
     for (const auto& c : cases) {
         const WriteResult result = WriteRaw(c.path, "{}");

@@ -28,7 +28,9 @@ TEST_F(ServerServicesTest, CheckSignInSaveAndLoadThroughTheServer) {
     config.gamesDisplayName = "Local";
     ServerServices services = MakeServerServices(config, queue);
     Services view = services.view;
-    auto pump = [&](const std::function<bool()>& done) { return platform_test::PumpUntil(queue, *view.http, done); };
+    auto pump = [&](const std::function<bool()>& done) {
+        return platform_test::PumpUntil(queue, *view.http, done);
+    };
 
     std::optional<DependencyStatus> status;
     view.cloudCheck->CheckAndFixDependencies([&](DependencyStatus s) { status = s; });

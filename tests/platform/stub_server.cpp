@@ -69,7 +69,8 @@ int StubServer::RequestCount(const std::string& path) const {
     return found == requestCounts_.end() ? 0 : found->second;
 }
 
-std::optional<nlohmann::json> StubServer::Document(const std::string& collection, const std::string& uid) const {
+std::optional<nlohmann::json> StubServer::Document(const std::string& collection,
+                                                   const std::string& uid) const {
     std::lock_guard lock(mutex_);
     const auto found = documents_.find(collection + "/" + uid);
     if (found == documents_.end()) return std::nullopt;
@@ -173,7 +174,8 @@ void StubServer::Routes() {
         const auto identity = Identity(ParseBody(request), displayName, email);
         if (!identity) return Fail(response, 401, "invalid code or token");
         const auto bound = identities_.find(*identity);
-        if (bound != identities_.end() && bound->second != *uid) return Fail(response, 409, "already linked elsewhere");
+        if (bound != identities_.end() && bound->second != *uid)
+            return Fail(response, 409, "already linked elsewhere");
         identities_[*identity] = *uid;
         Account& account = accounts_[*uid];
         account.isAnonymous = false;
@@ -190,52 +192,58 @@ void StubServer::Routes() {
         Reply(response, 200, NewSession(found->second));
     });
 
-    server_.Post("/v1/dev/playgames/code", [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
-        const nlohmann::json body = ParseBody(request);
-        const std::string code = "code-" + std::to_string(nextId_++);
-        codes_[code] = {Text(body, "playerId"), Text(body, "displayName")};
-        Reply(response, 200, {{"code", code}});
-    });
+    server_.Post("/v1/dev/playgames/code",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                     std::lock_guard lock(mutex_);
+                     const nlohmann::json body = ParseBody(request);
+                     const std::string code = "code-" + std::to_string(nextId_++);
+                     codes_[code] = {Text(body, "playerId"), Text(body, "displayName")};
+                     Reply(response, 200, {{"code", code}});
+                 });
 
-    server_.Post("/v1/dev/google/token", [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
-        const nlohmann::json body = ParseBody(request);
-        const std::string token = "google-" + std::to_string(nextId_++);
-        googleTokens_[token] = {Text(body, "email"), Text(body, "name")};
-        Reply(response, 200, {{"idToken", token}});
-    });
+    server_.Post("/v1/dev/google/token",
+                 [this](const httplib::Request& request, httplib::Response& response) {
+                     std::lock_guard lock(mutex_);
+                     const nlohmann::json body = ParseBody(request);
+                     const std::string token = "google-" + std::to_string(nextId_++);
+                     googleTokens_[token] = {Text(body, "email"), Text(body, "name")};
+                     Reply(response, 200, {{"idToken", token}});
+                 });
 
-    server_.Get(R"(/v1/documents/([^/]+)/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
-        const auto uid = BearerUid(request);
-        if (!uid) return Fail(response, 401, "not signed in");
-        if (*uid != request.matches[2].str()) return Fail(response, 403, "not your document");
-        const auto found = documents_.find(request.matches[1].str() + "/" + *uid);
-        if (found == documents_.end()) return Fail(response, 404, "no such document");
-        Reply(response, 200, {{"fields", found->second}});
-    });
+    server_.Get(R"(/v1/documents/([^/]+)/([^/]+))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    std::lock_guard lock(mutex_);
+                    const auto uid = BearerUid(request);
+                    if (!uid) return Fail(response, 401, "not signed in");
+                    if (*uid != request.matches[2].str()) return Fail(response, 403, "not your document");
+                    const auto found = documents_.find(request.matches[1].str() + "/" + *uid);
+                    if (found == documents_.end()) return Fail(response, 404, "no such document");
+                    Reply(response, 200, {{"fields", found->second}});
+                });
 
-    server_.Put(R"(/v1/documents/([^/]+)/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
-        const auto uid = BearerUid(request);
-        if (!uid) return Fail(response, 401, "not signed in");
-        if (*uid != request.matches[2].str()) return Fail(response, 403, "not your document");
-        const nlohmann::json fields = nlohmann::json::parse(request.body, nullptr, false);
-        if (!fields.is_object()) return Fail(response, 400, "a document is a JSON object");
-        documents_[request.matches[1].str() + "/" + *uid] = fields;
-        Reply(response, 200, {{"ok", true}});
-    });
+    server_.Put(R"(/v1/documents/([^/]+)/([^/]+))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    std::lock_guard lock(mutex_);
+                    const auto uid = BearerUid(request);
+                    if (!uid) return Fail(response, 401, "not signed in");
+                    if (*uid != request.matches[2].str()) return Fail(response, 403, "not your document");
+                    const nlohmann::json fields = nlohmann::json::parse(request.body, nullptr, false);
+                    if (!fields.is_object()) return Fail(response, 400, "a document is a JSON object");
+                    documents_[request.matches[1].str() + "/" + *uid] = fields;
+                    Reply(response, 200, {{"ok", true}});
+                });
 
-    server_.Put(R"(/v1/records/users/([^/]+))", [this](const httplib::Request& request, httplib::Response& response) {
-        std::lock_guard lock(mutex_);
-        const auto uid = BearerUid(request);
-        if (!uid) return Fail(response, 401, "not signed in");
-        if (*uid != request.matches[1].str()) return Fail(response, 403, "not your record");
-        if (nlohmann::json::parse(request.body, nullptr, false).is_discarded()) return Fail(response, 400, "not JSON");
-        records_[*uid] = request.body;
-        Reply(response, 200, {{"ok", true}});
-    });
+    server_.Put(R"(/v1/records/users/([^/]+))",
+                [this](const httplib::Request& request, httplib::Response& response) {
+                    std::lock_guard lock(mutex_);
+                    const auto uid = BearerUid(request);
+                    if (!uid) return Fail(response, 401, "not signed in");
+                    if (*uid != request.matches[1].str()) return Fail(response, 403, "not your record");
+                    if (nlohmann::json::parse(request.body, nullptr, false).is_discarded())
+                        return Fail(response, 400, "not JSON");
+                    records_[*uid] = request.body;
+                    Reply(response, 200, {{"ok", true}});
+                });
 }
 
 bool PumpUntil(engine::MainThreadQueue& queue, platform::HttpClient& http, const std::function<bool()>& done,

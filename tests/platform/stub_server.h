@@ -2,16 +2,16 @@
 // development identity endpoints, plus a pump that drives HTTP and the main-thread queue.
 #pragma once
 
+#include <gtest/gtest.h>
+#include <httplib.h>
+
 #include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/main_thread_queue.h"
 #include "platform/curl_http_client.h"
@@ -46,7 +46,8 @@ private:
 
     nlohmann::json NewSession(const std::string& uid);
     std::optional<std::string> BearerUid(const httplib::Request& request) const;
-    std::optional<std::string> Identity(const nlohmann::json& body, std::string& displayName, std::string& email) const;
+    std::optional<std::string> Identity(const nlohmann::json& body, std::string& displayName,
+                                        std::string& email) const;
     void Routes();
 
     httplib::Server server_;
@@ -63,9 +64,9 @@ private:
     std::map<std::string, std::string> idTokens_;  // token -> uid
     std::map<std::string, std::string> refreshTokens_;
     std::map<std::string, std::string> identities_;  // "playgames:<player>" / "google:<email>" -> uid
-    std::map<std::string, std::pair<std::string, std::string>> codes_;  // code -> player id, name
+    std::map<std::string, std::pair<std::string, std::string>> codes_;         // code -> player id, name
     std::map<std::string, std::pair<std::string, std::string>> googleTokens_;  // token -> e-mail, name
-    std::map<std::string, nlohmann::json> documents_;  // "collection/uid"
+    std::map<std::string, nlohmann::json> documents_;                          // "collection/uid"
     std::map<std::string, std::string> records_;
 };
 

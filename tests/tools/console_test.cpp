@@ -86,7 +86,8 @@ TEST_F(ConsoleTest, ReadsTheSceneAndDrivesWidgets) {
     auto tree = console->Execute("tree Canvas/SignIn");
     ASSERT_FALSE(tree.empty());
     EXPECT_EQ(tree[0], "Canvas/SignIn Untagged shown Image");
-    EXPECT_NE(std::find(tree.begin(), tree.end(), "Canvas/SignIn/Anonymous Untagged shown Image,Button"), tree.end());
+    EXPECT_NE(std::find(tree.begin(), tree.end(), "Canvas/SignIn/Anonymous Untagged shown Image,Button"),
+              tree.end());
 
     EXPECT_EQ(One("call UIManager.UIGuncelle"), "ok");
     EXPECT_EQ(One("key Escape down"), "ok");

@@ -244,7 +244,8 @@ protected:
         auto res = client.Post("/v1/auth/refresh", body.dump(), "application/json");
         if (!res || res->status != 200) return {};
         const auto session = nlohmann::json::parse(res->body, nullptr, false);
-        return session.is_object() && session.contains("idToken") ? session["idToken"].get<std::string>() : "";
+        return session.is_object() && session.contains("idToken") ? session["idToken"].get<std::string>()
+                                                                  : "";
     }
 
     fs::path root_;
@@ -365,7 +366,8 @@ TEST_F(OnlineSession, TwoPlayersBefriendChallengeFightAndSearch) {
     EXPECT_EQ(PostForm(token, "unity=versus_add&kullaniciadi=Bravo2&friend_name=Alpha1").first, 403);
     // Nothing changed: no challenge to Alpha, and Alpha's own challenge to Bravo was cleared.
     EXPECT_EQ(PostForm(token, "unity=versus_show&kullaniciadi=Alpha1"), (Reply{200, "hata"}));
-    EXPECT_EQ(PostForm(token, "unity=versus_kontrol&kullaniciadi=Alpha1&friend_name=Bravo2"), (Reply{200, "hata"}));
+    EXPECT_EQ(PostForm(token, "unity=versus_kontrol&kullaniciadi=Alpha1&friend_name=Bravo2"),
+              (Reply{200, "hata"}));
 }
 
 }  // namespace

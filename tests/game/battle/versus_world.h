@@ -24,6 +24,7 @@
 #include "game/data/save_data.h"
 #include "game/online/friend_system.h"
 #include "game/online/offline_versus.h"
+#include "game/online/online_world.h"
 #include "game/online/versus_system.h"
 #include "game/run/automatic_attack.h"
 #include "game/run/car_features.h"
@@ -31,7 +32,6 @@
 #include "game/run/zombie_manager.h"
 #include "game/scene/battle_scene.h"
 #include "platform/services.h"
-#include "game/online/online_world.h"
 
 namespace gametest {
 
@@ -161,6 +161,5 @@ private:
         return response;
     }
 };
-
 
 }  // namespace gametest

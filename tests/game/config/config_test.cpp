@@ -30,7 +30,8 @@ game::EnvLookup FakeEnv(std::map<std::string, std::string> vars) {
 TEST(Config, ShippedDefaultsLoad) {
     auto result = game::LoadConfig(game::DefaultSettingsPath(), "", FakeEnv({{"HOME", "/home/p"}}));
     ASSERT_TRUE(result.ok) << result.error;
-    for (const auto& code : result.config.promotionCodes) EXPECT_TRUE(game::IsPromotionCodeForm(code)) << code;
+    for (const auto& code : result.config.promotionCodes)
+        EXPECT_TRUE(game::IsPromotionCodeForm(code)) << code;
     EXPECT_TRUE(result.config.serverEndpoint.empty());
     EXPECT_EQ(result.config.stateDir, "/home/p/.local/state/zedroad");
     EXPECT_EQ(result.config.dataDir, "/home/p/.local/share/zedroad");
@@ -38,10 +39,11 @@ TEST(Config, ShippedDefaultsLoad) {
 
 TEST(Config, OverrideFileThenEnvironmentWin) {
     TempFile override("server_endpoint = \"http://10.0.0.1:80/mortavel.php\"\nculture = \"de-DE\"\n");
-    auto result = game::LoadConfig(game::DefaultSettingsPath(), override.path.string(),
-                                   FakeEnv({{"ZEDROAD_CULTURE", "tr-TR"},
-                                            {"ZEDROAD_PROMOTION_CODES", "111-AAA-111, 222-BBB-222,333-CCC-333"},
-                                            {"XDG_STATE_HOME", "/s"}}));
+    auto result =
+        game::LoadConfig(game::DefaultSettingsPath(), override.path.string(),
+                         FakeEnv({{"ZEDROAD_CULTURE", "tr-TR"},
+                                  {"ZEDROAD_PROMOTION_CODES", "111-AAA-111, 222-BBB-222,333-CCC-333"},
+                                  {"XDG_STATE_HOME", "/s"}}));
     ASSERT_TRUE(result.ok) << result.error;
     EXPECT_EQ(result.config.culture, "tr-TR");
     EXPECT_EQ(result.config.ServerOrigin(), "http://10.0.0.1:80");

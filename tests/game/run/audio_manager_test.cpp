@@ -158,9 +158,12 @@ struct OneShotCase {
 
 TEST(AudioManager, EachNamedEffectPlaysItsClipOnTheEffectsPlayer) {
     const std::vector<OneShotCase> cases = {
-        {"PatlamaCalistir", "patlamases"},     {"CountDownCalistir", "countdown"},
-        {"MermiCalistir", "mermi"},            {"SuccessCalistir", "success"},
-        {"Battle_Fail_Calistir", "battle_fail"}, {"Battle_Success_Calistir", "battle_success"},
+        {"PatlamaCalistir", "patlamases"},
+        {"CountDownCalistir", "countdown"},
+        {"MermiCalistir", "mermi"},
+        {"SuccessCalistir", "success"},
+        {"Battle_Fail_Calistir", "battle_fail"},
+        {"Battle_Success_Calistir", "battle_success"},
         {"Click_Calistir", "click_sound"},
     };
     SoundScene s;

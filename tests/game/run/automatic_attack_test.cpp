@@ -87,8 +87,9 @@ TEST_P(BulletCountTest, FractionalCountsRoundUp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, BulletCountTest,
-                         ::testing::Values(BulletCountCase{1, 1}, BulletCountCase{2.5f, 3}, BulletCountCase{0.2f, 1},
-                                           BulletCountCase{3, 3}, BulletCountCase{0, 0}));
+                         ::testing::Values(BulletCountCase{1, 1}, BulletCountCase{2.5f, 3},
+                                           BulletCountCase{0.2f, 1}, BulletCountCase{3, 3},
+                                           BulletCountCase{0, 0}));
 
 TEST_F(AutomaticAttackTest, EmptyRoadFiresNothingThenFiresInTheFirstFrameThatFindsATarget) {
     world.attack->DelayTime = 0;

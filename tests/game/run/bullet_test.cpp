@@ -20,7 +20,8 @@ protected:
 
     // A live bullet at `position` aimed at `target`.
     Bullet& Fire(engine::Vec3 position, engine::GameObject& target, float moveSpeed = 0.0f) {
-        engine::GameObject& copy = world.scene.Instantiate(*world.bulletTemplate, position, engine::Quat{1, 0, 0, 0});
+        engine::GameObject& copy =
+            world.scene.Instantiate(*world.bulletTemplate, position, engine::Quat{1, 0, 0, 0});
         auto* bullet = copy.GetComponent<Bullet>();
         bullet->MoveSpeed = moveSpeed;
         bullet->aktif = true;

@@ -55,7 +55,8 @@ TEST(CameraFollow, SettlesAtTheStartingOffsetLookingAtTheCar) {
 
 TEST(CameraFollow, TrailsADrivingCarTheSameAtAnyFrameRate) {
     ChaseScene slow, fast;
-    for (ChaseScene* s : {&slow, &fast}) s->car->AddComponent<engine::Rigidbody>().velocity = {0.0f, 0.0f, 5.0f};
+    for (ChaseScene* s : {&slow, &fast})
+        s->car->AddComponent<engine::Rigidbody>().velocity = {0.0f, 0.0f, 5.0f};
     slow.Run(2.0f, 0.1f);
     fast.Run(2.0f, 0.02f);
     const Vec3 a = slow.camera->transform().position();

@@ -22,7 +22,9 @@ constexpr float kStartPitch = 10.0f;
 const Vec3 kRest{0.0f, 2.0f, -5.0f};
 const Vec3 kStart{3.0f, 4.0f, -8.0f};
 
-float AngleGap(float a, float b) { return std::abs(std::remainder(a - b, 360.0f)); }
+float AngleGap(float a, float b) {
+    return std::abs(std::remainder(a - b, 360.0f));
+}
 
 struct OrbitScene {
     explicit OrbitScene(bool withTarget = true) {
@@ -107,8 +109,10 @@ TEST(CameraRotationHold, APressUnderTheThresholdNeverOrbits) {
             s.Frames(1);
             const float gap = glm::length(s.Position() - kRest);
             // On the orbit the camera is `distance` from the target; easing only ever closes in.
-            if (std::abs(glm::length(s.Position()) - s.orbit->distance) < 1e-3f) orbited = true;
-            else EXPECT_LT(gap, lastGap) << "held frames " << c.heldFrames << ", frame " << i;
+            if (std::abs(glm::length(s.Position()) - s.orbit->distance) < 1e-3f)
+                orbited = true;
+            else
+                EXPECT_LT(gap, lastGap) << "held frames " << c.heldFrames << ", frame " << i;
             lastGap = gap;
         }
         s.Release();
@@ -165,8 +169,9 @@ TEST_F(CameraRotationTest, DraggingOnPastTheLimitStaysAtTheLimit) {
     EXPECT_LT(AngleGap(Angles().x, 30.0f), 1e-2f);
     Drag(-10.0f, 0.0f);  // coming back moves at once: the angle was held, not accumulated
     Frames(1);
-    EXPECT_LT(AngleGap(Angles().y, kStartYaw + 30.0f - 10.0f * engine::Input::kAxisPerPixel * 120.0f * kFrame),
-              1e-2f);
+    EXPECT_LT(
+        AngleGap(Angles().y, kStartYaw + 30.0f - 10.0f * engine::Input::kAxisPerPixel * 120.0f * kFrame),
+        1e-2f);
 }
 
 // ---- easing back and carrying the angles over

@@ -76,8 +76,9 @@ TEST_F(CarHealthTest, LossIsReportedOnceAndLaterHitsOnlyLog) {
     health->DamageTaken(50);
     EXPECT_FLOAT_EQ(health->Car_Health, 0.0f);
     EXPECT_EQ(BloodCopies(), 1);  // only the first hit's
-    EXPECT_EQ(log.lines(), (std::vector<engine::CaptureSink::Line>{
-                               {engine::LogLevel::Info, "[CAR 1] : battle has ended, it doesn't take damage anymore."}}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<engine::CaptureSink::Line>{
+                  {engine::LogLevel::Info, "[CAR 1] : battle has ended, it doesn't take damage anymore."}}));
 }
 
 }  // namespace

@@ -69,7 +69,8 @@ struct CarTestScene {
 
     // A zombie with the real zombie component; its tag is set after it woke (the zombie tags
     // itself while appearing), so call this after BeginPlay.
-    game::ZombieFollow& AddZombie(engine::Vec3 position, std::string_view tag = "Enemy", float health = 1000.0f) {
+    game::ZombieFollow& AddZombie(engine::Vec3 position, std::string_view tag = "Enemy",
+                                  float health = 1000.0f) {
         engine::GameObject& object = scene.CreateGameObject("Zombie");
         object.transform().SetPosition(position);
         auto& zombie = object.AddComponent<game::ZombieFollow>();
@@ -96,7 +97,8 @@ struct CarTestScene {
     int ShotSounds() const {
         int count = 0;
         for (const auto& event : audio.events())
-            if (event.kind == engine::RecordingAudioBackend::EventKind::PlayOneShot && event.clip == "mermi") ++count;
+            if (event.kind == engine::RecordingAudioBackend::EventKind::PlayOneShot && event.clip == "mermi")
+                ++count;
         return count;
     }
 };

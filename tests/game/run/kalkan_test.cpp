@@ -41,7 +41,8 @@ TEST_P(KalkanTest, ShovesOnlyRevealedZombies) {
         }
     EXPECT_EQ(flashes, GetParam().shoved ? 1 : 0);
     world.Run(1.1f, 0.02f);
-    for (engine::GameObject* root : world.scene.roots()) EXPECT_FALSE(root->alive() && root->name() == "Flash");
+    for (engine::GameObject* root : world.scene.roots())
+        EXPECT_FALSE(root->alive() && root->name() == "Flash");
 }
 
 INSTANTIATE_TEST_SUITE_P(Tags, KalkanTest,

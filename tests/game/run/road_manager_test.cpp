@@ -38,7 +38,8 @@ public:
             manager->Roads.emplace_back(&segment);
             roadStart.push_back(segment.transform().position());
         }
-        const Vec3 groupStart[] = {{1.0f, 0.0f, 0.0f}, {2.0f, 1.0f, kGroupSpacing}, {3.0f, 2.0f, 2 * kGroupSpacing}};
+        const Vec3 groupStart[] = {
+            {1.0f, 0.0f, 0.0f}, {2.0f, 1.0f, kGroupSpacing}, {3.0f, 2.0f, 2 * kGroupSpacing}};
         for (int i = 0; i < RoadManager::kBuildingCount; ++i) {
             auto& group = scene.CreateGameObject("Buildings" + std::to_string(i));
             group.transform().SetPosition(groupStart[i]);
@@ -70,14 +71,16 @@ public:
     }
 
     Vec3 RoadAt(int i) const { return manager->Roads[static_cast<std::size_t>(i)]->transform().position(); }
-    Vec3 GroupAt(int i) const { return manager->Buildings[static_cast<std::size_t>(i)]->transform().position(); }
+    Vec3 GroupAt(int i) const {
+        return manager->Buildings[static_cast<std::size_t>(i)]->transform().position();
+    }
 
     // How many 209 jumps each segment has made.
     std::vector<int> RoadJumps() const {
         std::vector<int> jumps;
         for (int i = 0; i < RoadManager::kRoadCount; ++i)
-            jumps.push_back(static_cast<int>((RoadAt(i).z - roadStart[static_cast<std::size_t>(i)].z) /
-                                             RoadManager::kRoadJump + 0.5f));
+            jumps.push_back(static_cast<int>(
+                (RoadAt(i).z - roadStart[static_cast<std::size_t>(i)].z) / RoadManager::kRoadJump + 0.5f));
         return jumps;
     }
 

@@ -12,7 +12,9 @@
 namespace game {
 namespace {
 
-const SoundClips& Clips() { return GameSoundClips(); }
+const SoundClips& Clips() {
+    return GameSoundClips();
+}
 
 struct ClipCase {
     std::string_view name;
@@ -22,10 +24,10 @@ struct ClipCase {
 
 const std::vector<ClipCase>& Cases() {
     static const std::vector<ClipCase> cases = {
-        {kExplosionClipName, 0.5f, 2.0f, false},      {kShotClipName, 0.05f, 0.4f, false},
-        {kCountdownClipName, 2.0f, 3.0f, false},      {kSuccessClipName, 0.4f, 2.0f, false},
-        {kBattleFailClipName, 0.8f, 3.0f, false},     {kBattleSuccessClipName, 0.8f, 3.0f, false},
-        {kClickClipName, 0.02f, 0.15f, false},        {kIdleMusicClipName, 6.0f, 30.0f, true},
+        {kExplosionClipName, 0.5f, 2.0f, false},   {kShotClipName, 0.05f, 0.4f, false},
+        {kCountdownClipName, 2.0f, 3.0f, false},   {kSuccessClipName, 0.4f, 2.0f, false},
+        {kBattleFailClipName, 0.8f, 3.0f, false},  {kBattleSuccessClipName, 0.8f, 3.0f, false},
+        {kClickClipName, 0.02f, 0.15f, false},     {kIdleMusicClipName, 6.0f, 30.0f, true},
         {kBattleMusicClipName, 4.0f, 30.0f, true},
     };
     return cases;
@@ -49,7 +51,8 @@ TEST(SoundClips, EveryClipIsAudibleBoundedAndOfASensibleLength) {
         EXPECT_LE(clip->lengthSeconds(), c.maxSeconds);
         const auto& s = clip->samples();
         ASSERT_FALSE(s.empty());
-        EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v) && std::abs(v) <= 1.0f; }));
+        EXPECT_TRUE(
+            std::all_of(s.begin(), s.end(), [](float v) { return std::isfinite(v) && std::abs(v) <= 1.0f; }));
         EXPECT_GT(Rms(s), 0.02f);
     }
 }
@@ -65,12 +68,14 @@ TEST(SoundClips, EffectsStartAndEndQuietlyAndLoopsHaveNoSeam) {
         }
         // Going from the last sample back to the first is no bigger a step than inside the clip.
         float largestStep = 0.0f;
-        for (std::size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+        for (std::size_t i = 1; i < s.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
         EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
         // Sound all the way through: no quarter of the loop is silent.
         const std::size_t quarter = s.size() / 4;
         for (std::size_t q = 0; q < 4; ++q)
-            EXPECT_GT(Rms({s.begin() + static_cast<long>(q * quarter), s.begin() + static_cast<long>((q + 1) * quarter)}),
+            EXPECT_GT(Rms({s.begin() + static_cast<long>(q * quarter),
+                           s.begin() + static_cast<long>((q + 1) * quarter)}),
                       0.02f)
                 << "quarter " << q;
     }

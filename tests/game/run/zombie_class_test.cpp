@@ -181,20 +181,23 @@ TEST_P(CarDamageTest, DefenseDividesCarDamageUntilTheBattleEnds) {
 
     EXPECT_FLOAT_EQ(target.Health, c.expectedHealth);
     EXPECT_FLOAT_EQ(target.healthbar->value(), c.expectedHealth);
-    EXPECT_EQ(log.Contains("[CAR 2] : battle has ended, it doesn't take damage anymore."), c.expectRefusalLog);
+    EXPECT_EQ(log.Contains("[CAR 2] : battle has ended, it doesn't take damage anymore."),
+              c.expectRefusalLog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, CarDamageTest,
-                         ::testing::Values(CarDamageCase{"car", true, false, 100.0f, 75.0f, false},
-                                           CarDamageCase{"car_after_battle", true, true, 100.0f, 100.0f, true},
-                                           CarDamageCase{"zombie_ignores_defense", false, false, 60.0f, 40.0f, false}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, CarDamageTest,
+    ::testing::Values(CarDamageCase{"car", true, false, 100.0f, 75.0f, false},
+                      CarDamageCase{"car_after_battle", true, true, 100.0f, 100.0f, true},
+                      CarDamageCase{"zombie_ignores_defense", false, false, 60.0f, 40.0f, false}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(CarKillTest, KillingTheCarPaysTheTemplateRewardAndCounts) {
     ZombieWorld world;
     world.record().Coin_Increase_From_Monster = 5.0f;
     world.scene.CreateGameObject("Arena").AddComponent<BattleArea>();
-    const auto made = world.BuildZombieTemplate({.health = 100.0f, .givenGold = 40.0f, .givenScore = 9.0f, .isCar = true});
+    const auto made =
+        world.BuildZombieTemplate({.health = 100.0f, .givenGold = 40.0f, .givenScore = 9.0f, .isCar = true});
     world.scene.BeginPlay();
     ZombieFollow& car = world.Spawn(made);
     car.Defense = 1.0f;

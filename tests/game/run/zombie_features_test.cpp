@@ -20,7 +20,8 @@ std::size_t PanelCount(const engine::GameObject& zombie) {
 TEST(ZombieFeaturesTest, TapShowsThePanelOnceWithHealthAndRewards) {
     ZombieWorld world;
     world.record().coin_2x = 2.0f;
-    const auto made = world.BuildZombieTemplate({.health = 1234.4f, .givenGold = 1500.0f, .givenScore = 2500.5f});
+    const auto made =
+        world.BuildZombieTemplate({.health = 1234.4f, .givenGold = 1500.0f, .givenScore = 2500.5f});
     world.scene.BeginPlay();
     const engine::Vec3 at{1.0f, 0.0f, 25.0f};
     ZombieFollow& zombie = world.Spawn(made, at);
@@ -36,7 +37,9 @@ TEST(ZombieFeaturesTest, TapShowsThePanelOnceWithHealthAndRewards) {
     engine::GameObject* texts = features.TextsParent.Get();
     ASSERT_NE(texts, nullptr);
     EXPECT_EQ(texts->transform().parent()->position(), at + engine::Vec3(0.0f, 3.5f, 0.0f));
-    auto textOf = [&](std::size_t i) { return texts->transform().GetChild(i)->gameObject().GetComponent<engine::Text>()->text; };
+    auto textOf = [&](std::size_t i) {
+        return texts->transform().GetChild(i)->gameObject().GetComponent<engine::Text>()->text;
+    };
     EXPECT_EQ(textOf(0), "1,234");
     EXPECT_EQ(textOf(1), "3,000");
     EXPECT_EQ(textOf(2), "2,501");

@@ -143,7 +143,8 @@ TEST_P(ZombiePortalTest, OwnPortalIsCarriedThenDriftsAlongWorldZ) {
         const engine::Vec3 local = portal.localPosition();
         world.scene.Frame(kDt);
         ASSERT_TRUE(zombie.portal) << "frame " << frame;
-        const engine::Vec3 expected = zombie.transform().TransformPoint(local) + engine::Vec3{0.0f, 0.0f, kDt};
+        const engine::Vec3 expected =
+            zombie.transform().TransformPoint(local) + engine::Vec3{0.0f, 0.0f, kDt};
         const engine::Vec3 at = portal.position();
         EXPECT_NEAR(at.x, expected.x, 1e-4f) << "frame " << frame;
         EXPECT_NEAR(at.y, expected.y, 1e-4f) << "frame " << frame;

@@ -33,9 +33,11 @@ protected:
         manager = &holder.AddComponent<ZombieManager>();
         for (int i = 0; i < kLevels; ++i) {
             const ZombieSpec regular{.givenGold = static_cast<float>(i), .withPortal = false};
-            manager->Zombies.emplace_back(world.BuildZombieTemplate(regular, "Zombie" + std::to_string(i)).root);
+            manager->Zombies.emplace_back(
+                world.BuildZombieTemplate(regular, "Zombie" + std::to_string(i)).root);
             const ZombieSpec boss{.givenGold = kBossGoldBase + static_cast<float>(i), .withPortal = false};
-            manager->Zombies_Boss.emplace_back(world.BuildZombieTemplate(boss, "Boss" + std::to_string(i)).root);
+            manager->Zombies_Boss.emplace_back(
+                world.BuildZombieTemplate(boss, "Boss" + std::to_string(i)).root);
         }
         const engine::Vec3 points[] = {{1.0f, 10.0f, 100.0f}, {2.0f, 20.0f, 200.0f}, {3.0f, 30.0f, 300.0f}};
         for (const engine::Vec3& p : points) {
@@ -123,8 +125,11 @@ TEST_P(ZombieBossChoiceTest, BossTemplateByLevelBracket) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, ZombieBossChoiceTest,
                          ::testing::Values(BossCase{4.0f, 3, 0}, BossCase{5.0f, 0, 1}, BossCase{12.0f, 0, 2},
-                                           BossCase{16.0f, 0, 3}, BossCase{17.0f, 2, 2}, BossCase{40.0f, 1, 1}),
-                         [](const auto& info) { return "level_" + std::to_string(static_cast<int>(info.param.level)); });
+                                           BossCase{16.0f, 0, 3}, BossCase{17.0f, 2, 2},
+                                           BossCase{40.0f, 1, 1}),
+                         [](const auto& info) {
+                             return "level_" + std::to_string(static_cast<int>(info.param.level));
+                         });
 
 TEST_F(ZombieManagerTest, BonusValuesAreFrozenAtSpawn) {
     world.record().Zombie_Level = 1.0f;

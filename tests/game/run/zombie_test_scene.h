@@ -113,7 +113,8 @@ public:
 
     // Zombies appearing or alive (what the spawner clears and bullets aim at).
     std::size_t LiveZombieCount() const {
-        return scene.FindGameObjectsWithTag("will_be_Enemy").size() + scene.FindGameObjectsWithTag("Enemy").size();
+        return scene.FindGameObjectsWithTag("will_be_Enemy").size() +
+               scene.FindGameObjectsWithTag("Enemy").size();
     }
 
     // The object tagged "zombitakip" that zombies chase, with the trigger volume they run into.

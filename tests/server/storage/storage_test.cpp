@@ -206,7 +206,8 @@ TEST_P(StorageTest, ExecCountCountsTheRowsAStatementChanged) {
     };
     auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
         for (std::int64_t at = 0; at < 3; ++at) {
-            if (auto inserted = tx.Exec(insert, {key + "-" + std::to_string(at), at}); !inserted) return inserted;
+            if (auto inserted = tx.Exec(insert, {key + "-" + std::to_string(at), at}); !inserted)
+                return inserted;
         }
         for (Case c : {Case{0, 3}, Case{2, 1}, Case{5, 0}}) {
             auto changed = tx.ExecCount(touch, {key + "-%", c.since});
