@@ -16,7 +16,9 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/http_load.h"
@@ -29,7 +31,7 @@ namespace {
 using server::testing::ServerProcess;
 
 constexpr const char* kPath = "/mortavel.php";
-constexpr int kDriverThreads = 4;
+constexpr int kDriverThreads = 8;
 constexpr double kPhaseSeconds = 4;
 constexpr int kUploadPlayers = 256;     // players uploading at once against one process
 constexpr int kPlayersPerProcess = 16;  // in the runs with several processes
@@ -114,6 +116,18 @@ public:
 
     bool Ready() const { return !address.empty(); }
 
+    // The processes of the database cluster (its backends, autovacuum, checkpointer, ...).
+    std::vector<pid_t> ClusterProcesses() {
+        std::vector<pid_t> pids;
+        (void)admin->Read([&](server::SqlTransaction& tx) -> server::Result<server::Ok> {
+            auto rows = tx.Query("SELECT pid FROM pg_stat_activity");
+            if (!rows) return rows.GetError();
+            for (const server::SqlRow& row : *rows) pids.push_back(static_cast<pid_t>(row.Int(0)));
+            return server::Ok{};
+        });
+        return pids;
+    }
+
     // `count` server processes with `threads` threads each.
     std::vector<std::unique_ptr<ServerProcess>> StartServers(int count, int threads, std::string& error) {
         std::vector<std::unique_ptr<ServerProcess>> processes;
@@ -188,6 +202,33 @@ double Rate(const std::vector<int>& ports, std::size_t connections, const bench:
     return figures.PerSecond();
 }
 
+// The processor time the process has used so far, in seconds.
+double CpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    if (text.rfind(')') == std::string::npos) return 0;           // gone meanwhile
+    std::istringstream fields(text.substr(text.rfind(')') + 2));  // after the program's name
+    std::string field;
+    double ticks = 0;
+    for (int k = 3; k <= 15 && fields >> field; ++k) {
+        if (k >= 14) ticks += std::stod(field);  // utime, stime
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// The share of one processor the processes use over `seconds` while no request comes:
+// threads left spinning in the server, or work the database does after a burst of writes.
+double IdleLoad(const std::vector<pid_t>& pids, double seconds) {
+    auto total = [&] {
+        double sum = 0;
+        for (pid_t pid : pids) sum += CpuSeconds(pid);
+        return sum;
+    };
+    double before = total();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return (total() - before) / seconds;
+}
+
 bench::NextRequest Healthz() {
     return [request = bench::GetRequest("/healthz")](std::size_t) { return request; };
 }
@@ -225,8 +266,12 @@ void BM_HealthzUploadsHealthz(benchmark::State& state) {
         }
         auto ports = PortsOf(processes);
         const auto& players = database.Players(ports[0], connections);
+        const std::vector<pid_t> server = {processes[0]->Pid()};
+        state.counters["server_idle_cpu"] = IdleLoad(server, 1);
         double before = Rate(ports, connections, Healthz(), state);
         double uploads = Rate(ports, connections, Uploads(players), state);
+        state.counters["server_idle_cpu_after"] = IdleLoad(server, 1);
+        state.counters["db_cpu_after"] = IdleLoad(database.ClusterProcesses(), 1);
         double after = Rate(ports, connections, Healthz(), state);
         state.counters["healthz"] = before;
         state.counters["skorupdate"] = uploads;
