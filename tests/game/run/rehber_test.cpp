@@ -13,7 +13,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/run/hint_manager.h"
-#include "game/scene/tutorial_ui.h"
+#include "game/scene/tutorial_screen.h"
 
 namespace game {
 namespace {

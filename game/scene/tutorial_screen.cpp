@@ -1,5 +1,5 @@
-// tutorial_ui: see the header.
-#include "game/scene/tutorial_ui.h"
+// tutorial_screen: see the header.
+#include "game/scene/tutorial_screen.h"
 
 #include <toml++/toml.h>
 

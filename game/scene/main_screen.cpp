@@ -1,5 +1,5 @@
-// main_ui: see the header.
-#include "game/scene/main_ui.h"
+// main_screen: see the header.
+#include "game/scene/main_screen.h"
 
 #include <array>
 #include <string>
