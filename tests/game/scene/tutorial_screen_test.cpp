@@ -94,6 +94,10 @@ TEST(TutorialBuilderTest, UsesTheInterfaceFoundByPathAndHighlightsInsideItsButto
 
     // The "next" button is bound to the next step.
     scene.BeginPlay();
+    // Panel and button wait hidden until the tour shows them.
+    EXPECT_FALSE(scene.Find("Canvas/Tutorial")->activeSelf());
+    scene.Find("Canvas/Tutorial")->SetActive(true);
+    scene.Find("Canvas/Tutorial/Next")->SetActive(true);
     scene.Find("Canvas/Tutorial/Next")->GetComponent<engine::Button>()->Click();
     EXPECT_EQ(rehber.rehbercurrent, 1);
 }
