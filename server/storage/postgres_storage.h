@@ -25,6 +25,7 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
+    StorageUsage Usage() const override { return {pool.Size(), pool.InUse(), 0}; }
 
 private:
     struct Connection;

@@ -391,6 +391,10 @@ private:
     bool open = false;
 };
 
+StorageUsage SqliteStorage::Usage() const {
+    return {readers.Size(), readers.InUse(), waiting.load(std::memory_order_relaxed)};
+}
+
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {
     LazyRead tx(readers);
     Result<Ok> outcome = body(tx);
