@@ -53,6 +53,8 @@ public:
 
     // Queues body and returns its outcome once the batch holding it is committed.
     Result<Ok> Submit(const TransactionBody& body);
+    // Writes queued and not yet taken by the write thread.
+    std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
 private:
     void WriteQueued();
