@@ -37,11 +37,12 @@ constexpr float kScreenWidth = screen_bands::kReferenceWidth;
 constexpr float kScreenHeight = screen_bands::kReferenceHeight;
 constexpr float kBottomBarHeight = screen_bands::kTabBarHeight;
 constexpr float kPageTop = screen_bands::kUpgradePagesTop;  // the road and the car stay in view above
-constexpr float kTitleTop = kPageTop - 100.0f;
+// The title of the shown page sits in the page's top strip, left; the rows start below it.
+constexpr float kPageHeader = 64.0f;
 // SOL_UI_KONTROL's selector that closes every side panel.
 constexpr const char* kCloseSidePanels = "5";
-constexpr float kRowHeight = 76.0f;
-constexpr float kRowGap = 8.0f;
+constexpr float kRowHeight = 72.0f;
+constexpr float kRowGap = 6.0f;
 
 using ui_parts::Place;
 using ui_parts::Top;
@@ -141,8 +142,6 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (const Entry& e : entries)
         ui.*e.field = &b.Label(bar, e.name, e.initial, Top({e.x, e.y}, {e.width, 65.0f}), 40);
-    ui.karakter_ust_text =
-        &b.Label(canvas, "Title", "Improvements", Top({0, kTitleTop}, {900.0f, 100.0f}), 56);
 }
 
 // ---- tab pages
@@ -161,7 +160,7 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
     UIManager& ui = b.ui();
     for (std::size_t i = 0; i < count; ++i) {
         const UpgradeRow& row = rows[i];
-        const float y = RowY(static_cast<int>(i)) + 20.0f;
+        const float y = RowY(static_cast<int>(i)) + kPageHeader;
         engine::Button& buy = b.Button(page, std::string(row.name) + "Button", "",
                                        Top({-80.0f, y}, {840.0f, kRowHeight}), row.operation, {}, kRowColor);
         GameObject& object = buy.gameObject();
@@ -222,14 +221,16 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     const char* captions[] = {"Reset zombie level", "Reset spawn time", "Reset zombies per spawn"};
     for (int i = 0; i < 3; ++i)
         b.Button(page, std::string(resets[i].first) + "Button", captions[i],
-                 Top({0, RowY(4 + i)}, {1000.0f, kRowHeight}), "Ayrintili_UI_Kontrol",
+                 Top({0, kPageHeader + RowY(3 + i)}, {1000.0f, kRowHeight}), "Ayrintili_UI_Kontrol",
                  {std::to_string(resets[i].second)}, kInfoColor);
 }
 
 void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& page = BuildPage(b, canvas, "Diamonds");
-    ui.diamond_text_store = &b.Label(page, "Balance", "0", Top({0, 20.0f}, {600.0f, 80.0f}), 48);
+    ui.diamond_text_store =
+        &b.Label(page, "Balance", "0", {{-30.0f, 4.0f}, {400.0f, kPageHeader - 8.0f}, {1, 0}, {1, 0}}, 44,
+                 engine::TextAnchor::MiddleRight);
 
     struct DoublerRow {
         const char* name;
@@ -289,15 +290,23 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 4; ++i) {
         GameObject& row =
-            b.Panel(page, totals[i].first, Top({0, 20.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
+            b.Panel(page, totals[i].first, Top({0, kPageHeader + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
         b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
         ui.*totals[i].second =
             &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}}, 44,
                      engine::TextAnchor::MiddleRight);
     }
-    b.Button(page, "CarLevelInfo", "Car level", Top({0, 20.0f + RowY(4)}, {1000.0f, kRowHeight}),
+    b.Button(page, "CarLevelInfo", "Car level", Top({0, kPageHeader + RowY(4)}, {1000.0f, kRowHeight}),
              "Ayrintili_UI_Kontrol", {"4"}, kInfoColor);
+}
+
+// The title of the shown page, drawn over the pages' top strip.
+void BuildPageTitle(InterfaceBuilder& b, GameObject& canvas) {
+    b.ui().karakter_ust_text =
+        &b.Label(canvas, "Title", "Improvements",
+                 {{30.0f, kPageTop + 4.0f}, {500.0f, kPageHeader - 8.0f}, {0, 0}, {0, 0}}, 44,
+                 engine::TextAnchor::MiddleLeft);
 }
 
 // ---- bottom bar: the tabs and their markers
@@ -595,6 +604,7 @@ void BuildMainInterface(engine::Scene& scene, engine::GameObject& canvas, UIMana
     BuildZombiesPage(b, canvas);
     BuildDiamondsPage(b, canvas);
     BuildStatsPage(b, canvas);
+    BuildPageTitle(b, canvas);
     BuildBottomBar(b, canvas);
     BuildSidePanels(b, canvas);
     BuildDetailPanels(b, canvas);
