@@ -56,6 +56,9 @@ public:
     // Writes queued and not yet taken by the write thread.
     std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
+    // The writes queued and not yet taken by the write thread; any thread, any time.
+    std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
+
 private:
     void WriteQueued();
 
