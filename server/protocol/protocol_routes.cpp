@@ -2,8 +2,6 @@
 // transaction: a read for the actions that only read, so they never wait for the writer.
 #include "server/protocol/protocol_routes.h"
 
-#include <httplib.h>
-
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -23,8 +21,8 @@ namespace server::protocol {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 constexpr const char* kPathPattern = R"((?:/.*)?/mortavel\.php)";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
