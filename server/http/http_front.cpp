@@ -71,12 +71,12 @@ bool AmbiguousFraming(const http::request_parser<http::string_body>::value_type&
     return !head.chunked();
 }
 
-// The status a failed read of a request is answered with, or 0 to close without a word
-// (the client went away, or sent nothing of a new request).
-int StatusOfReadError(const beast::error_code& error, bool started) {
+// The status a failed read of a request is answered with, or 0 to close without a word:
+// the client went away, or missed a deadline (the stream has closed the socket then).
+int StatusOfReadError(const beast::error_code& error) {
     if (error == http::error::header_limit) return 431;
     if (error == http::error::body_limit) return 413;
-    if (error == beast::error::timeout) return started ? 408 : 0;
+    if (error == beast::error::timeout) return 0;
     if (error == http::error::end_of_stream || error == http::error::partial_message ||
         error == asio::error::eof || error == asio::error::connection_reset ||
         error == asio::error::operation_aborted || error.category() == asio::error::get_system_category()) {
@@ -269,7 +269,7 @@ asio::awaitable<void> HttpFront::Impl::Serve(Loop& loop, tcp::socket socket, std
         auto [headError, headBytes] = co_await http::async_read_header(stream, buffer, parser, kTuple);
         int refusal = 0;
         if (headError) {
-            refusal = StatusOfReadError(headError, true);
+            refusal = StatusOfReadError(headError);
         } else if (AmbiguousFraming(parser.get())) {
             refusal = 400;
         } else if (!parser.is_done()) {
@@ -281,7 +281,7 @@ asio::awaitable<void> HttpFront::Impl::Serve(Loop& loop, tcp::socket socket, std
             }
             stream.expires_after(limits.bodyTimeout);
             auto [bodyError, bodyBytes] = co_await http::async_read(stream, buffer, parser, kTuple);
-            if (bodyError) refusal = StatusOfReadError(bodyError, true);
+            if (bodyError) refusal = StatusOfReadError(bodyError);
         }
         if (headError || refusal) {
             if (refusal == 0) break;
