@@ -26,8 +26,8 @@ struct FrontLimits {
     std::chrono::milliseconds stopGrace{5000};  // for the requests in flight at Stop
     std::size_t headerLimit = 8 * 1024;
     std::size_t maxBody = 64 * 1024;
-    std::size_t maxConnections = 50000;        // 0: only the open-file limit
-    std::size_t maxConnectionsPerAddress = 0;  // 0: no limit per address
+    std::size_t maxConnections = 50000;          // 0: only the open-file limit
+    std::size_t maxConnectionsPerAddress = 512;  // 0: no limit per address
 };
 
 struct FrontOptions {
