@@ -12,6 +12,8 @@
 #include "server/clock.h"
 #include "server/documents/document_store.h"
 #include "server/http/api_routes.h"
+#include "server/http/metrics_routes.h"
+#include "server/metrics.h"
 #include "server/protocol/protocol_routes.h"
 #include "server/server_log.h"
 #include "server/storage/storage.h"
@@ -36,6 +38,19 @@ void LogRequest(const ServerLog& log, const HttpRequest& req, int status, double
              std::to_string(req.remote_port));
 }
 
+// Gauges of the storage's pool and write queue, and of the connections the front holds.
+void CountUse(Metrics& metrics, const Storage& storage, const HttpFront& front) {
+    std::string backend = Labels({{"backend", storage.BackendName()}});
+    metrics.AddGauge("zedroad_db_pool_connections", "Pooled database connections", backend,
+                     [&storage] { return static_cast<double>(storage.Usage().connections); });
+    metrics.AddGauge("zedroad_db_pool_connections_in_use", "Pooled database connections leased now", backend,
+                     [&storage] { return static_cast<double>(storage.Usage().connectionsInUse); });
+    metrics.AddGauge("zedroad_db_write_queue_depth", "Writes waiting for the database writer", backend,
+                     [&storage] { return static_cast<double>(storage.Usage().writesQueued); });
+    metrics.AddGauge("zedroad_http_open_connections", "Client connections open now", "",
+                     [&front] { return static_cast<double>(front.OpenConnections()); });
+}
+
 }  // namespace
 
 Server::Server() = default;
@@ -54,6 +69,7 @@ std::size_t Server::OpenConnections() const {
 
 Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     std::unique_ptr<Server> server(new Server());
+    server->metrics = std::make_unique<Metrics>();
     server->log = std::make_unique<ServerLog>(options.logToStderr);
     const ServerLog& log = *server->log;
     int workers = options.threads > 0 ? options.threads : Cores();
@@ -80,10 +96,13 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
 
     std::vector<Route> routes = ApiRoutes(*server->context);
     // The game's form protocol at .../mortavel.php, rate-limited per client address.
-    for (Route& route : protocol::ProtocolRoutes(
-             {*server->storage, *server->accounts, log, [] { return NowSeconds(); }, options.rateLimit})) {
+    for (Route& route :
+         protocol::ProtocolRoutes({*server->storage, *server->accounts, log, [] { return NowSeconds(); },
+                                   options.rateLimit, server->metrics.get()})) {
         routes.push_back(std::move(route));
     }
+    routes.push_back(MetricsRoute(*server->metrics));
+    InstrumentRoutes(routes, *server->metrics);
 
     FrontOptions front;
     front.host = options.host;
@@ -99,6 +118,7 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     server->front = std::move(started.Value());
     server->host = options.host;
     server->port = server->front->Port();
+    CountUse(*server->metrics, *server->storage, *server->front);
     log.Info("storage " + std::string(server->storage->BackendName()) +
              ", signing secret: " + secret->origin);
     return server;

@@ -16,6 +16,7 @@ namespace server {
 class Accounts;
 class DevIdentity;
 class DocumentStore;
+class Metrics;
 class ServerLog;
 class Storage;
 class TokenSigner;
@@ -66,7 +67,10 @@ private:
     std::unique_ptr<DevIdentity> devIdentity;
     std::unique_ptr<DocumentStore> documents;
     std::unique_ptr<ApiContext> context;
-    std::unique_ptr<HttpFront> front;
+    // Read through callbacks into the storage and the protocol's state (which it keeps), so it
+    // goes before the storage and after the routes that record into it.
+    std::unique_ptr<Metrics> metrics;
+    std::unique_ptr<HttpFront> front;  // holds the routes
 };
 
 }  // namespace server

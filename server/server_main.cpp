@@ -1,6 +1,7 @@
 // zedroad-server: the game server as a program.  Reads its settings (command line, environment,
 // config file), starts the server and serves until SIGINT or SIGTERM, then stops gracefully:
 // no new connections, the requests in flight finished, the queued writes flushed, exit 0.
+// `zedroad-server backup ...` copies a database instead.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -8,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "server/backup.h"
 #include "server/server.h"
 #include "server/server_settings.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "backup") return server::RunBackupCommand(argc - 1, argv + 1);
     std::vector<std::string> args(argv + 1, argv + argc);
     server::ParsedSettings settings = server::ParseServerSettings(
         args, [](const char* name) { return std::getenv(name); }, std::cout, std::cerr);
