@@ -30,7 +30,6 @@ bool SplitListen(const std::string& listen, std::string& host, int& port) {
 int main(int argc, char** argv) {
     server::ServerOptions options;
     std::string listen = "127.0.0.1:8470";
-    bool noDevIdentity = false;
     bool quiet = false;
 
     CLI::App app{"zedroad-server: the Zedroad game server (accounts, player documents, records)"};
@@ -47,8 +46,9 @@ int main(int argc, char** argv) {
     app.add_option("--secret-file", options.secretFile,
                    "file holding the token signing secret (created when absent); default: "
                    "ZEDROAD_SERVER_SECRET, else <db>.secret beside a SQLite database");
-    app.add_flag("--no-dev-identity", noDevIdentity,
-                 "switch off the development identity provider (/v1/dev/...)");
+    app.add_flag("--dev-identity", options.devIdentity,
+                 "switch on the development identity provider (/v1/dev/...): anyone can then sign in "
+                 "as any games-platform player or Google address, so never on a deployed server");
     app.add_option("--rate-limit", options.rateLimit,
                    "form protocol requests per second per client address, bursts of twice that; 0: off")
         ->capture_default_str()
@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "zedroad-server: --listen must be HOST:PORT, got \"%s\"\n", listen.c_str());
         return 2;
     }
-    options.devIdentity = !noDevIdentity;
     options.logToStderr = !quiet;
 
     // The signals are blocked before any thread starts, so only sigwait below receives them.
