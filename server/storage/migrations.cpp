@@ -115,6 +115,12 @@ const std::vector<Migration>& Migrations() {
              "DROP INDEX IF EXISTS friend_requests_by_receiver",
          }},
         {4,
+         "document versions",
+         {
+             // Every write raises the version; documents stored before count as version 1.
+             "ALTER TABLE documents ADD COLUMN version BIGINT NOT NULL DEFAULT 1",
+         }},
+        {5,
          "player names unique without regard to case",
          {
              // The folded key of the name (its NFKC case folding), which only one player may

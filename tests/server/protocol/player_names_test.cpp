@@ -111,7 +111,7 @@ TEST_P(OldNamesTest, KeepWorkingAndHoldTheirKeysAfterTheUpgrade) {
             !made)
             return made;
         for (const Migration& migration : Migrations()) {
-            if (migration.version > 3) break;
+            if (migration.description == "player names unique without regard to case") break;
             for (std::string_view statement : migration.statements) {
                 if (auto ran = tx.Exec(statement); !ran) return ran;
             }
