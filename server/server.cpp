@@ -18,6 +18,7 @@
 #include "server/http/api_routes.h"
 #include "server/http/http_json.h"
 #include "server/http/metrics_routes.h"
+#include "server/http/ranking_page.h"
 #include "server/metrics.h"
 #include "server/protocol/protocol_routes.h"
 #include "server/server_log.h"
@@ -189,6 +190,9 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
                                    options.rateLimit, server->metrics.get()})) {
         server->routes.push_back(std::move(route));
     }
+    // The public ranking page at "/".
+    for (Route& route : RankingPageRoutes({*server->storage, log, options.rateLimit}))
+        server->routes.push_back(std::move(route));
     server->routes.push_back(MetricsRoute(*server->metrics));
     InstrumentRoutes(server->routes, *server->metrics);
     ConfigureListener(listener, options, log, server->routes);
