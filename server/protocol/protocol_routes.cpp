@@ -19,6 +19,7 @@
 #include "server/protocol/players.h"
 #include "server/protocol/presence.h"
 #include "server/protocol/rate_limit.h"
+#include "server/protocol/stat_bounds.h"
 #include "server/protocol/url_form.h"
 
 namespace server::protocol {
@@ -189,6 +190,9 @@ Result<PlayerStats> ParseStats(const UrlForm& form) {
     if (!language) return language.GetError();
     if (language->size() > kMaxLanguageLength) return MakeError(ErrorKind::Invalid, "user_language too long");
     stats.language = *language;
+    if (auto field = FieldOutOfReach(stats))
+        return MakeError(ErrorKind::Invalid,
+                         "field \"" + std::string(*field) + "\" is out of the game's reach");
     return stats;
 }
 

@@ -114,6 +114,12 @@ const std::vector<Migration>& Migrations() {
              " ON friend_requests (receiver, created_at, sender)",
              "DROP INDEX IF EXISTS friend_requests_by_receiver",
          }},
+        {4,
+         "document versions",
+         {
+             // Every write raises the version; documents stored before count as version 1.
+             "ALTER TABLE documents ADD COLUMN version BIGINT NOT NULL DEFAULT 1",
+         }},
     };
     return migrations;
 }
