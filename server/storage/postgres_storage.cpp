@@ -247,6 +247,10 @@ Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBod
     return Ok{};
 }
 
+StorageUsage PostgresStorage::Usage() const {
+    return {pool.Size(), pool.InUse(), writes ? writes->Queued() : 0};
+}
+
 Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
     auto lease = pool.Acquire();
     Result<Ok> outcome = Ok{};

@@ -392,7 +392,7 @@ private:
 };
 
 StorageUsage SqliteStorage::Usage() const {
-    return {readers.Size(), readers.InUse(), waiting.load(std::memory_order_relaxed)};
+    return {readers.Size(), readers.InUse(), writes ? writes->Queued() : 0};
 }
 
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {
