@@ -17,6 +17,8 @@
 #include "server/documents/document_store.h"
 #include "server/http/api_routes.h"
 #include "server/http/http_json.h"
+#include "server/http/metrics_routes.h"
+#include "server/metrics.h"
 #include "server/protocol/protocol_routes.h"
 #include "server/server_log.h"
 #include "server/storage/storage.h"
@@ -110,6 +112,22 @@ void ForEachSocketOn(int port, bool listening, Act act) {
     }
 }
 
+// Gauges of the storage's pool and write queue, and of the connections open on our port.
+void CountUse(Metrics& metrics, const Storage& storage, int port) {
+    std::string backend = Labels({{"backend", storage.BackendName()}});
+    metrics.AddGauge("zedroad_db_pool_connections", "Pooled database connections", backend,
+                     [&storage] { return static_cast<double>(storage.Usage().connections); });
+    metrics.AddGauge("zedroad_db_pool_connections_in_use", "Pooled database connections leased now", backend,
+                     [&storage] { return static_cast<double>(storage.Usage().connectionsInUse); });
+    metrics.AddGauge("zedroad_db_write_queue_depth", "Writes waiting for the database writer", backend,
+                     [&storage] { return static_cast<double>(storage.Usage().writesQueued); });
+    metrics.AddGauge("zedroad_http_open_connections", "Client connections open now", "", [port] {
+        int open = 0;
+        ForEachSocketOn(port, false, [&open](int) { ++open; });
+        return static_cast<double>(open);
+    });
+}
+
 // The listener listens with a backlog of 5 connections: a burst of clients connecting at
 // once overflows it, and the ones dropped wait out a TCP retransmission (a second or more)
 // or fail.  Listening again on the bound socket makes the backlog the system's largest.
@@ -138,6 +156,7 @@ std::string Server::BaseUrl() const {
 
 Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     std::unique_ptr<Server> server(new Server());
+    server->metrics = std::make_unique<Metrics>();
     server->log = std::make_unique<ServerLog>(options.logToStderr);
     const ServerLog& log = *server->log;
 
@@ -165,10 +184,13 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     httplib::Server& listener = *server->listener;
     server->routes = ApiRoutes(*server->context);
     // The game's form protocol at .../mortavel.php, rate-limited per client address.
-    for (Route& route : protocol::ProtocolRoutes(
-             {*server->storage, *server->accounts, log, [] { return NowSeconds(); }, options.rateLimit})) {
+    for (Route& route :
+         protocol::ProtocolRoutes({*server->storage, *server->accounts, log, [] { return NowSeconds(); },
+                                   options.rateLimit, server->metrics.get()})) {
         server->routes.push_back(std::move(route));
     }
+    server->routes.push_back(MetricsRoute(*server->metrics));
+    InstrumentRoutes(server->routes, *server->metrics);
     ConfigureListener(listener, options, log, server->routes);
     InstallRoutes(listener, server->routes);
 
@@ -183,6 +205,7 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
                          "cannot listen on " + options.host + ":" + std::to_string(options.port));
     }
     WidenListenBacklog(server->port);
+    CountUse(*server->metrics, *server->storage, server->port);
     server->listenThread = std::thread([&listener] { listener.listen_after_bind(); });
 
     // Stop only takes effect once the listener runs, so Start returns when it does.

@@ -21,6 +21,7 @@ namespace server {
 class Accounts;
 class DevIdentity;
 class DocumentStore;
+class Metrics;
 class ServerLog;
 class Storage;
 class TokenSigner;
@@ -66,6 +67,9 @@ private:
     std::unique_ptr<DevIdentity> devIdentity;
     std::unique_ptr<DocumentStore> documents;
     std::unique_ptr<ApiContext> context;
+    // Read through callbacks into the storage and the protocol's state (which it keeps), so it
+    // goes before the storage and after the routes that record into it.
+    std::unique_ptr<Metrics> metrics;
     std::vector<Route> routes;
     std::unique_ptr<httplib::Server> listener;
     std::thread listenThread;

@@ -1,10 +1,11 @@
 // zedroad-server: the game server as a program.  Parses the command line, starts the server
-// and serves until SIGINT or SIGTERM.
+// and serves until SIGINT or SIGTERM; `zedroad-server backup ...` copies a database instead.
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <string>
 
+#include "server/backup.h"
 #include "server/server.h"
 
 namespace {
@@ -28,6 +29,8 @@ bool SplitListen(const std::string& listen, std::string& host, int& port) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "backup") return server::RunBackupCommand(argc - 1, argv + 1);
+
     server::ServerOptions options;
     std::string listen = "127.0.0.1:8470";
     bool noDevIdentity = false;

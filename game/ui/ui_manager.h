@@ -85,6 +85,8 @@ public:
 
     PanelRef boom;
     PanelRef start_fade;
+    // The side-menu entries, greyed out while a battle runs.
+    std::vector<engine::Ref<engine::Button>> side_menu_buttons;
 
     // ---- economy panels
     engine::Ref<engine::InputField> promo_code;
@@ -113,6 +115,14 @@ public:
     void TestButton(float which);
     void Boom_ac();
     void Gorevler_UI_Duzenle();
+
+    // ---- collapsing the upgrade pages to their tab bar, so the world can be watched
+    // The tab bar's collapse control: collapses the pages, or shows the last page again.
+    void Sayfalari_Daralt();
+    // Whether the upgrade pages are collapsed (by the player, or while a battle runs); the
+    // renderer widens the world band then. False with no interface in the scene.
+    static bool UpgradePagesCollapsed();
+    bool battleRunning() const { return battleRunning_; }
 
     // ---- upgrade economy
     void AttackArttir();
@@ -162,6 +172,14 @@ private:
     };
 
     SaveData* Record() const;
+    void SetUpgradePagesCollapsed(bool collapsed);
+    void ShowPage(int page);
+    void SetSideMenuInteractable(bool interactable);
+
+    bool pagesCollapsed_ = false;
+    bool collapsedBeforeBattle_ = false;
+    bool battleRunning_ = false;
+    int shownPage_ = 0;
     void RefreshMainNumbers(const SaveData& record);
     void RefreshPreviewLines(const SaveData& record);
     // Writes prefix + first in its form + suffix, or with `two` the preview form

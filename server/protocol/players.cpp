@@ -4,6 +4,9 @@
 #include <charconv>
 #include <limits>
 #include <random>
+#include <utility>
+
+#include "server/protocol/stat_bounds.h"
 
 namespace server::protocol {
 
@@ -159,11 +162,38 @@ Result<std::optional<OpponentRecord>> FindOpponent(SqlTransaction& tx, const std
 
 Result<std::optional<OpponentRecord>> PickRandomOpponent(SqlTransaction& tx, const std::string& excluding,
                                                          std::int64_t key) {
-    const std::string sql = "SELECT " + std::string(kOpponentColumns) +
-                            " FROM players WHERE match_key >= $1 AND name <> $2 ORDER BY match_key LIMIT 1";
-    auto after = FirstOpponent(tx.Query(sql, {key, excluding}));
+    // Only a record the game can fight: one stored before uploads were checked may be out of
+    // reach, and is passed over.  The ranges of the statistics follow the two fixed parameters.
+    const StatBounds& b = GameStatBounds();
+    const std::pair<const char*, StatRange> ranges[] = {
+        {"health", b.health},
+        {"defense", b.defense},
+        {"attack", b.attack},
+        {"bullet_multiple", b.bulletMultiple},
+        {"attack_speed", b.attackSpeed},
+        {"damage2x", b.damage2x},
+        {"which_car", b.whichCar},
+        {"which_hat", b.whichHat},
+    };
+    static const std::string sql = [&] {
+        std::string text =
+            "SELECT " + std::string(kOpponentColumns) + " FROM players WHERE match_key >= $1 AND name <> $2";
+        int parameter = 3;
+        for (const auto& [column, range] : ranges) {
+            text += std::string(" AND ") + column + " >= $" + std::to_string(parameter++);
+            text += std::string(" AND ") + column + " <= $" + std::to_string(parameter++);
+        }
+        return text + " ORDER BY match_key LIMIT 1";
+    }();
+    SqlParams params = {key, excluding};
+    for (const auto& [column, range] : ranges) {
+        params.emplace_back(range.least);
+        params.emplace_back(range.most);
+    }
+    auto after = FirstOpponent(tx.Query(sql, params));
     if (!after || *after) return after;
-    return FirstOpponent(tx.Query(sql, {std::int64_t{0}, excluding}));
+    params[0] = std::int64_t{0};
+    return FirstOpponent(tx.Query(sql, params));
 }
 
 std::int64_t RandomMatchKey() {

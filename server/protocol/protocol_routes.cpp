@@ -4,6 +4,8 @@
 
 #include <httplib.h>
 
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,6 +19,7 @@
 #include "server/protocol/players.h"
 #include "server/protocol/presence.h"
 #include "server/protocol/rate_limit.h"
+#include "server/protocol/stat_bounds.h"
 #include "server/protocol/url_form.h"
 
 namespace server::protocol {
@@ -187,6 +190,9 @@ Result<PlayerStats> ParseStats(const UrlForm& form) {
     if (!language) return language.GetError();
     if (language->size() > kMaxLanguageLength) return MakeError(ErrorKind::Invalid, "user_language too long");
     stats.language = *language;
+    if (auto field = FieldOutOfReach(stats))
+        return MakeError(ErrorKind::Invalid,
+                         "field \"" + std::string(*field) + "\" is out of the game's reach");
     return stats;
 }
 
@@ -444,8 +450,48 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
     return reply;
 }
 
+// Requests counted by action, and under "none" when they named no action that exists.
+class ActionMetrics {
+public:
+    explicit ActionMetrics(Metrics* metrics) {
+        if (!metrics) return;
+        for (std::size_t i = 0; i <= std::size(kActions); ++i) {
+            std::string_view action = i < std::size(kActions) ? kActions[i].unity : "none";
+            stats[i] = &metrics->AddRequests("zedroad_protocol", "Game protocol requests by action",
+                                             Labels({{"action", action}}));
+        }
+    }
+
+    void Record(const ActionEntry* entry, int status, std::chrono::nanoseconds took) const {
+        RequestStats* counted =
+            stats[entry ? static_cast<std::size_t>(entry - kActions) : std::size(kActions)];
+        if (counted) counted->Record(status, took);
+    }
+
+private:
+    std::array<RequestStats*, std::size(kActions) + 1> stats{};
+};
+
+void CountCacheUse(Metrics& metrics, const std::shared_ptr<ProtocolState>& state) {
+    struct Cache {
+        const char* name;
+        const ShardedCounter& hits;
+        const ShardedCounter& misses;
+    };
+    const Cache caches[] = {{"boards", state->boards.Hits(), state->boards.Misses()},
+                            {"challenges", state->challenges.Hits(), state->challenges.Misses()}};
+    for (const Cache& cache : caches) {
+        std::string labels = Labels({{"cache", cache.name}});
+        // The callbacks hold the state, so the counters outlive every read of them.
+        metrics.AddCounter("zedroad_cache_hits_total", "Replies served from memory", labels,
+                           [state, &hits = cache.hits] { return static_cast<double>(hits.Value()); });
+        metrics.AddCounter("zedroad_cache_misses_total", "Replies loaded from the database", labels,
+                           [state, &misses = cache.misses] { return static_cast<double>(misses.Value()); });
+    }
+}
+
 // The token is checked before the form is read: without one nothing else is answered.
-Result<std::string> Serve(ProtocolState& state, const Request& req) {
+Result<std::string> Serve(ProtocolState& state, const Request& req, const ActionEntry*& entry) {
     std::string token = BearerToken(req);
     if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
     auto claims = state.accounts.Authenticate(token, state.now());
@@ -454,7 +500,7 @@ Result<std::string> Serve(ProtocolState& state, const Request& req) {
     if (!form) return form.GetError();
     auto unity = form->Get("unity");
     if (!unity) return MakeError(ErrorKind::Invalid, "missing field \"unity\"");
-    const ActionEntry* entry = FindAction(*unity);
+    entry = FindAction(*unity);
     if (!entry) return MakeError(ErrorKind::Invalid, "unknown action");
     return RunAction(state, *entry, *form, claims->uid);
 }
@@ -463,17 +509,25 @@ Result<std::string> Serve(ProtocolState& state, const Request& req) {
 
 std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
     auto state = std::make_shared<ProtocolState>(setup);
-    RouteHandler handler = [state](const Request& req, Response& res) {
+    if (setup.metrics) CountCacheUse(*setup.metrics, state);
+    auto answer = [state](const Request& req, Response& res, const ActionEntry*& entry) {
         if (!state->limiter.Allow(req.remote_addr)) {
             SendText(res, 429, "too many requests");
             return;
         }
-        auto reply = Serve(*state, req);
+        auto reply = Serve(*state, req, entry);
         if (!reply) {
             SendProtocolError(res, reply.GetError(), state->log);
             return;
         }
         SendText(res, 200, *reply);
+    };
+    RouteHandler handler = [answer, actions = std::make_shared<const ActionMetrics>(setup.metrics)](
+                               const Request& req, Response& res) {
+        auto started = std::chrono::steady_clock::now();
+        const ActionEntry* entry = nullptr;
+        answer(req, res, entry);
+        actions->Record(entry, res.status, std::chrono::steady_clock::now() - started);
     };
     return {{HttpMethod::Post, kPathPattern, handler}};
 }

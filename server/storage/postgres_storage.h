@@ -1,7 +1,11 @@
-// PostgreSQL backend of Storage (libpqxx): a small pool of connections, one transaction per
-// call, each connection preparing the statements it runs once and reusing them.
-// Serialization failures, which CockroachDB reports often under contention, are retried a
-// few times; a lost connection is reopened on its next use.
+// PostgreSQL backend of Storage (libpqxx).  Reads run on a small pool of connections, one
+// read per call.  Writes go through a WriteQueue to one write connection: the writes queued
+// while it is busy are run one after the other in one transaction and committed together, so
+// one durable commit (one flush of the log) serves them all; each is answered once that
+// commit is done.  Each connection prepares the statements it runs once and reuses them.
+// Serialization failures and deadlocks, which CockroachDB and several server processes over
+// one database can meet under contention, are retried a few times; a lost connection is
+// reopened on its next use.
 #pragma once
 
 #include <memory>
@@ -9,6 +13,7 @@
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
+#include "server/storage/write_queue.h"
 
 namespace server {
 
@@ -20,18 +25,25 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
+    StorageUsage Usage() const override { return {pool.Size(), pool.InUse(), writes->Waiting()}; }
 
 private:
     struct Connection;
     class Transaction;
 
     explicit PostgresStorage(std::string address);
-    Result<Ok> Run(const TransactionBody& body, bool readOnly);
-    static Result<Ok> RunOnce(Connection& connection, const TransactionBody& body, bool readOnly,
-                              bool& retry);
+    // The connection in `slot`, opened again when it is missing or was lost.
+    Result<Connection*> Connected(std::unique_ptr<Connection>& slot);
+    static Result<Ok> RunOnce(Connection& connection, const TransactionBody& body, bool& retry);
+    void WriteBatch(const WriteQueue::Batch& batch);
+    // Runs the pending writes in one transaction; see the definition for what it leaves in
+    // `pending`.
+    bool RunBatch(Connection& connection, WriteQueue::Batch& pending, bool& retry);
 
     std::string address;
-    ConnectionPool<Connection> pool;  // a null entry is a slot to reconnect
+    ConnectionPool<Connection> pool;  // readers; a null entry is a slot to reconnect
+    std::unique_ptr<Connection> writer;
+    std::unique_ptr<WriteQueue> writes;  // the only user of writer
 };
 
 }  // namespace server

@@ -258,10 +258,10 @@ TEST_F(OnlineSession, TwoPlayersBefriendChallengeFightAndSearch) {
     Join(*a_, "Alpha1");
     Join(*b_, "Bravo2");
 
-    // Alpha's car is far stronger; both statistics reach the server with the first cloud save,
-    // the pause after half a minute of play.
-    a_->Ok("set record.Damage 100000");
-    a_->Ok("set record.Health 100000");
+    // Alpha's car is far stronger, within what the game can reach (the server refuses more); both
+    // statistics reach the server with the first cloud save, the pause after half a minute of play.
+    a_->Ok("set record.Damage 9000");
+    a_->Ok("set record.Health 3000");
     a_->Ok("set record.Defense 1000");
     AdvanceBoth(31.0f, 1.0f);
     for (GameProcess* game : {a_.get(), b_.get()}) {

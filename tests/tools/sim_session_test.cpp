@@ -132,13 +132,23 @@ TEST(SimSession, NewPlayerPlaysThroughTheTourAndSpends) {
     ASSERT_TRUE(game.ok());
     EXPECT_EQ(game.Do("seed 11"), "ok");
     game.SignIn();
+    EXPECT_EQ(game.Do("advance 0.3"), "ok");  // the tour looks at the record 0.2 s after the load
     EXPECT_EQ(game.Do("shown Canvas/Tutorial"), "true");
     for (int step = 0; step < 30 && game.Do("get record.rehber") != "5"; ++step) {
         EXPECT_EQ(game.Do("advance 3"), "ok");
-        if (game.Do("find pickup").substr(0, 2) != "0") {
+        if (game.Do("shown Canvas/StartScreen") == "true") {
+            // The name step: "next" waits until the name is registered.
+            EXPECT_EQ(game.Do("shown Canvas/Tutorial/Next"), "false");
+            EXPECT_EQ(game.Do("type Canvas/StartScreen/NameField Roadrunner"), "ok");
+            EXPECT_EQ(game.Do("click Canvas/StartScreen/Register"), "ok");
+            EXPECT_EQ(game.Do("advance 0.3"), "ok");
+            EXPECT_EQ(game.Do("shown Canvas/StartScreen"), "false");
+        }
+        if (game.Do("find meteor").substr(0, 2) != "0") {
             // The tour's meteor: once the game slows down, tapping it ends the slow motion.
             EXPECT_EQ(game.Do("advance 2.5"), "ok");
-            EXPECT_EQ(game.Do("tap pickup"), "ok");
+            EXPECT_EQ(game.Do("tap meteor"), "ok");
+            EXPECT_EQ(game.Do("text Canvas/Information"), "You will earn +50 Coins more from Zombies.");
         }
         game.Do("click Canvas/Tutorial/Next");
     }

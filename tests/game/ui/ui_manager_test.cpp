@@ -20,7 +20,7 @@
 #include "game/data/number_forms.h"
 #include "game/run/car_features.h"
 #include "game/run/zombie_manager.h"
-#include "game/scene/main_ui.h"
+#include "game/scene/main_screen.h"
 
 namespace {
 

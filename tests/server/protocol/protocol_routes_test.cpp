@@ -108,7 +108,7 @@ protected:
                          {"diamond", "12"},     {"health", "150.4"},       {"attack", "20.6"},
                          {"defense", "7"},      {"bullet_multiple", "2"},  {"attack_speed", "0.8"},
                          {"damage2x", "1"},     {"which_car", "3"},        {"which_hat", "5"},
-                         {"offline_pts", "40"}, {"offline_w", "4"},        {"offline_l", "1"},
+                         {"offline_pts", "45"}, {"offline_w", "4"},        {"offline_l", "1"},
                          {"km", "12.5"},        {"user_id", p.uid}};
         for (const auto& [name, value] : changes) {
             for (auto& field : fields) {
@@ -191,11 +191,46 @@ TEST_P(ProtocolTest, BadNumbersAndMissingFieldsAre400AndChangeNothing) {
     EXPECT_EQ(ScoreOf(Ranking(p), p.name), "77");
 }
 
+TEST_P(ProtocolTest, UploadsOutOfTheGamesReachAre400AndChangeNothing) {
+    Player p = Registered("Reach", "77");
+    Upload(p, {{"score", "77"}, {"health", "300"}});
+    for (const Fields& changes : {
+             Fields{{"health", "0"}},
+             Fields{{"health", "-5"}},
+             Fields{{"defense", "-1"}},
+             Fields{{"defense", "0"}},
+             Fields{{"attack", "0"}},
+             Fields{{"bullet_multiple", "0"}},
+             Fields{{"attack_speed", "0"}},
+             Fields{{"damage2x", "3"}},
+             Fields{{"which_car", "6"}},
+             Fields{{"which_hat", "-1"}},
+             Fields{{"offline_w", "-1"}},
+             Fields{{"offline_l", "2.5"}},
+             Fields{{"offline_pts", "1000"}},
+             Fields{{"health", "1e9"}},
+         }) {
+        Fields sent = Stats(p, changes);
+        for (auto& field : sent) {
+            if (field.first == "score") field.second = "999999";
+        }
+        Reply reply = Act(p, "skorupdate", sent);
+        EXPECT_EQ(reply.status, 400) << changes.front().first << "=" << changes.front().second;
+    }
+    EXPECT_EQ(ScoreOf(Ranking(p), p.name), "77");
+    // The stored record is the last one within reach.
+    Player seeker = Registered("Seeker");
+    Upload(seeker);
+    auto record = SplitList(Act(seeker, "Search_Battle").body);
+    ASSERT_EQ(record.size(), 9u);
+    EXPECT_EQ(record[0], "300");
+}
+
 TEST_P(ProtocolTest, ListsArePairsInRankOrderWithoutEmptyEntries) {
     Player low = Registered("Low");
     Player high = Registered("High");
-    Upload(low, {{"score", "100"}, {"offline_pts", "900"}});
-    Upload(high, {{"score", "200"}, {"offline_pts", "10"}});
+    Upload(low, {{"score", "100"}, {"offline_pts", "900"}, {"offline_w", "60"}});
+    Upload(high, {{"score", "200"}, {"offline_pts", "15"}});
     for (const char* unity : {"skorcekme", "Take_Offline_Data_All"}) {
         std::string body = Form(low.token, unity, {}).body;
         EXPECT_EQ(body.find(";;"), std::string::npos);

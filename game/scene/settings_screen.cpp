@@ -1,5 +1,5 @@
-// settings_ui: see the header.
-#include "game/scene/settings_ui.h"
+// settings_screen: see the header.
+#include "game/scene/settings_screen.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 // The tour's content file (the shipped one and refusals of bad ones) and the builder's use of
 // the main interface's objects found by path.
-#include "game/scene/tutorial_ui.h"
+#include "game/scene/tutorial_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "engine/scene.h"
 #include "engine/widgets.h"
-#include "game/scene/main_ui.h"
+#include "game/scene/main_screen.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -94,6 +94,10 @@ TEST(TutorialBuilderTest, UsesTheInterfaceFoundByPathAndHighlightsInsideItsButto
 
     // The "next" button is bound to the next step.
     scene.BeginPlay();
+    // Panel and button wait hidden until the tour shows them.
+    EXPECT_FALSE(scene.Find("Canvas/Tutorial")->activeSelf());
+    scene.Find("Canvas/Tutorial")->SetActive(true);
+    scene.Find("Canvas/Tutorial/Next")->SetActive(true);
     scene.Find("Canvas/Tutorial/Next")->GetComponent<engine::Button>()->Click();
     EXPECT_EQ(rehber.rehbercurrent, 1);
 }

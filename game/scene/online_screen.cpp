@@ -1,5 +1,5 @@
-// online_ui: see the header.
-#include "game/scene/online_ui.h"
+// online_screen: see the header.
+#include "game/scene/online_screen.h"
 
 #include <string>
 #include <utility>

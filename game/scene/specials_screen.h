@@ -1,4 +1,4 @@
-// specials_ui: builds the bonus pickups' part of the scene: the RandomSpecials and
+// specials_screen: builds the bonus pickups' part of the scene: the RandomSpecials and
 // AdMobRewardedAd components, the information line, the advertisement offer panel (watch and
 // close buttons), the advertisement overlay of the local stand-in, one pickup template per
 // flag, and the two sets of spawn points on the road ahead of the car.

@@ -1,5 +1,5 @@
 // The settings panel's builder: which panel it fills, and which camera the angles move.
-#include "game/scene/settings_ui.h"
+#include "game/scene/settings_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "engine/widgets.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
-#include "game/scene/main_ui.h"
+#include "game/scene/main_screen.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {

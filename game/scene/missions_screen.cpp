@@ -1,5 +1,5 @@
-// missions_ui: see the header.
-#include "game/scene/missions_ui.h"
+// missions_screen: see the header.
+#include "game/scene/missions_screen.h"
 
 #include "engine/widgets.h"
 #include "game/scene/ui_parts.h"

@@ -1,4 +1,4 @@
-// online_ui: builds the ranking and friends interfaces and hands their widgets to Sıralama,
+// online_screen: builds the ranking and friends interfaces and hands their widgets to Sıralama,
 // FriendsUI and FriendSystem: the ranking list with its row template, the registration message on
 // the start screen, the friends list, the received requests, the add-friend field and button, the
 // message popup, and the bindings of their controls. Widgets go into the main interface's side

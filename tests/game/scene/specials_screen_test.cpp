@@ -1,7 +1,7 @@
 // Tests of the pickups' part of the scene: the widgets and their bindings, one template per
 // flag with a tap volume and a shape, spawn points riding ahead of the car, and the local
 // advertisement stand-in wired to the offer's buttons.
-#include "game/scene/specials_ui.h"
+#include "game/scene/specials_screen.h"
 
 #include <gtest/gtest.h>
 

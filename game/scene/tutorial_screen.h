@@ -1,4 +1,4 @@
-// tutorial_ui: builds the guided tour and the hints: loads their texts (content/tutorial.toml),
+// tutorial_screen: builds the guided tour and the hints: loads their texts (content/tutorial.toml),
 // makes the tutorial panel with its typed text and "next" button, the seven upgrade highlights,
 // the meteor template and its drop point, and the hint box; hands everything to Rehber and
 // Hint_Manager.

@@ -1,5 +1,5 @@
-// tutorial_ui: see the header.
-#include "game/scene/tutorial_ui.h"
+// tutorial_screen: see the header.
+#include "game/scene/tutorial_screen.h"
 
 #include <toml++/toml.h>
 
@@ -7,9 +7,10 @@
 #include <utility>
 
 #include "engine/collider.h"
-#include "engine/rigidbody.h"
 #include "engine/widgets.h"
-#include "game/run/random_fizik.h"
+#include "game/run/ozellik_click.h"
+#include "game/scene/screen_bands.h"
+#include "game/scene/shape.h"
 #include "game/scene/ui_parts.h"
 
 namespace game {
@@ -23,8 +24,18 @@ constexpr engine::Color kHighlightColor{1.0f, 0.9f, 0.2f, 0.25f};
 constexpr engine::Color kHighlightEdge{1.0f, 0.85f, 0.1f, 1.0f};
 constexpr engine::Color kHintColor{0.1f, 0.3f, 0.45f, 0.9f};
 constexpr engine::Vec2 kFallbackHighlightSize{900.0f, 140.0f};
-constexpr engine::Vec3 kMeteorDropOffset{0.0f, 30.0f, 40.0f};  // above the road, ahead of the car
-constexpr float kMeteorRadius = 2.0f;
+// The meteor drops a little above and ahead of the car, inside the world band, and falls slowly
+// enough to be still in the air through the whole slow motion (2 s at full speed, then 5 slowed).
+constexpr engine::Vec3 kMeteorDropOffset{0.0f, 4.5f, 7.0f};
+constexpr float kMeteorFallSpeed = 0.6f;  // units per game second: lands after 7.5 s
+constexpr float kMeteorRadius = 2.0f;     // the tap volume, a little larger than the drawn rock
+constexpr float kMeteorSize = 1.8f;
+constexpr engine::Color kMeteorColour{1.0f, 0.45f, 0.1f, 1.0f};
+
+// The tutorial panel sits at the top of the world band, under the side menu, so it never
+// covers the upgrade rows it points at; the car and the meteor stay in view below it.
+constexpr float kPanelGap = 10.0f;
+constexpr float kPanelHeight = 400.0f;
 
 // ---- content
 
@@ -44,18 +55,24 @@ std::string ReadTexts(const toml::table& table, std::string_view key, const std:
 // ---- pieces
 
 void BuildPanel(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber) {
-    engine::GameObject& panel =
-        ui_parts::Panel(scene, canvas, "Tutorial",
-                        {{0.0f, -300.0f}, {1000.0f, 480.0f}, {0.5f, 1.0f}, {0.5f, 1.0f}}, kPanelColor)
-            .gameObject();
-    rehber.rehber_text = &ui_parts::Label(scene, panel, "Text", "",
-                                          {{40.0f, 30.0f}, {920.0f, 300.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}, 40,
-                                          engine::TextAnchor::UpperLeft);
+    engine::GameObject& panel = ui_parts::Panel(scene, canvas, "Tutorial",
+                                                ui_parts::Top({0.0f, screen_bands::kWorldBandTop + kPanelGap},
+                                                              {1040.0f, kPanelHeight}),
+                                                kPanelColor)
+                                    .gameObject();
+    engine::Text& text = ui_parts::Label(scene, panel, "Text", "",
+                                         {{30.0f, 20.0f}, {980.0f, 250.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}, 40,
+                                         engine::TextAnchor::UpperLeft);
+    text.wrap = true;
+    rehber.rehber_text = &text;
     engine::Button& next = ui_parts::Button(scene, panel, "Next", "Next",
-                                            {{-30.0f, -30.0f}, {280.0f, 110.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}},
+                                            {{-30.0f, -20.0f}, {280.0f, 100.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}},
                                             kNextColor, &rehber, "RehberArttirma");
     rehber.nextbutton = &next.gameObject();
     rehber.rehberobjeler = {&panel};
+    // Shown by Kontrol once the record says the tour is pending.
+    panel.SetActive(false);
+    next.gameObject().SetActive(false);
 }
 
 // A translucent frame over the host; hidden until its step.
@@ -87,20 +104,27 @@ void BuildHighlights(engine::Scene& scene, Rehber& rehber, const TutorialParts& 
     }
 }
 
-engine::GameObject& BuildMeteorTemplate(engine::Scene& scene) {
+// The meteor carries the tutorial pickup: a tap pays +50 coins per kill, announces it and ends
+// the slow motion.
+engine::GameObject& BuildMeteorTemplate(engine::Scene& scene, engine::GameObject* car) {
     engine::GameObject& meteor = scene.CreateTemplate("Meteor");
     meteor.SetTag("meteor");
+    meteor.AddComponent<OzellikClick>().rehber_1 = true;
     auto& volume = meteor.AddComponent<engine::SphereCollider>();
     volume.isTrigger = true;
     volume.radius = kMeteorRadius;
-    meteor.AddComponent<engine::Rigidbody>();
-    meteor.AddComponent<RandomFizik>();
-    meteor.AddComponent<RehberMeteor>();
+    auto& fall = meteor.AddComponent<RehberMeteor>();
+    fall.fallSpeed = kMeteorFallSpeed;
+    fall.pace = car;
+    auto& shape = meteor.AddComponent<Shape>();
+    shape.kind = ShapeKind::Sphere;
+    shape.size = engine::Vec3{kMeteorSize};
+    shape.colour = kMeteorColour;
     return meteor;
 }
 
 void BuildMeteor(engine::Scene& scene, Rehber& rehber, const TutorialParts& parts) {
-    rehber.meteor = parts.meteor != nullptr ? parts.meteor : &BuildMeteorTemplate(scene);
+    rehber.meteor = parts.meteor != nullptr ? parts.meteor : &BuildMeteorTemplate(scene, parts.car);
     engine::GameObject& drop = scene.CreateGameObject("MeteorPos", parts.car);
     drop.transform().SetLocalPosition(kMeteorDropOffset);
     rehber.meteor_Pos = &drop;

@@ -1,5 +1,5 @@
-// garage_ui: see the header.
-#include "game/scene/garage_ui.h"
+// garage_screen: see the header.
+#include "game/scene/garage_screen.h"
 
 #include <toml++/toml.h>
 

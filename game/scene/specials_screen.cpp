@@ -1,5 +1,5 @@
-// specials_ui: see the header.
-#include "game/scene/specials_ui.h"
+// specials_screen: see the header.
+#include "game/scene/specials_screen.h"
 
 #include <string_view>
 #include <utility>

@@ -1,6 +1,6 @@
 // The missions' widgets: the ready banner, the badge on the mission list's button when there is
 // one, and the claim animation showing the diamonds paid.
-#include "game/scene/missions_ui.h"
+#include "game/scene/missions_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/widgets.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
-#include "game/scene/main_ui.h"
+#include "game/scene/main_screen.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {

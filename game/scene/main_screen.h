@@ -1,4 +1,4 @@
-// main_ui: builds the main interface under the canvas, laid out for a 1080x1920 portrait screen:
+// main_screen: builds the main interface under the canvas, laid out for a 1080x1920 portrait screen:
 // top bar, the four tab pages with their upgrade buttons, the bottom bar with the tabs, the side
 // menu and its eight side panels (the mission list and the offline versus page among them), the
 // fifteen detail panels, the reset confirmations, the reward notice, the start screen, boom and

@@ -1,4 +1,4 @@
-// garage_ui: builds the garage part of the scene: the car models and hats on the player's car,
+// garage_screen: builds the garage part of the scene: the car models and hats on the player's car,
 // the showroom with its own models and camera, the cover, and the garage's widgets (tabs,
 // arrows, one panel per car and hat with its buy / owned / equip / equipped entries), every
 // control bound to its Car_Select operation. Prices and names come from content/garage.toml.

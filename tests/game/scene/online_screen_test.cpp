@@ -1,6 +1,6 @@
 // The ranking and friends interfaces inside the main interface: where the widgets go, and that
 // the controls a player uses reach the components (fetch, register, open the friends lists).
-#include "game/scene/online_ui.h"
+#include "game/scene/online_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/transform.h"
 #include "engine/widgets.h"
 #include "game/online/friend_accept.h"
-#include "game/scene/main_ui.h"
+#include "game/scene/main_screen.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {

@@ -1,5 +1,5 @@
-// main_ui: see the header.
-#include "game/scene/main_ui.h"
+// main_screen: see the header.
+#include "game/scene/main_screen.h"
 
 #include <array>
 #include <string>
@@ -537,6 +537,9 @@ void BuildStartScreen(InterfaceBuilder& b, GameObject& canvas) {
     // The ranking component registers the name and calls AdGuncelle when it succeeds.
     ui_parts::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
     ui.start_screen = &screen;
+    // Shown once the record is in place and holds no registered name (the load, the tour's
+    // name step): a returning player never sees it.
+    screen.SetActive(false);
 }
 
 void BuildEffects(InterfaceBuilder& b, GameObject& canvas) {

@@ -1,4 +1,4 @@
-// missions_ui: builds the missions' own widgets under the canvas: the mission-ready banner, a
+// missions_screen: builds the missions' own widgets under the canvas: the mission-ready banner, a
 // "!" badge on the button that opens the mission list, and the claim animation with the text of
 // the diamonds paid; hands them to the gorevler_manager. The mission list itself belongs to the
 // main interface.

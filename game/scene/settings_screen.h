@@ -1,4 +1,4 @@
-// settings_ui: builds the settings panel's widgets and hands them to the settings component: the
+// settings_screen: builds the settings panel's widgets and hands them to the settings component: the
 // music and sound sliders (0..1), three camera-angle buttons with outlines, the credits panel,
 // the privacy and credits link buttons, and the three camera places the angles move to.
 #pragma once

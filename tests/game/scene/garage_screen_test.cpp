@@ -1,6 +1,6 @@
 // Tests of the garage builder: the content file and its errors, the wiring of every control to a
 // garage operation, and a player buying and equipping through the built widgets.
-#include "game/scene/garage_ui.h"
+#include "game/scene/garage_screen.h"
 
 #include <gtest/gtest.h>
 
