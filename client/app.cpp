@@ -25,6 +25,7 @@
 #include "client/widget_layout.h"
 #include "client/widget_painter.h"
 #include "client/window.h"
+#include "client/world_band.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -102,9 +103,11 @@ private:
 
 void CentredWindow(const char* id, const Viewport& viewport, float widthShare) {
     const float width = static_cast<float>(viewport.width) * widthShare;
+    // NOLINTBEGIN(bugprone-integer-division): the centre on a whole pixel.
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(viewport.x + viewport.width / 2),
                                    static_cast<float>(viewport.y + viewport.height / 2)),
                             ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // NOLINTEND(bugprone-integer-division)
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
@@ -347,6 +350,7 @@ void App::DrawFrame(float seconds) {
     frame.sky = scene.sky() != nullptr ? scene.sky()->horizon : kDefaultSky;
     Projector project;
     if (engine::Camera* camera = engine::Camera::main(scene)) {
+        camera->lensShiftY = WorldBandLensShift(UpgradePagesCollapsed());
         frame.view = camera->viewMatrix();
         frame.projection = camera->projectionMatrix(kReferenceWidth / kReferenceHeight);
         frame.fieldOfView = camera->fieldOfView;

@@ -391,6 +391,10 @@ private:
     bool open = false;
 };
 
+StorageUsage SqliteStorage::Usage() const {
+    return {readers.Size(), readers.InUse(), writes ? writes->Waiting() : 0};
+}
+
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {
     LazyRead tx(readers);
     Result<Ok> outcome = body(tx);

@@ -33,6 +33,7 @@ public:
     std::string_view BackendName() const override { return "sqlite"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
+    StorageUsage Usage() const override;
 
     // The journal mode SQLite reported when asked for WAL ("wal").
     const std::string& JournalMode() const { return journalMode; }

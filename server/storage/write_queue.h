@@ -77,6 +77,9 @@ public:
     // Queues body and returns its outcome once the batch holding it is committed.
     Result<Ok> Submit(const TransactionBody& body);
 
+    // The writes queued and not yet taken by the write thread; any thread, any time.
+    std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
+
 private:
     void WriteQueued(std::size_t writer);
 
