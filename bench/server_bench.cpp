@@ -150,7 +150,7 @@ std::string Upload(const Caller& caller, double score) {
                  {"damage2x", "1"},
                  {"which_car", "3"},
                  {"which_hat", "2"},
-                 {"offline_pts", "40"},
+                 {"offline_pts", "45"},
                  {"offline_w", "4"},
                  {"offline_l", "1"},
                  {"km", "12.5"},
