@@ -56,6 +56,10 @@ int main(int argc, char** argv) {
                    "form protocol requests per second per client address, bursts of twice that; 0: off")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--accounts-per-hour", options.accountsPerHour,
+                   "new accounts per client address per hour, in bursts of as many; 0: off")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_flag("--quiet", quiet, "no log lines on standard error");
     CLI11_PARSE(app, argc, argv);
 
