@@ -44,8 +44,6 @@
 //                                            replacing the node -> 200 {"ok": true}
 #include "server/http/api_routes.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <system_error>
 
@@ -55,8 +53,8 @@ namespace server {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 nlohmann::json SessionJson(const Session& session) {
     return {{"uid", session.user.uid},
@@ -333,7 +331,7 @@ constexpr ApiRoute kApiRoutes[] = {
 std::vector<Route> ApiRoutes(const ApiContext& context) {
     std::vector<Route> routes;
     routes.push_back({HttpMethod::Get, "/healthz",
-                      [](const Request&, Response& res) { res.set_content("ok", "text/plain"); }});
+                      [](const Request&, Response& res) { res.set_content("ok", "text/plain"); }, true});
     const ApiContext* ctx = &context;
     for (const ApiRoute& route : kApiRoutes) {
         if (route.devIdentity && !context.devIdentityEnabled) continue;

@@ -2,8 +2,6 @@
 // transaction: a read for the actions that only read, so they never wait for the writer.
 #include "server/protocol/protocol_routes.h"
 
-#include <httplib.h>
-
 #include <array>
 #include <chrono>
 #include <memory>
@@ -26,8 +24,8 @@ namespace server::protocol {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 constexpr const char* kPathPattern = R"((?:/.*)?/mortavel\.php)";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
