@@ -13,6 +13,7 @@
 #include "server/documents/document_store.h"
 #include "server/http/api_routes.h"
 #include "server/http/metrics_routes.h"
+#include "server/http/ranking_page.h"
 #include "server/metrics.h"
 #include "server/protocol/protocol_routes.h"
 #include "server/server_log.h"
@@ -101,6 +102,9 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
                                    options.rateLimit, server->metrics.get()})) {
         routes.push_back(std::move(route));
     }
+    // The public ranking page at "/".
+    for (Route& route : RankingPageRoutes({*server->storage, log, options.rateLimit}))
+        routes.push_back(std::move(route));
     routes.push_back(MetricsRoute(*server->metrics));
     InstrumentRoutes(routes, *server->metrics);
 

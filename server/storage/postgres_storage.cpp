@@ -262,6 +262,10 @@ Result<Ok> PostgresStorage::RunOnce(const Transaction::ConnectionSource& source,
     return Ok{};
 }
 
+StorageUsage PostgresStorage::Usage() const {
+    return {pool.Size(), pool.InUse(), writes ? writes->Waiting() : 0};
+}
+
 Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
     std::optional<ConnectionPool<Connection>::Lease> lease;
     auto source = [&]() -> Result<Connection*> {

@@ -26,7 +26,7 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
-    StorageUsage Usage() const override { return {pool.Size(), pool.InUse(), writes->Waiting()}; }
+    StorageUsage Usage() const override;
 
 private:
     struct Connection;
