@@ -77,6 +77,7 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
            "SignInAnonymouslyAsync");
     Button(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}}, kButton, &login,
            "SignInWithPlayGames");
+    login.statusText = &Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 32);
     login.girisyeri = &panel;
 
     engine::GameObject& connect = Group(scene, canvas, "Connect", {{378, -883}, {260, 80}});

@@ -54,8 +54,8 @@ public:
     // Queues body and returns its outcome once the batch holding it is committed.
     Result<Ok> Submit(const TransactionBody& body);
 
-    // The writes waiting for the write thread now, for the metrics.
-    std::size_t Queued() const { return waiting.load(std::memory_order_relaxed); }
+    // The writes queued and not yet taken by the write thread; any thread, any time.
+    std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
 private:
     void WriteQueued();
