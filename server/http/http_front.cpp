@@ -297,7 +297,10 @@ asio::awaitable<void> HttpFront::Impl::Serve(Loop& loop, tcp::socket socket, std
                 res.status = 400;
                 SendJson(res, 400, {{"error", DefaultErrorMessage(400)}});
             } else {
-                req.path = DecodePath(target.substr(0, target.find('?')));
+                std::size_t question = target.find('?');
+                req.path = DecodePath(target.substr(0, question));
+                req.query =
+                    question == std::string_view::npos ? "" : std::string(target.substr(question + 1));
                 req.body = std::move(message.body());
                 req.headers.reserve(std::distance(message.begin(), message.end()));
                 for (const auto& field : message)

@@ -13,6 +13,7 @@ namespace server {
 struct HttpRequest {
     std::string method;  // "GET", "POST", ...
     std::string path;    // percent-decoded, without the query
+    std::string query;   // what follows the '?', as sent (still encoded); "" when none
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
     std::smatch matches;  // the route pattern's groups over path
