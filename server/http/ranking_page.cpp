@@ -22,7 +22,7 @@ using Response = HttpResponse;
 using protocol::Board;
 using protocol::ScoreEntry;
 
-constexpr std::size_t kMostSearchBytes = 4 * 29;  // the longest name, in the widest UTF-8
+constexpr std::size_t kMostSearchBytes = std::size_t{4} * 29;  // the longest name, in the widest UTF-8
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // ---- what the page shows
