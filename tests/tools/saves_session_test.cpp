@@ -317,6 +317,20 @@ TEST_F(SavesSession, RejectedTokenIsRefreshedOnceAndTheSaveGoesThrough) {
     EXPECT_GE(Stored(RememberedSession(), "Coin").get<float>(), 31337.0f);
 }
 
+TEST_F(SavesSession, RejectedTokenOnTheAccountRecordIsRefreshedOnce) {
+    Game game(proxy_->BaseUrl());
+    game.SignInAsGuest();
+    proxy_->Inject({"PUT", "/v1/records/", 401, R"({"error":"bad token"})", 1});
+    EXPECT_EQ(game.Do("call DataBaseManager.SignInWithGoogle"), "ok");
+    EXPECT_EQ(game.Do("advance 1"), "ok");
+    EXPECT_TRUE(game.LogHas("Google hesabı bağlandı ve veri kaydedildi!"));
+    const json keeper = GoogleSession("keeper@example.com");
+    httplib::Headers headers{{"Authorization", "Bearer " + keeper["idToken"].get<std::string>()}};
+    auto record = direct_->Get("/v1/records/users/" + keeper["uid"].get<std::string>(), headers);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->status, 200);
+}
+
 // ---- loaded values
 
 // A stored record with absurd values is clamped when it is loaded, and the spawner stays bounded.
