@@ -39,19 +39,27 @@ int FaultProxy::Forwarded(const std::string& method, const std::string& pathPref
     return count;
 }
 
+std::vector<std::string> FaultProxy::ForwardedActions() const {
+    std::lock_guard lock(mutex_);
+    return actions_;
+}
+
 void FaultProxy::Handle(const httplib::Request& request, httplib::Response& response) {
+    const std::string unity = request.has_param("unity") ? request.get_param_value("unity") : std::string();
     {
         std::lock_guard lock(mutex_);
         for (Fault& fault : faults_) {
             if (fault.times == 0) continue;
+            if (!fault.unity.empty() && fault.unity != unity) continue;
             if (!fault.method.empty() && fault.method != request.method) continue;
             if (request.path.rfind(fault.pathPrefix, 0) != 0) continue;
             if (fault.times > 0) --fault.times;
             response.status = fault.status;
-            response.set_content(fault.body, "application/json");
+            response.set_content(fault.body, fault.unity.empty() ? "application/json" : "text/plain");
             return;
         }
         forwarded_.emplace_back(request.method, request.path);
+        if (!unity.empty()) actions_.push_back(unity);
     }
     httplib::Client client(targetHost_, targetPort_);
     httplib::Headers headers;

@@ -10,16 +10,26 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace tools::testing {
 
 struct Fault {
+    Fault(std::string method, std::string pathPrefix, int status,
+          std::string body = R"({"error":"injected"})", int times = -1)
+        : method(std::move(method)),
+          pathPrefix(std::move(pathPrefix)),
+          status(status),
+          body(std::move(body)),
+          times(times) {}
+
     std::string method;      // "GET", "PUT", "POST"; empty: any
     std::string pathPrefix;  // e.g. "/v1/documents/"
-    int status = 500;
-    std::string body = R"({"error":"injected"})";
-    int times = -1;  // how many requests it answers; -1: until cleared
+    int status;
+    std::string body;
+    int times;          // how many requests it answers; -1: until cleared
+    std::string unity;  // a game protocol action (the form field "unity"); empty: any request
 };
 
 class FaultProxy {
@@ -35,6 +45,8 @@ public:
     void Clear();
     // Requests that reached the server (not answered by a fault) with this method and prefix.
     int Forwarded(const std::string& method, const std::string& pathPrefix) const;
+    // Game protocol actions that reached the server, in order.
+    std::vector<std::string> ForwardedActions() const;
 
 private:
     void Handle(const httplib::Request& request, httplib::Response& response);
@@ -47,6 +59,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<Fault> faults_;
     std::vector<std::pair<std::string, std::string>> forwarded_;
+    std::vector<std::string> actions_;
 };
 
 }  // namespace tools::testing

@@ -6,6 +6,7 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +72,16 @@ public:
         EXPECT_EQ(Do("click Canvas/SignIn/Anonymous"), "ok");
         EXPECT_EQ(Do("advance 0.5"), "ok");
         EXPECT_EQ(Do("shown Canvas/SignIn"), "false");
+    }
+    // The tour skipped and `name` registered on the start screen.
+    void Register(const std::string& name) {
+        EXPECT_EQ(Do("set record.rehber 5"), "ok");
+        EXPECT_EQ(Do("call Rehber.Rehber_Kontrol"), "ok");
+        EXPECT_EQ(Do("advance 0.5"), "ok");
+        EXPECT_EQ(Do("type Canvas/StartScreen/NameField " + name), "ok");
+        EXPECT_EQ(Do("click Canvas/StartScreen/Register"), "ok");
+        EXPECT_EQ(Do("advance 0.3"), "ok");
+        EXPECT_EQ(Do("get record.character_name"), name);
     }
     void Quit() {
         if (console_ && !console_->finished()) console_->Execute("quit");
@@ -431,6 +442,33 @@ TEST_F(SavesSession, ServerDownAtLaunchIsShownAndNoticedWhenItComesBack) {
     EXPECT_EQ(game.Do("advance 4"), "ok");
     EXPECT_EQ(game.Do("text Canvas/SignIn/Status"), "");
     game.SignInAsGuest();
+}
+
+// ---- battles
+
+// A registered name's statistics are on the server at once; an opponent record no player can
+// have (all zeros, as a registration holds until its first upload) is refused with the search
+// page's message, and no battle starts.
+TEST_F(SavesSession, NewNamesUploadTheirStatisticsAndImpossibleOpponentsAreRefused) {
+    Game game(proxy_->BaseUrl());
+    game.SignInAsGuest();
+    game.Register("Rookie1");
+    const std::vector<std::string> actions = proxy_->ForwardedActions();
+    const auto registered = std::find(actions.begin(), actions.end(), "kayitolma");
+    ASSERT_NE(registered, actions.end());
+    ASSERT_NE(registered + 1, actions.end());
+    EXPECT_EQ(*(registered + 1), "skorupdate");
+
+    Fault zeros{"POST", "/", 200, "0;0;0;0;0;0;newbie;0;0"};
+    zeros.unity = "Search_Battle";
+    proxy_->Inject(zeros);
+    EXPECT_EQ(game.Do("click Canvas/SideMenu/VersusButton"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/SidePanels/Versus/Search/SearchButton"), "ok");
+    EXPECT_EQ(game.Do("advance 4.5"), "ok");
+    EXPECT_EQ(game.Do("shown Canvas/BattleOverlay"), "false");
+    EXPECT_EQ(game.Do("text Canvas/SidePanels/Versus/SearchMessage"),
+              "No opponent could be prepared. Please try again.");
+    EXPECT_EQ(game.Do("shown Canvas/SidePanels/Versus/Search/SearchButton"), "true");
 }
 
 }  // namespace
