@@ -96,8 +96,11 @@ TEST_P(DocumentVersionTest, EachWriteRaisesTheVersionAndStaleWritesAreRefused) {
     for (const Step& step : steps) {
         auto written = store.PutDocument("players", id, step.body, 1, step.expected);
         EXPECT_EQ(written.HasValue(), step.stored) << step.what;
-        if (written) EXPECT_EQ(*written, step.versionAfter) << step.what;
-        if (!written) EXPECT_EQ(written.GetError().kind, ErrorKind::Conflict) << step.what;
+        if (written) {
+            EXPECT_EQ(*written, step.versionAfter) << step.what;
+        } else {
+            EXPECT_EQ(written.GetError().kind, ErrorKind::Conflict) << step.what;
+        }
         auto read = store.GetVersionedDocument("players", id);
         ASSERT_TRUE(read && read->has_value()) << step.what;
         EXPECT_EQ((*read)->version, step.versionAfter) << step.what;
