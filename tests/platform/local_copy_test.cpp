@@ -38,6 +38,25 @@ TEST(LocalCopyTest, StoredPrivatelyAndFoundOnlyForItsOwner) {
     EXPECT_FALSE(again.Find("uid-1").has_value());
 }
 
+TEST(LocalCopyTest, AnotherAccountsUnsentSaveIsKeptAside) {
+    platform_test::TempDir dir;
+    LocalCopy copy(dir.Path() + "/local_save.json");
+    ASSERT_FALSE(copy.Store(SavedCopy{"guest", 0, {{"Coin", 352}}, true}).has_value());
+    ASSERT_FALSE(copy.Store(SavedCopy{"keeper", 4, {{"Coin", 99999}}, true}).has_value());
+    EXPECT_TRUE(copy.Find("keeper").has_value());
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        kept += entry.path().filename().string().rfind("local_save.json.unsent-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+    // A copy the server already has is simply replaced.
+    ASSERT_FALSE(copy.Store(SavedCopy{"keeper", 5, {{"Coin", 1}}, false}).has_value());
+    ASSERT_FALSE(copy.Store(SavedCopy{"other", 0, {{"Coin", 2}}, true}).has_value());
+    kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+        kept += entry.path().filename().string().rfind("local_save.json.unsent-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+}
+
 TEST(LocalCopyTest, DamagedOrForeignFilesAreNoCopy) {
     platform_test::TempDir dir;
     const std::string path = dir.Path() + "/local_save.json";
