@@ -41,6 +41,8 @@ ScreenRect PlaceRect(const RectLayout& layout, const ScreenRect& parent);
 class Widget : public Component {
 public:
     RectLayout rect;
+    // While shown, takes every press on the screen: nothing drawn under it reacts (see layout).
+    bool modal = false;
 };
 
 // ---- events

@@ -66,6 +66,7 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
             embedded.database = "sqlite:" + session.config.dataDir + "/zedroad.db";
             embedded.threads = 4;
             embedded.logToStderr = false;
+            embedded.devIdentity = true;  // the games-platform and Google sign-in stand-ins
             auto started = server::Server::Start(embedded);
             if (!started) {
                 error = "the game's own server could not start: " + started.GetError().message;

@@ -55,7 +55,8 @@ std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& ent
     if (!stats || entries.size() <= kNameEntry) return std::nullopt;
     BattleReady battle = FromStats(*stats, ownName, entries[kNameEntry]);
     if ((*stats)[0] <= 0) battle.health = kLowestRandomHealth;
-    battle.attack = static_cast<float>((*stats)[2] / kRandomAttackDivisor);  // toward zero
+    // NOLINTNEXTLINE(bugprone-integer-division): the whole-number quotient, toward zero, is the rule.
+    battle.attack = static_cast<float>((*stats)[2] / kRandomAttackDivisor);
     return battle;
 }
 

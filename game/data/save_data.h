@@ -24,6 +24,7 @@ struct SaveData {
     bool operator==(const SaveData&) const = default;
 };
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each use adds one term to a sum, so no parentheses.
 #define ZEDROAD_COUNT_FIELD(type, name, newPlayer) +1
 inline constexpr std::size_t kSaveDataFieldCount = 0 ZEDROAD_SAVE_DATA_FIELDS(ZEDROAD_COUNT_FIELD);
 #undef ZEDROAD_COUNT_FIELD

@@ -131,8 +131,8 @@ struct PreviewLine {
 
 // ---- missions
 
-constexpr engine::Color kMissionReadyColor{37.0f / 255.0f, 130.0f / 255.0f, 24.0f / 255.0f, 1.0f};
-constexpr engine::Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
+constexpr engine::Color kMissionReadyColor = UIManager::kMissionReadyColor;
+constexpr engine::Color kMissionOpenColor = UIManager::kMissionOpenColor;
 
 struct MissionView {
     float progress;

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -74,7 +75,10 @@ bool Preparable(std::string_view sql) {
 
 class PostgresStorage::Transaction final : public SqlTransaction {
 public:
-    Transaction(Connection& connection, bool readOnly) : connection(connection), readOnly(readOnly) {}
+    // `source` gives the connection when the first statement runs.
+    using ConnectionSource = std::function<Result<Connection*>()>;
+
+    Transaction(ConnectionSource source, bool readOnly) : source(std::move(source)), readOnly(readOnly) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
         auto result = Run(sql, params);
@@ -138,6 +142,14 @@ private:
         std::vector<std::string> texts;
         texts.reserve(params.size());
         for (const SqlValue& value : params) texts.push_back(ParameterText(value));
+        if (!connection) {
+            auto got = source();
+            if (!got) {
+                failed = got.GetError();
+                return *failed;
+            }
+            connection = *got;
+        }
         try {
             pqxx::result result = Send(sql, texts);
             if (!IsQuery(sql) && result.affected_rows() > 0) changed = true;
@@ -160,11 +172,11 @@ private:
         pqxx::transaction_base& tx = Begin();
         if (!Preparable(sql))
             return tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
-        auto found = connection.prepared.find(sql);
-        if (found == connection.prepared.end()) {
-            std::string name = "s" + std::to_string(connection.prepared.size());
-            connection.link.prepare(name, std::string(sql));
-            found = connection.prepared.emplace(std::string(sql), name).first;
+        auto found = connection->prepared.find(sql);
+        if (found == connection->prepared.end()) {
+            std::string name = "s" + std::to_string(connection->prepared.size());
+            connection->link.prepare(name, std::string(sql));
+            found = connection->prepared.emplace(std::string(sql), name).first;
         }
         return tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
     }
@@ -177,14 +189,15 @@ private:
 
     pqxx::transaction_base& Begin() {
         if (readOnly) {
-            if (!read) read.emplace(connection.link);
+            if (!read) read.emplace(connection->link);
             return *read;
         }
-        if (!work) work.emplace(connection.link);
+        if (!work) work.emplace(connection->link);
         return *work;
     }
 
-    Connection& connection;
+    ConnectionSource source;
+    Connection* connection = nullptr;
     bool readOnly;
     std::optional<pqxx::work> work;
     std::optional<pqxx::nontransaction> read;
@@ -229,10 +242,12 @@ Result<PostgresStorage::Connection*> PostgresStorage::Connected(std::unique_ptr<
     return slot.get();
 }
 
-// ---- reads, on the pool
+// ---- reads, on the pool, leased at the first statement: a read that finds all it needs in
+// memory takes no connection
 
-Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBody& body, bool& retry) {
-    Transaction tx(connection, true);
+Result<Ok> PostgresStorage::RunOnce(const Transaction::ConnectionSource& source, const TransactionBody& body,
+                                    bool& retry) {
+    Transaction tx(source, true);
     Result<Ok> outcome = tx.OutcomeOf(body(tx));
     retry = tx.Retryable();
     if (!outcome) {
@@ -247,14 +262,20 @@ Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBod
     return Ok{};
 }
 
+StorageUsage PostgresStorage::Usage() const {
+    return {pool.Size(), pool.InUse(), writes ? writes->Waiting() : 0};
+}
+
 Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
-    auto lease = pool.Acquire();
+    std::optional<ConnectionPool<Connection>::Lease> lease;
+    auto source = [&]() -> Result<Connection*> {
+        if (!lease) lease.emplace(pool.Acquire());
+        return Connected(lease->Get());
+    };
     Result<Ok> outcome = Ok{};
     for (int attempt = 0; attempt <= kSerializationRetries; ++attempt) {
-        auto connection = Connected(lease.Get());
-        if (!connection) return connection.GetError();
         bool retry = false;
-        outcome = RunOnce(**connection, body, retry);
+        outcome = RunOnce(source, body, retry);
         if (!retry) break;
     }
     return outcome;
@@ -274,7 +295,7 @@ Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
 // deadlock rolls back too and sets retry, with every write still pending.  True once the
 // batch is done with: committed, or failed as a whole.
 bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, bool& retry) {
-    Transaction tx(connection, false);
+    Transaction tx([&]() -> Result<Connection*> { return &connection; }, false);
     WriteQueue::Batch carried;  // the writes this commit carries
     for (std::size_t i = 0; i < pending.size(); ++i) {
         WriteQueue::Write* write = pending[i];

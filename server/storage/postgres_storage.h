@@ -1,13 +1,14 @@
 // PostgreSQL backend of Storage (libpqxx).  Reads run on a small pool of connections, one
-// read per call.  Writes go through a WriteQueue to one write connection: the writes queued
-// while it is busy are run one after the other in one transaction and committed together, so
-// one durable commit (one flush of the log) serves them all; each is answered once that
-// commit is done.  Each connection prepares the statements it runs once and reuses them.
+// read per call, leased at its first statement (a read answered from memory takes none).  Writes go through a
+// WriteQueue to one write connection: the writes queued while it is busy are run one after the other in one
+// transaction and committed together, so one durable commit (one flush of the log) serves them all; each is
+// answered once that commit is done.  Each connection prepares the statements it runs once and reuses them.
 // Serialization failures and deadlocks, which CockroachDB and several server processes over
 // one database can meet under contention, are retried a few times; a lost connection is
 // reopened on its next use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,7 +26,7 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
-    StorageUsage Usage() const override { return {pool.Size(), pool.InUse(), writes->Waiting()}; }
+    StorageUsage Usage() const override;
 
 private:
     struct Connection;
@@ -34,7 +35,8 @@ private:
     explicit PostgresStorage(std::string address);
     // The connection in `slot`, opened again when it is missing or was lost.
     Result<Connection*> Connected(std::unique_ptr<Connection>& slot);
-    static Result<Ok> RunOnce(Connection& connection, const TransactionBody& body, bool& retry);
+    static Result<Ok> RunOnce(const std::function<Result<Connection*>()>& source, const TransactionBody& body,
+                              bool& retry);
     void WriteBatch(const WriteQueue::Batch& batch);
     // Runs the pending writes in one transaction; see the definition for what it leaves in
     // `pending`.

@@ -392,7 +392,7 @@ private:
 };
 
 StorageUsage SqliteStorage::Usage() const {
-    return {readers.Size(), readers.InUse(), writes->Waiting()};
+    return {readers.Size(), readers.InUse(), writes ? writes->Waiting() : 0};
 }
 
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {
