@@ -38,9 +38,10 @@ TEST(MissionsInterfaceTest, MarkersAreTheBannerAndTheListButtonBadge) {
         Built built(c.withListButton);
         ASSERT_EQ(built.missions->gorevcheck_obj.size(), c.markers);
         EXPECT_EQ(built.missions->gorevcheck_obj[0].Get(), built.scene.Find("Canvas/MissionReady"));
-        if (c.withListButton)
+        if (c.withListButton) {
             EXPECT_EQ(built.missions->gorevcheck_obj[1].Get(),
                       built.scene.Find("Canvas/SideMenu/MissionsButton/MissionReadyBadge"));
+        }
     }
 }
 

@@ -51,7 +51,9 @@ protected:
         Advance(session, 0.1f);  // the sign-in component starts and checks the platform
         engine::GameObject* button = session.scene().Find("Canvas/SignIn/Anonymous");
         EXPECT_NE(button, nullptr);
-        if (button != nullptr) EXPECT_TRUE(button->GetComponent<engine::Button>()->Click());
+        if (button != nullptr) {
+            EXPECT_TRUE(button->GetComponent<engine::Button>()->Click());
+        }
         for (int frame = 0; frame < 600 && !GateOpen(); ++frame) session.Frame(kFrame);
         if (GateOpen()) return game::DataManager::instance->playerData.get();
         std::string lines;
