@@ -25,6 +25,7 @@
 #include "client/widget_layout.h"
 #include "client/widget_painter.h"
 #include "client/window.h"
+#include "client/world_band.h"
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/object.h"
@@ -349,6 +350,7 @@ void App::DrawFrame(float seconds) {
     frame.sky = scene.sky() != nullptr ? scene.sky()->horizon : kDefaultSky;
     Projector project;
     if (engine::Camera* camera = engine::Camera::main(scene)) {
+        camera->lensShiftY = WorldBandLensShift(UpgradePagesCollapsed());
         frame.view = camera->viewMatrix();
         frame.projection = camera->projectionMatrix(kReferenceWidth / kReferenceHeight);
         frame.fieldOfView = camera->fieldOfView;

@@ -11,12 +11,12 @@
 namespace engine {
 
 Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth, float screenHeight,
-                     Vec2 pixel) {
+                     Vec2 pixel, float lensShiftY) {
     float width = screenWidth > 0.0f ? screenWidth : 1.0f;
     float height = screenHeight > 0.0f ? screenHeight : 1.0f;
     float tanHalf = std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
     float ndcX = 2.0f * pixel.x / width - 1.0f;
-    float ndcY = 1.0f - 2.0f * pixel.y / height;  // pixels grow downwards, the view's y upwards
+    float ndcY = 1.0f - 2.0f * pixel.y / height - lensShiftY;  // pixels grow downwards, the view's y upwards
     Vec3 local{ndcX * tanHalf * (width / height), ndcY * tanHalf, 1.0f};
     return Ray{pose.position, glm::normalize(pose.rotation * local)};
 }
@@ -25,7 +25,7 @@ Ray Camera::ScreenPointToRay(Vec2 pixel) const {
     const Transform& t = transform();
     Ray ray = engine::ScreenPointToRay(ViewPose{t.position(), t.rotation()}, fieldOfView,
                                        static_cast<float>(scene().screenWidth()),
-                                       static_cast<float>(scene().screenHeight()), pixel);
+                                       static_cast<float>(scene().screenHeight()), pixel, lensShiftY);
     return ray;
 }
 
@@ -36,7 +36,9 @@ glm::mat4 Camera::viewMatrix() const {
 }
 
 glm::mat4 Camera::projectionMatrix(float aspect) const {
-    return glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(fieldOfView), aspect, nearClip, farClip);
+    projection[2][1] = lensShiftY;  // clip w is the view depth: adds the shift to every point's height
+    return projection;
 }
 
 Camera* Camera::main(Scene& scene) {

@@ -28,6 +28,10 @@ public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000.0f;
+    // Moves the image up by this much of the half-height (a lens shift): the view's centre
+    // line then lands at that height of the screen instead of its middle, for the renderer's
+    // matrix and for screen rays alike.
+    float lensShiftY = 0.0f;
 
     // Ray from the camera through the pixel, for the scene's screen size.
     Ray ScreenPointToRay(Vec2 pixel) const;
@@ -42,6 +46,6 @@ public:
 
 // The same ray as a plain function of the pose and the screen.
 Ray ScreenPointToRay(const ViewPose& pose, float fieldOfViewDegrees, float screenWidth, float screenHeight,
-                     Vec2 pixel);
+                     Vec2 pixel, float lensShiftY = 0.0f);
 
 }  // namespace engine

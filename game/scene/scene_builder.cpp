@@ -23,14 +23,14 @@
 #include "game/run/rehber.h"
 #include "game/run/zombie_manager.h"
 #include "game/scene/battle_scene.h"
-#include "game/scene/garage_ui.h"
-#include "game/scene/main_ui.h"
-#include "game/scene/missions_ui.h"
-#include "game/scene/online_ui.h"
+#include "game/scene/garage_screen.h"
+#include "game/scene/main_screen.h"
+#include "game/scene/missions_screen.h"
+#include "game/scene/online_screen.h"
 #include "game/scene/run_scene.h"
-#include "game/scene/settings_ui.h"
-#include "game/scene/specials_ui.h"
-#include "game/scene/tutorial_ui.h"
+#include "game/scene/settings_screen.h"
+#include "game/scene/specials_screen.h"
+#include "game/scene/tutorial_screen.h"
 #include "game/scene/ui_parts.h"
 #include "game/ui/gorevler_manager.h"
 #include "game/ui/ui_manager.h"
@@ -77,6 +77,7 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
            "SignInAnonymouslyAsync");
     Button(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}}, kButton, &login,
            "SignInWithPlayGames");
+    login.statusText = &Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 32);
     login.girisyeri = &panel;
 
     engine::GameObject& connect = Group(scene, canvas, "Connect", {{378, -883}, {260, 80}});
@@ -87,12 +88,11 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
 
 // The tutorial and hints over the main interface; without its content file the tour has no steps.
 void BuildTutorial(engine::Scene& scene, engine::GameObject& canvas, engine::GameObject& managers,
-                   const RunScene& run, const SpecialsParts& specials) {
+                   const RunScene& run) {
     TutorialContentResult tutorial = LoadTutorialContent(DefaultTutorialContentPath());
     if (!tutorial.ok) engine::Log::Error(tutorial.error);
     TutorialParts parts = FindTutorialParts(scene);
     parts.car = run.car;
-    parts.meteor = specials.guidePickup;
     BuildTutorialInterface(scene, canvas, *managers.GetComponent<Rehber>(),
                            *managers.GetComponent<Hint_Manager>(), tutorial.content, parts);
 }
@@ -122,11 +122,11 @@ void BuildScene(engine::Scene& scene, const Config& config, const Content& conte
     BuildBattleArena(
         scene, canvasObject, managers,
         {run.car, run.roads, run.buildings, &content.car, run.templates.blood, run.templates.death});
-    const SpecialsParts specials = BuildSpecials(scene, canvasObject);
+    BuildSpecials(scene, canvasObject);
     BuildGarage(scene, canvasObject, *run.car, *managers.GetComponent<Car_Select>());
     BuildSettingsInterface(scene, canvasObject, *managers.GetComponent<settings>(),
                            {.camera = run.orbitRest});
-    BuildTutorial(scene, canvasObject, managers, run, specials);
+    BuildTutorial(scene, canvasObject, managers, run);
     BuildSignIn(scene, canvasObject);
 }
 

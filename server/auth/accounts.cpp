@@ -124,6 +124,12 @@ Result<Session> Accounts::SignIn(const ExternalIdentity& identity, std::int64_t 
 }
 
 Result<Session> Accounts::Link(const std::string& uid, const ExternalIdentity& identity, std::int64_t now) {
+    return Link(uid,
+                IdentitySource([&identity](SqlTransaction&) -> Result<ExternalIdentity> { return identity; }),
+                now);
+}
+
+Result<Session> Accounts::Link(const std::string& uid, const IdentitySource& source, std::int64_t now) {
     UserInfo user;
     std::string refreshToken;
     auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
@@ -133,6 +139,9 @@ Result<Session> Accounts::Link(const std::string& uid, const ExternalIdentity& i
                 return MakeError(ErrorKind::Unauthorized, "unknown user");
             return found.GetError();
         }
+        auto resolved = source(tx);
+        if (!resolved) return resolved.GetError();
+        const ExternalIdentity& identity = *resolved;
         auto owner = SelectIdentityOwner(tx, identity);
         if (!owner) return owner.GetError();
         if (!owner->empty() && *owner != uid) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,10 @@ struct ExternalIdentity {
     std::string displayName;
     std::string email;
 };
+
+// Finds the identity within the transaction that uses it, so what it spends (a one-time code)
+// is spent only when that transaction commits.
+using IdentitySource = std::function<Result<ExternalIdentity>(SqlTransaction&)>;
 
 struct UserInfo {
     std::string uid;
@@ -48,6 +53,9 @@ public:
     // Binds the identity to uid, which becomes non-anonymous and takes the identity's name and
     // e-mail.  ErrorKind::Conflict when the identity belongs to another user.
     Result<Session> Link(const std::string& uid, const ExternalIdentity& identity, std::int64_t now);
+    // The same with the identity found in the link's transaction: a refused link (Conflict,
+    // unknown user) rolls back what finding it spent.
+    Result<Session> Link(const std::string& uid, const IdentitySource& identity, std::int64_t now);
 
     // A new ID token for the holder of refreshToken; the refresh token stays valid.
     Result<Session> Refresh(std::string_view refreshToken, std::int64_t now);

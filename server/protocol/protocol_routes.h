@@ -44,6 +44,7 @@
 
 #include "server/auth/accounts.h"
 #include "server/http/route_table.h"
+#include "server/metrics.h"
 #include "server/server_log.h"
 #include "server/storage/storage.h"
 
@@ -55,6 +56,7 @@ struct ProtocolSetup {
     const ServerLog& log;
     std::function<std::int64_t()> now;  // Unix seconds
     double rateLimit = 50;              // requests per second per client address, burst twice; 0: off
+    Metrics* metrics = nullptr;         // where requests by action and cache hits are counted, if anywhere
 };
 
 // The protocol's routes; they keep their own state and need storage, accounts and log to

@@ -1,14 +1,20 @@
-// PostgreSQL backend of Storage (libpqxx): a small pool of connections, one transaction per
-// call, each connection preparing the statements it runs once and reusing them.
-// Serialization failures, which CockroachDB reports often under contention, are retried a
-// few times; a lost connection is reopened on its next use.
+// PostgreSQL backend of Storage (libpqxx).  Reads run on a small pool of connections, one
+// read per call, leased at its first statement (a read answered from memory takes none).  Writes go through a
+// WriteQueue to one write connection: the writes queued while it is busy are run one after the other in one
+// transaction and committed together, so one durable commit (one flush of the log) serves them all; each is
+// answered once that commit is done.  Each connection prepares the statements it runs once and reuses them.
+// Serialization failures and deadlocks, which CockroachDB and several server processes over
+// one database can meet under contention, are retried a few times; a lost connection is
+// reopened on its next use.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
+#include "server/storage/write_queue.h"
 
 namespace server {
 
@@ -20,18 +26,26 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
+    StorageUsage Usage() const override;
 
 private:
     struct Connection;
     class Transaction;
 
     explicit PostgresStorage(std::string address);
-    Result<Ok> Run(const TransactionBody& body, bool readOnly);
-    static Result<Ok> RunOnce(Connection& connection, const TransactionBody& body, bool readOnly,
+    // The connection in `slot`, opened again when it is missing or was lost.
+    Result<Connection*> Connected(std::unique_ptr<Connection>& slot);
+    static Result<Ok> RunOnce(const std::function<Result<Connection*>()>& source, const TransactionBody& body,
                               bool& retry);
+    void WriteBatch(const WriteQueue::Batch& batch);
+    // Runs the pending writes in one transaction; see the definition for what it leaves in
+    // `pending`.
+    bool RunBatch(Connection& connection, WriteQueue::Batch& pending, bool& retry);
 
     std::string address;
-    ConnectionPool<Connection> pool;  // a null entry is a slot to reconnect
+    ConnectionPool<Connection> pool;  // readers; a null entry is a slot to reconnect
+    std::unique_ptr<Connection> writer;
+    std::unique_ptr<WriteQueue> writes;  // the only user of writer
 };
 
 }  // namespace server

@@ -46,8 +46,8 @@ protected:
     }
 
     Reply Send(const std::string& method, const std::string& path, const std::string& body = "",
-               const std::string& token = "") {
-        httplib::Headers headers;
+               const std::string& token = "", const httplib::Headers& extra = {}) {
+        httplib::Headers headers = extra;
         if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
         httplib::Result result = method == "GET"   ? client->Get(path, headers)
                                  : method == "PUT" ? client->Put(path, headers, body, "application/json")

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../test_backends.h"
+#include "server/auth/dev_identity.h"
 
 namespace server {
 namespace {
@@ -46,6 +47,65 @@ TEST(AccountsAuthenticate, ARememberedTokenStillExpiresAndOnlyTheExactTokenIsRem
         }
     }
 }
+
+// ---- accounts over every backend
+
+class AccountsTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::string address = server::testing::BackendAddress(GetParam(), dir);
+        ZEDROAD_SKIP_WITHOUT_BACKEND(address);
+        auto opened = OpenStorage(address, 2);
+        ASSERT_TRUE(opened) << opened.GetError().message;
+        storage = std::move(opened.Value());
+        accounts = std::make_unique<Accounts>(*storage, signer);
+        dev = std::make_unique<DevIdentity>(*storage, signer);
+    }
+
+    // A games-platform player no earlier run used (the PostgreSQL database is shared).
+    static std::string NewPlayerId() { return "player-" + RandomHex(8); }
+
+    std::string Code(const std::string& playerId) {
+        auto code = dev->IssuePlayGamesCode(playerId, "Player", kNow);
+        EXPECT_TRUE(code) << code.GetError().message;
+        return code ? *code : std::string();
+    }
+
+    IdentitySource FromCode(const std::string& code) {
+        return [this, code](SqlTransaction& tx) { return dev->RedeemPlayGamesCode(tx, code, kNow + 1); };
+    }
+
+    server::testing::TempDir dir;
+    std::unique_ptr<Storage> storage;
+    TokenSigner signer{"0123456789abcdef0123456789abcdef"};
+    std::unique_ptr<Accounts> accounts;
+    std::unique_ptr<DevIdentity> dev;
+};
+
+TEST_P(AccountsTest, ARefusedLinkLeavesItsCodeUsable) {
+    std::string playerId = NewPlayerId();
+    auto owner = accounts->SignIn(*dev->RedeemPlayGamesCode(Code(playerId), kNow + 1), kNow + 1);
+    ASSERT_TRUE(owner) << owner.GetError().message;
+    auto other = accounts->SignUpAnonymous(kNow);
+    ASSERT_TRUE(other) << other.GetError().message;
+
+    std::string code = Code(playerId);
+    auto refused = accounts->Link(other->user.uid, FromCode(code), kNow + 1);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.GetError().kind, ErrorKind::Conflict);
+    // Refused for an unknown account as well; the code is still there for the owner's link.
+    EXPECT_EQ(accounts->Link("no-such-user", FromCode(code), kNow + 1).GetError().kind,
+              ErrorKind::Unauthorized);
+    auto linked = accounts->Link(owner->user.uid, FromCode(code), kNow + 1);
+    ASSERT_TRUE(linked) << linked.GetError().message;
+    EXPECT_EQ(linked->user.uid, owner->user.uid);
+    // A link that went through spent it.
+    EXPECT_EQ(accounts->Link(owner->user.uid, FromCode(code), kNow + 1).GetError().kind,
+              ErrorKind::Unauthorized);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AccountsTest, ::testing::ValuesIn(server::testing::kBackends),
+                         server::testing::BackendName);
 
 }  // namespace
 }  // namespace server

@@ -132,7 +132,7 @@ TEST_P(PlayersTest, RandomOpponentIsAnotherUploadedPlayerAndTheSearchWrapsRound)
     std::string veli = Name("Veli");
     std::string idle = Name("Idle");  // registered, never uploaded
     for (const std::string& name : {ali, veli, idle}) Register(name);
-    PlayerStats stats;
+    PlayerStats stats = testing::NewPlayerStats();
     stats.health = 120.6;
     stats.whichCar = 3;
     Run([&](SqlTransaction& tx) { return UploadStats(tx, ali, stats, kTop - 1); });
