@@ -1,8 +1,6 @@
 // The ranking page and its JSON.
 #include "server/http/ranking_page.h"
 
-#include <httplib.h>
-
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -18,8 +16,8 @@ namespace server {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = HttpRequest;
+using Response = HttpResponse;
 using protocol::Board;
 using protocol::ScoreEntry;
 

@@ -152,6 +152,9 @@ TEST_P(RankingPageTest, RefusesOverlongSearchText) {
 }
 
 TEST_P(RankingPageTest, SearchesAreRateLimitedButTheBoardsAreNot) {
+    // One search a second (bursts of two), so a slow machine cannot refill the bucket meanwhile.
+    server.reset();
+    StartServer(true, 1);
     int status = 200;
     for (int i = 0; i < 200 && status == 200; ++i) status = Send("GET", "/ranking.json?q=zed").status;
     EXPECT_EQ(status, 429);
