@@ -134,7 +134,9 @@ TEST_P(BattleResultTest, PanelRecordAndRequests) {
     EXPECT_FLOAT_EQ(w.record().offline_l, c.losses);
     EXPECT_FLOAT_EQ(w.record().mission_battle_win, c.missionWins);
     EXPECT_EQ(w.Forms("versus_decline").size(), static_cast<std::size_t>(c.declines));
-    if (c.declines > 0) EXPECT_EQ(gametest::FieldOf(w.Forms("versus_decline")[0], "friend_name"), "rival");
+    if (c.declines > 0) {
+        EXPECT_EQ(gametest::FieldOf(w.Forms("versus_decline")[0], "friend_name"), "rival");
+    }
     if (!c.panelShown) return;
     EXPECT_EQ(w.arena->win_or_lose_text->text, c.caption);
     const engine::Color colour = w.arena->win_or_lose_text->color;

@@ -15,6 +15,7 @@
 #include "game/data/culture.h"
 #include "game/data/number_forms.h"
 #include "game/run/car_features.h"
+#include "game/scoped_instance.h"
 #include "game/ui/ui_manager.h"
 #include "online_world.h"
 
@@ -63,10 +64,8 @@ protected:
             scene.CreateGameObject(part, &row).AddComponent<engine::Text>();
         ranking->olusturmaobj = &row;
         login.user_id_cek = "uid-7";
-        FirebaseLogin::instance = &login;
         world.Begin();
     }
-    ~SiralamaTest() override { FirebaseLogin::instance = nullptr; }
 
     std::string Message() const { return ranking->hata_mesaji->text; }
     bool StartScreenShown() const { return ui->start_screen->activeSelf(); }
@@ -88,6 +87,8 @@ protected:
     UIManager* ui = nullptr;
     engine::InputField* name = nullptr;
     Sıralama* ranking = nullptr;
+    // Last, so it clears the pointer before the members above go.
+    game::testing::ScopedInstance<FirebaseLogin> loginInstance{login};
 };
 
 // ---- registration
