@@ -132,10 +132,11 @@ public:
     std::vector<std::unique_ptr<ServerProcess>> StartServers(int count, int threads, std::string& error) {
         std::vector<std::unique_ptr<ServerProcess>> processes;
         for (int i = 0; i < count; ++i) {
-            auto process = ServerProcess::Start(ZEDROAD_SERVER_BINARY,
-                                                {"--db", address, "--secret-file", secretFile, "--threads",
-                                                 std::to_string(threads), "--rate-limit", "0", "--quiet"},
-                                                error);
+            auto process = ServerProcess::Start(
+                ZEDROAD_SERVER_BINARY,
+                {"--db", address, "--secret-file", secretFile, "--threads", std::to_string(threads),
+                 "--rate-limit", "0", "--accounts-per-hour", "0", "--quiet"},
+                error);
             if (!process) return {};
             processes.push_back(std::move(process));
         }
@@ -266,6 +267,10 @@ void BM_HealthzUploadsHealthz(benchmark::State& state) {
         }
         auto ports = PortsOf(processes);
         const auto& players = database.Players(ports[0], connections);
+        if (players.size() < connections) {
+            state.SkipWithError("the players could not be registered");
+            return;
+        }
         const std::vector<pid_t> server = {processes[0]->Pid()};
         state.counters["server_idle_cpu"] = IdleLoad(server, 1);
         double before = Rate(ports, connections, Healthz(), state);
@@ -308,6 +313,10 @@ void BM_Processes(benchmark::State& state) {
         }
         auto ports = PortsOf(processes);
         const auto& players = database.Players(ports[0], kPlayersPerProcess * kMostProcesses);
+        if (players.size() < connections) {
+            state.SkipWithError("the players could not be registered");
+            return;
+        }
         struct Phase {
             const char* name;
             bench::NextRequest next;
