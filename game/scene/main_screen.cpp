@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/layout.h"
 #include "engine/widgets.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
 #include "game/ui/challenge_notice.h"
+#include "game/ui/economy.h"
 
 namespace game {
 
@@ -29,6 +31,9 @@ using ui_parts::kRowColor;
 constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
 constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
+constexpr Color kProgressColor{0.75f, 0.85f, 1.0f, 1.0f};
+constexpr Color kDiamondColor{0.45f, 0.85f, 1.0f, 1.0f};
+constexpr Color kCoinColor{1.0f, 0.82f, 0.25f, 1.0f};
 
 using screen_bands::kSideMenuHeight;
 using screen_bands::kSideMenuTop;
@@ -124,27 +129,47 @@ using LinesField = std::vector<UIManager::TextRef> UIManager::*;
 void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& bar = b.Panel(canvas, "TopBar", Top({0, 0}, {kScreenWidth, kTopBarHeight}), kBarColor);
+    // Three columns of two numbers, each with its label beside it, in the colour of what
+    // it counts: coins and income gold, diamonds blue, distance and score white.
     struct Entry {
         const char* name;
+        const char* label;
         TextField field;
         float x;
         float y;
-        float width;
         const char* initial;
+        Color labelColor;
     };
+    const Color white = ui_parts::kWhite;
     const Entry entries[] = {
-        {"Coins", &UIManager::coinText, -360.0f, 10.0f, 320.0f, "0.0"},
-        {"Diamonds", &UIManager::diamond_text, 0.0f, 10.0f, 320.0f, "0"},
-        {"Distance", &UIManager::km_text, 360.0f, 10.0f, 320.0f, "0.0 km"},
-        {"Income", &UIManager::coin_per_second_all_text, -360.0f, 85.0f, 320.0f, "0"},
-        {"Name", &UIManager::Character_Name_text, 0.0f, 85.0f, 320.0f, ""},
-        {"Score", &UIManager::Character_Score_text, 360.0f, 85.0f, 320.0f, "0.0"},
+        {"Coins", "Coins", &UIManager::coinText, 0.0f, 8.0f, "0.0", kCoinColor},
+        {"Diamonds", "Gems", &UIManager::diamond_text, 360.0f, 8.0f, "0", kDiamondColor},
+        {"Distance", "Road", &UIManager::km_text, 720.0f, 8.0f, "0.0 km", white},
+        {"Income", "Per sec", &UIManager::coin_per_second_all_text, 0.0f, 84.0f, "0", kCoinColor},
+        {"Name", "", &UIManager::Character_Name_text, 360.0f, 84.0f, "", white},
+        {"Score", "Score", &UIManager::Character_Score_text, 720.0f, 84.0f, "0.0", white},
     };
-    for (const Entry& e : entries)
-        ui.*e.field = &b.Label(bar, e.name, e.initial, Top({e.x, e.y}, {e.width, 65.0f}), 40);
+    constexpr float kCell = 360.0f, kLabelWidth = 130.0f, kLine = 68.0f;
+    for (const Entry& e : entries) {
+        const bool labelled = e.label[0] != '\0';
+        if (labelled)
+            b.Label(bar, std::string(e.name) + "Label", e.label,
+                    {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, 30,
+                    engine::TextAnchor::MiddleLeft)
+                .color = e.labelColor;
+        const float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
+        const float valueWidth = labelled ? kCell - 40.0f - kLabelWidth : kCell - 40.0f;
+        ui.*e.field =
+            &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}}, 44,
+                     labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
+    }
 }
 
 // ---- tab pages
+
+constexpr int kUp(CoinUpgrade upgrade) {
+    return static_cast<int>(upgrade);
+}
 
 // One upgrade: the buy button showing value and price, and the button of its detail panel.
 struct UpgradeRow {
@@ -153,7 +178,8 @@ struct UpgradeRow {
     const char* operation;
     TextField value;
     TextField price;
-    int detail;  // Ayrintili_UI_Kontrol selector
+    int detail;   // Ayrintili_UI_Kontrol selector
+    int upgrade;  // CoinUpgrade, or UpgradeButtons::kZombieLevel
 };
 
 void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* rows, std::size_t count) {
@@ -170,6 +196,7 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
             &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
         ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
                                  40, engine::TextAnchor::MiddleRight);
+        ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade);
         b.Button(page, std::string(row.name) + "Info", "?", Top({440.0f, y}, {140.0f, kRowHeight}),
                  "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, kInfoColor);
     }
@@ -187,19 +214,23 @@ void BuildUpgradesPage(InterfaceBuilder& b, GameObject& canvas) {
     using U = UIManager;
     GameObject& page = BuildPage(b, canvas, "Upgrades");
     const UpgradeRow rows[] = {
-        {"Damage", "Damage", "AttackArttir", &U::DamageText, &U::Damage_Coin_Text, 1},
-        {"Health", "Health", "HealthArttir", &U::HealthText, &U::Health_Coin_Text, 12},
-        {"Defense", "Defense", "DefenseArttir", &U::DefenseText, &U::Defense_Coin_Text, 11},
+        {"Damage", "Damage", "AttackArttir", &U::DamageText, &U::Damage_Coin_Text, 1,
+         kUp(CoinUpgrade::Attack)},
+        {"Health", "Health", "HealthArttir", &U::HealthText, &U::Health_Coin_Text, 12,
+         kUp(CoinUpgrade::Health)},
+        {"Defense", "Defense", "DefenseArttir", &U::DefenseText, &U::Defense_Coin_Text, 11,
+         kUp(CoinUpgrade::Defense)},
         {"Income", "Income", "Coin_Per_Second_Arttir", &U::Coin_per_second_text,
-         &U::Coin_per_second_Amount_text, 2},
+         &U::Coin_per_second_Amount_text, 2, kUp(CoinUpgrade::CoinPerSecond)},
         {"KillCoins", "Coins per kill", "Coin_Increase_From_Zombie_Arttir",
-         &U::Coin_Increase_From_Monster_text, &U::Coin_Increase_From_Monster_Arttirma_text, 3},
+         &U::Coin_Increase_From_Monster_text, &U::Coin_Increase_From_Monster_Arttirma_text, 3,
+         kUp(CoinUpgrade::CoinFromZombie)},
         {"AttackSpeed", "Attack speed", "Car_Attack_Speed_Arttir", &U::car_attack_speed_text,
-         &U::car_attack_speed_arttirma_coin_text, 5},
+         &U::car_attack_speed_arttirma_coin_text, 5, kUp(CoinUpgrade::AttackSpeed)},
         {"Bullets", "Bullets", "Bullet_Multiple_Arttirma", &U::bullet_multiple_text,
-         &U::bullet_multiple_arttirma_coin_text, 6},
+         &U::bullet_multiple_arttirma_coin_text, 6, kUp(CoinUpgrade::BulletMultiple)},
         {"ScoreBonus", "Score bonus", "Skor_Bonus_Arttirma", &U::skor_bonus_text,
-         &U::skor_bonus_arttirma_coin_text, 10},
+         &U::skor_bonus_arttirma_coin_text, 10, kUp(CoinUpgrade::ScoreBonus)},
     };
     BuildUpgradeRows(b, page, rows, std::size(rows));
 }
@@ -209,11 +240,11 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& page = BuildPage(b, canvas, "Zombies");
     const UpgradeRow rows[] = {
         {"ZombieLevel", "Zombie level", "Zombie_Level_Arttir", &U::Zombie_Level_Text,
-         &U::Zombie_Level_Coin_Amount_text, 7},
+         &U::Zombie_Level_Coin_Amount_text, 7, UpgradeButtons::kZombieLevel},
         {"SpawnTime", "Spawn time", "Zombie_Spawn_Arttir", &U::Zombie_Spawn_Time_Text,
-         &U::Zombie_Spawn_Time_Coin_Amount_text, 8},
+         &U::Zombie_Spawn_Time_Coin_Amount_text, 8, kUp(CoinUpgrade::SpawnTime)},
         {"SpawnCount", "Zombies per spawn", "Zombie_Spawn_Multiple_Arttir", &U::Zombie_Spawn_Multiple_Text,
-         &U::Zombie_Spawn_Multiple_Coin_Arttirma_Text, 9},
+         &U::Zombie_Spawn_Multiple_Coin_Arttirma_Text, 9, kUp(CoinUpgrade::SpawnMultiple)},
     };
     BuildUpgradeRows(b, page, rows, std::size(rows));
     // The free resets open their detail panels, whose reset button asks for confirmation.
@@ -249,12 +280,11 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
         GameObject& row = b.Panel(page, d.name, Top({0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
         b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
-        engine::Button& buy =
-            b.Button(row, "Buy", "1000", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}}, d.operation);
+        const Place buyPlace{{-20.0f, 6.0f}, {320.0f, kRowHeight - 12.0f}, {1, 0}, {1, 0}};
+        engine::Button& buy = b.Button(row, "Buy", "1,000 diamonds", buyPlace, d.operation);
         ui.*d.buy = &buy.gameObject();
-        GameObject& bought = b.Panel(row, "Bought", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}},
-                                     {0.2f, 0.6f, 0.25f, 1.0f});
-        b.Label(bought, "Caption", "Bought", Centered({300.0f, 120.0f}), 36);
+        GameObject& bought = b.Panel(row, "Bought", buyPlace, {0.2f, 0.6f, 0.25f, 1.0f});
+        b.Label(bought, "Caption", "Bought", Centered(buyPlace.size), 36);
         ui.*d.bought = &bought;
     }
 
@@ -347,7 +377,12 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
 void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     UIManager& ui = b.ui();
     engine::Component* missions = b.scene().FindComponentByTypeName("gorevler_manager");
-    GameObject& list = b.Group(panel, "List", Top({0, 160.0f}, {1000.0f, 6.0f * (kRowHeight + kRowGap)}));
+    // The rows stack by sibling order, so a completed row moved first shows first.
+    constexpr float kMissionRowHeight = 130.0f, kMissionRowGap = 8.0f;
+    GameObject& list =
+        b.Group(panel, "List", Top({0, 160.0f}, {1000.0f, 6.0f * (kMissionRowHeight + kMissionRowGap)}));
+    auto& stack = list.AddComponent<engine::LayoutGroup>();
+    stack.spacing = kMissionRowGap;
     struct Mission {
         const char* caption;
         const char* claim;
@@ -364,17 +399,21 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     for (int k = 0; k < 6; ++k) {
         const std::string prefix = "gorev" + std::to_string(k + 1);
         GameObject& row = b.Panel(list, "Gorev" + std::to_string(k + 1),
-                                  Top({0, RowY(k)}, {1000.0f, kRowHeight}), kRowColor);
+                                  Top({0, 0}, {1000.0f, kMissionRowHeight}), kRowColor);
         auto& outline = row.AddComponent<engine::Outline>();
         outline.effectColor = {1.0f, 0.85f, 0.3f, 1.0f};
         outline.SetEnabled(false);
-        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {420.0f, 70.0f}, {0, 0}, {0, 0}}, 36,
+        // What the mission asks, with progress and target below it; the reward; the claim button.
+        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {480.0f, 60.0f}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
-        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 80.0f}, {420.0f, 60.0f}, {0, 0}, {0, 0}}, 32,
-                engine::TextAnchor::MiddleLeft);
-        b.Label(row, prefix + "_odul", "0", {{560.0f, 0}, {160.0f, kRowHeight}, {0, 0}, {0, 0}}, 40);
+        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 70.0f}, {480.0f, 50.0f}, {0, 0}, {0, 0}}, 36,
+                engine::TextAnchor::MiddleLeft)
+            .color = kProgressColor;
+        b.Label(row, prefix + "_odul", "0", {{530.0f, 10.0f}, {170.0f, 64.0f}, {0, 0}, {0, 0}}, 44);
+        b.Label(row, "RewardCaption", "diamonds", {{530.0f, 74.0f}, {170.0f, 44.0f}, {0, 0}, {0, 0}}, 30)
+            .color = kDiamondColor;
         engine::Button& claim =
-            b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 15.0f}, {240.0f, 120.0f}, {1, 0}, {1, 0}},
+            b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 20.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}},
                          UIManager::kMissionOpenColor);
         ui_parts::Bind(claim, missions, rows[k].claim);
         ui.*rows[k].row = &row;

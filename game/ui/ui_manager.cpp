@@ -182,6 +182,8 @@ void UIManager::Start() {
 
 void UIManager::Update() {
     if (scene().input().GetKey(engine::KeyCode::Escape)) SOL_UI_KONTROL(5.0f);
+    if (upgrade_buttons.Update(scene().time().unscaledDeltaTime()))
+        if (const SaveData* r = Record()) RefreshUpgradeButtons(*r);
     // The play clock counts play time and distance once the start gate is open.
     SaveData* record = Record();
     if (record == nullptr) return;
@@ -200,6 +202,13 @@ void UIManager::UIGuncelle() {
     if (record == nullptr) return;
     RefreshMainNumbers(*record);
     RefreshPreviewLines(*record);
+    RefreshUpgradeButtons(*record);
+}
+
+void UIManager::RefreshUpgradeButtons(const SaveData& record) {
+    const std::size_t templates =
+        ZombieManager::instance != nullptr ? ZombieManager::instance->Zombies.size() : 0;
+    upgrade_buttons.Refresh(record, templates);
 }
 
 void UIManager::RefreshMainNumbers(const SaveData& r) {
@@ -539,7 +548,9 @@ void UIManager::Gorevler_UI_Duzenle() {
 
 void UIManager::CoinUpgradeThenRefresh(CoinUpgrade upgrade) {
     SaveData* record = Record();
-    if (record != nullptr && BuyCoinUpgrade(*record, upgrade)) UIGuncelle();
+    if (record == nullptr || !BuyCoinUpgrade(*record, upgrade)) return;
+    UIGuncelle();
+    upgrade_buttons.Bought(static_cast<int>(upgrade));
 }
 
 void UIManager::AttackArttir() {
@@ -577,7 +588,9 @@ void UIManager::Zombie_Level_Arttir() {
     SaveData* record = Record();
     ZombieManager* spawner = ZombieManager::instance;
     if (record == nullptr || spawner == nullptr) return;
-    if (BuyZombieLevel(*record, spawner->Zombies.size())) UIGuncelle();
+    if (!BuyZombieLevel(*record, spawner->Zombies.size())) return;
+    UIGuncelle();
+    upgrade_buttons.Bought(UpgradeButtons::kZombieLevel);
 }
 
 void UIManager::Zombie_Level_Sifirla() {

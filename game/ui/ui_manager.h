@@ -18,6 +18,7 @@
 #include "engine/routine.h"
 #include "engine/widgets.h"
 #include "game/instance_component.h"
+#include "game/ui/upgrade_buttons.h"
 
 namespace game {
 
@@ -88,6 +89,8 @@ public:
 
     PanelRef boom;
     PanelRef start_fade;
+    // The coin upgrade buttons: bright when affordable, a flash on a purchase.
+    UpgradeButtons upgrade_buttons;
     // The side-menu entries, greyed out while a battle runs.
     std::vector<engine::Ref<engine::Button>> side_menu_buttons;
 
@@ -185,6 +188,7 @@ private:
     int shownPage_ = 0;
     void RefreshMainNumbers(const SaveData& record);
     void RefreshPreviewLines(const SaveData& record);
+    void RefreshUpgradeButtons(const SaveData& record);
     // Writes prefix + first in its form + suffix, or with `two` the preview form
     // "first->second", unless `shown` says the label already shows it.
     static void PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second,
