@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "engine/log.h"
 #include "engine/widgets.h"
+#include "game/config/content_dir.h"
 #include "game/data/number_forms.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
@@ -103,7 +104,7 @@ GarageContentResult LoadGarageContent(const std::string& path) {
 }
 
 std::string DefaultGarageContentPath() {
-    return std::string(ZEDROAD_CONTENT_DIR) + "/garage.toml";
+    return ContentDir() + "/garage.toml";
 }
 
 // ---- widgets

@@ -84,7 +84,9 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas, engine::GameO
     Bind(BareButton(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}}, kButton,
                     dark),
          &login, "SignInWithPlayGames");
-    Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 36).wrap = true;
+    engine::Text& status = Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 36);
+    status.wrap = true;
+    login.statusText = &status;
     login.girisyeri = &panel;
 
     // In the settings panel when there is one, else at the top right of the screen.

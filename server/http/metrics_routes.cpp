@@ -1,8 +1,6 @@
 // Recording at the route table, and the /metrics route.
 #include "server/http/metrics_routes.h"
 
-#include <httplib.h>
-
 #include <chrono>
 
 namespace server {
@@ -30,8 +28,8 @@ void InstrumentRoutes(std::vector<Route>& routes, Metrics& metrics) {
         RequestStats& stats =
             metrics.AddRequests("zedroad_http", "HTTP requests by route",
                                 Labels({{"method", MethodName(route.method)}, {"route", route.pattern}}));
-        route.handler = [&stats, handler = std::move(route.handler)](const httplib::Request& req,
-                                                                     httplib::Response& res) {
+        route.handler = [&stats, handler = std::move(route.handler)](const HttpRequest& req,
+                                                                     HttpResponse& res) {
             auto started = std::chrono::steady_clock::now();
             handler(req, res);
             // A handler that sets no status answers 200.
@@ -41,7 +39,7 @@ void InstrumentRoutes(std::vector<Route>& routes, Metrics& metrics) {
 }
 
 Route MetricsRoute(const Metrics& metrics) {
-    return {HttpMethod::Get, "/metrics", [&metrics](const httplib::Request&, httplib::Response& res) {
+    return {HttpMethod::Get, "/metrics", [&metrics](const HttpRequest&, HttpResponse& res) {
                 res.status = 200;
                 res.set_content(metrics.Render(), Metrics::kContentType);
             }};

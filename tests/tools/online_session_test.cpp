@@ -176,6 +176,7 @@ protected:
         server::ServerOptions options;
         options.database = "sqlite:" + (root_ / "server.db").string();
         options.logToStderr = false;
+        options.devIdentity = true;  // the games' sign-in stand-ins
         fs::create_directories(root_);
         auto started = server::Server::Start(options);
         ASSERT_TRUE(started.HasValue());
