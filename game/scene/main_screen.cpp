@@ -368,8 +368,11 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
         ui.*tabs[i].marker = &b.Panel(bar, std::string(tabs[i].name) + "Marker",
                                       {{x, 168.0f}, {kTabWidth, 18.0f}, {0, 0}, {0, 0}}, kMarkerColor);
     }
-    b.Button(bar, "Collapse", "Hide", {{-kTabGap, 30.0f}, {kCollapseWidth, 130.0f}, {1, 0}, {1, 0}},
-             "Sayfalari_Daralt", {}, kInfoColor);
+    engine::Button& collapse =
+        b.Button(bar, "Collapse", "Hide", {{-kTabGap, 30.0f}, {kCollapseWidth, 130.0f}, {1, 0}, {1, 0}},
+                 "Sayfalari_Daralt", {}, kInfoColor);
+    ui.collapse_caption =
+        collapse.gameObject().transform().GetChild(0)->gameObject().GetComponent<engine::Text>();
 }
 
 // ---- side menu and side panels
@@ -524,48 +527,145 @@ struct DetailPanel {
     const char* name;
     const char* title;
     PanelField panel;
-    LinesField lines;  // nullptr for the free resets
-    int lineCount;
-    const char* resetOpen;  // the reset's confirmation, for the free resets
+    LinesField lines;                   // nullptr for the free resets
+    std::vector<const char*> captions;  // what each preview line shows, beside its "now->next"
+    const char* resetOpen;              // the reset's confirmation, for the free resets
+    const char* explains;               // for the free resets: what goes back to its start
 };
 
 void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
     using U = UIManager;
     UIManager& ui = b.ui();
     const DetailPanel details[] = {
-        {"Damage", "Damage", &U::damage_ayrinti_obj, &U::damage_ayrinti_text, 2, nullptr},
-        {"Income", "Income", &U::coin_per_second_obj, &U::coin_per_second_ayrinti_text, 2, nullptr},
-        {"KillCoins", "Coins per kill", &U::coin_bonus_obj, &U::coin_bonus_ayrinti_text, 2, nullptr},
-        {"CarLevel", "Car level", &U::car_level_obj, &U::car_level_ayrinti_text, 6, nullptr},
-        {"AttackSpeed", "Attack speed", &U::car_attack_speed_obj, &U::car_attack_speed_ayrinti_text, 2,
+        {"Damage",
+         "Damage",
+         &U::damage_ayrinti_obj,
+         &U::damage_ayrinti_text,
+         {"Damage", "Price"},
+         nullptr,
          nullptr},
-        {"Bullets", "Bullets", &U::bullet_multiple_obj, &U::bullet_multiple_ayrinti_text, 2, nullptr},
-        {"ZombieLevel", "Zombie level", &U::zombie_level_obj, &U::zombie_level_ayrinti_text, 4, nullptr},
-        {"SpawnTime", "Spawn time", &U::zombie_spawn_obj, &U::zombie_spawn_ayrinti_text, 2, nullptr},
-        {"SpawnCount", "Zombies per spawn", &U::zombie_multiple_obj, &U::zombie_multiple_ayrinti_text, 2,
+        {"Income",
+         "Income",
+         &U::coin_per_second_obj,
+         &U::coin_per_second_ayrinti_text,
+         {"Coins a second", "Price"},
+         nullptr,
          nullptr},
-        {"ScoreBonus", "Score bonus", &U::skor_bonus_obj, &U::skor_bonus_ayrinti_text, 2, nullptr},
-        {"Defense", "Defense", &U::defense_ayrinti_obj, &U::defense_ayrinti_text, 2, nullptr},
-        {"Health", "Health", &U::health_ayrinti_obj, &U::health_ayrinti_text, 2, nullptr},
-        {"LevelReset", "Reset zombie level", &U::zombie_level_sifirlama_ayrinti_obj, nullptr, 0,
-         "Zombie_level_sifirla_ac"},
-        {"SpawnReset", "Reset spawn time", &U::zombie_speed_sifirlama_ayrinti_obj, nullptr, 0,
-         "Zombie_spawn_sifirla_ac"},
-        {"CountReset", "Reset zombies per spawn", &U::zombie_multiple_sifirlama_ayrinti_obj, nullptr, 0,
-         "Zombie_multiple_sifirla_ac"},
+        {"KillCoins",
+         "Coins per kill",
+         &U::coin_bonus_obj,
+         &U::coin_bonus_ayrinti_text,
+         {"Coins per kill", "Price"},
+         nullptr,
+         nullptr},
+        {"CarLevel",
+         "Car level",
+         &U::car_level_obj,
+         &U::car_level_ayrinti_text,
+         {"Level", "Attack", "Income", "Price", "Bullets", "Attack speed"},
+         nullptr,
+         nullptr},
+        {"AttackSpeed",
+         "Attack speed",
+         &U::car_attack_speed_obj,
+         &U::car_attack_speed_ayrinti_text,
+         {"Seconds a volley", "Price"},
+         nullptr,
+         nullptr},
+        {"Bullets",
+         "Bullets",
+         &U::bullet_multiple_obj,
+         &U::bullet_multiple_ayrinti_text,
+         {"Bullets a volley", "Price"},
+         nullptr,
+         nullptr},
+        {"ZombieLevel",
+         "Zombie level",
+         &U::zombie_level_obj,
+         &U::zombie_level_ayrinti_text,
+         {"Level", "Spawn time", "Per spawn", "Price"},
+         nullptr,
+         nullptr},
+        {"SpawnTime",
+         "Spawn time",
+         &U::zombie_spawn_obj,
+         &U::zombie_spawn_ayrinti_text,
+         {"Seconds", "Price"},
+         nullptr,
+         nullptr},
+        {"SpawnCount",
+         "Zombies per spawn",
+         &U::zombie_multiple_obj,
+         &U::zombie_multiple_ayrinti_text,
+         {"Per spawn", "Price"},
+         nullptr,
+         nullptr},
+        {"ScoreBonus",
+         "Score bonus",
+         &U::skor_bonus_obj,
+         &U::skor_bonus_ayrinti_text,
+         {"Score bonus", "Price"},
+         nullptr,
+         nullptr},
+        {"Defense",
+         "Defense",
+         &U::defense_ayrinti_obj,
+         &U::defense_ayrinti_text,
+         {"Defense", "Price"},
+         nullptr,
+         nullptr},
+        {"Health",
+         "Health",
+         &U::health_ayrinti_obj,
+         &U::health_ayrinti_text,
+         {"Health", "Price"},
+         nullptr,
+         nullptr},
+        {"LevelReset",
+         "Reset zombie level",
+         &U::zombie_level_sifirlama_ayrinti_obj,
+         nullptr,
+         {},
+         "Zombie_level_sifirla_ac",
+         "The zombie level goes back to 1 and its price to 1,000 coins. Spawn time and zombies per spawn "
+         "stay. "
+         "It costs nothing."},
+        {"SpawnReset",
+         "Reset spawn time",
+         &U::zombie_speed_sifirlama_ayrinti_obj,
+         nullptr,
+         {},
+         "Zombie_spawn_sifirla_ac",
+         "The spawn time goes back to 3.0 seconds and its price to 500 coins. It costs nothing."},
+        {"CountReset",
+         "Reset zombies per spawn",
+         &U::zombie_multiple_sifirlama_ayrinti_obj,
+         nullptr,
+         {},
+         "Zombie_multiple_sifirla_ac",
+         "Zombies per spawn go back to 1 and the price to 1,000 coins. It costs nothing."},
     };
     GameObject& group = b.Group(canvas, "Details", FullScreen());
     for (const DetailPanel& d : details) {
         GameObject& panel = b.Panel(group, d.name, Centered({960.0f, 1100.0f}), kPanelColor);
-        b.Label(panel, "Title", d.title, Top({0, 30.0f}, {760.0f, 100.0f}), 52);
+        b.Label(panel, "Title", d.title, Top({0, 30.0f}, {700.0f, 100.0f}), 52);
         b.CloseButton(panel, "Ayrintili_UI_Kontrol", {"0"});
-        for (int line = 0; line < d.lineCount; ++line)
+        // Each line: what it is on the left, "now->next" on the right.
+        for (std::size_t line = 0; line < d.captions.size(); ++line) {
+            const float y = 170.0f + 130.0f * static_cast<float>(line);
+            const std::string name = "Line" + std::to_string(line);
+            b.Label(panel, name + "Caption", d.captions[line], {{50.0f, y}, {400.0f, 110.0f}, {0, 0}, {0, 0}},
+                    40, engine::TextAnchor::MiddleLeft)
+                .color = kProgressColor;
             (ui.*d.lines)
-                .emplace_back(&b.Label(panel, "Line" + std::to_string(line), "",
-                                       Top({0, 170.0f + 130.0f * line}, {860.0f, 110.0f}), 44));
-        if (d.resetOpen != nullptr)
+                .emplace_back(&b.Label(panel, name, "", {{-50.0f, y}, {420.0f, 110.0f}, {1, 0}, {1, 0}}, 44,
+                                       engine::TextAnchor::MiddleRight));
+        }
+        if (d.resetOpen != nullptr) {
+            b.Label(panel, "Explains", d.explains, Top({0, 200.0f}, {840.0f, 400.0f}), 40).wrap = true;
             b.Button(panel, "Reset", "Reset", Top({0, 800.0f}, {600.0f, 140.0f}), d.resetOpen, {},
                      kCloseColor);
+        }
         ui.*d.panel = &panel;
         panel.SetActive(false);
     }
@@ -576,23 +676,27 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
 void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
     struct Confirmation {
         const char* name;
+        const char* question;
         PanelField panel;
         const char* reset;
         const char* close;
     };
     const Confirmation confirmations[] = {
-        {"Level", &UIManager::reset_zombie_level_onay, "Zombie_Level_Sifirla", "Zombie_level_sifirla_Kapa"},
-        {"Spawn", &UIManager::reset_zombie_spawn_onay, "Zombie_Spawn_Sifirla", "Zombie_spawn_sifirla_Kapa"},
-        {"Count", &UIManager::reset_zombie_multiple_onay, "Zombie_Multiple_Sifirla",
-         "Zombie_multiple_sifirla_Kapa"},
+        {"Level", "Reset the zombie level to 1?", &UIManager::reset_zombie_level_onay, "Zombie_Level_Sifirla",
+         "Zombie_level_sifirla_Kapa"},
+        {"Spawn", "Reset the spawn time to 3.0 seconds?", &UIManager::reset_zombie_spawn_onay,
+         "Zombie_Spawn_Sifirla", "Zombie_spawn_sifirla_Kapa"},
+        {"Count", "Reset zombies per spawn to 1?", &UIManager::reset_zombie_multiple_onay,
+         "Zombie_Multiple_Sifirla", "Zombie_multiple_sifirla_Kapa"},
     };
     GameObject& group = b.Group(canvas, "ResetConfirm", FullScreen());
     for (const Confirmation& c : confirmations) {
         GameObject& panel = b.Panel(group, c.name, Centered({800.0f, 500.0f}), kPanelColor);
-        b.Label(panel, "Question", "Are you sure?", Top({0, 60.0f}, {700.0f, 120.0f}), 52);
+        b.Label(panel, "Question", c.question, Top({0, 40.0f}, {740.0f, 220.0f}), 44).wrap = true;
         engine::Button& yes =
             b.Button(panel, "Yes", "Yes", Top({-190.0f, 300.0f}, {320.0f, 130.0f}), c.reset);
         ui_parts::Bind(yes, &b.ui(), c.close);
+        ui_parts::Bind(yes, &b.ui(), "Ayrintili_UI_Kontrol", {"0"});  // done: back to the page
         b.Button(panel, "No", "No", Top({190.0f, 300.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
         b.ui().*c.panel = &panel;
     }

@@ -477,6 +477,7 @@ void UIManager::SetUpgradePagesCollapsed(bool collapsed) {
     else if (shownPage_ >= 0)
         ShowOnly(arka, shownPage_);
     Show(karakter_ust_text ? PanelRef(&karakter_ust_text->gameObject()) : PanelRef(), !collapsed);
+    Put(collapse_caption, collapsed ? "Show" : "Hide");
 }
 
 void UIManager::ShowPage(int page) {
@@ -484,6 +485,7 @@ void UIManager::ShowPage(int page) {
     shownPage_ = page;
     ShowOnly(arka, page);
     Show(karakter_ust_text ? PanelRef(&karakter_ust_text->gameObject()) : PanelRef(), true);
+    Put(collapse_caption, "Hide");
 }
 
 void UIManager::SetSideMenuInteractable(bool interactable) {

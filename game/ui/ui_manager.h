@@ -91,6 +91,8 @@ public:
     PanelRef start_fade;
     // The coin upgrade buttons: bright when affordable, a flash on a purchase.
     UpgradeButtons upgrade_buttons;
+    // The collapse control's caption: "Hide" while the pages show, "Show" while collapsed.
+    TextRef collapse_caption;
     // The side-menu entries, greyed out while a battle runs.
     std::vector<engine::Ref<engine::Button>> side_menu_buttons;
 

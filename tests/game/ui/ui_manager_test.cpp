@@ -604,7 +604,9 @@ TEST_F(MainInterface, CollapseHidesThePagesAndShowsTheLastOneAgain) {
     EXPECT_TRUE(game::UIManager::UpgradePagesCollapsed());
     EXPECT_EQ(ShownPattern(kPages), "0000");
     EXPECT_FALSE(Shown("Canvas/Title"));
+    EXPECT_EQ(TextOf("Canvas/BottomBar/Collapse/Caption"), "Show");
     EXPECT_TRUE(Click("Canvas/BottomBar/Collapse"));
+    EXPECT_EQ(TextOf("Canvas/BottomBar/Collapse/Caption"), "Hide");
     EXPECT_FALSE(game::UIManager::UpgradePagesCollapsed());
     EXPECT_EQ(ShownPattern(kPages), "0010");
     EXPECT_TRUE(Shown("Canvas/Title"));
