@@ -728,9 +728,10 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
 void BuildStartScreen(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& screen = b.Panel(canvas, "StartScreen", FullScreen(), kPanelColor);
-    b.Label(screen, "Prompt", "Choose your name", Top({0, 600.0f}, {900.0f, 120.0f}), 56);
-    ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 780.0f}, {800.0f, 130.0f}), 16);
-    engine::Button& join = b.BareButton(screen, "Register", "OK", Top({0, 960.0f}, {500.0f, 140.0f}));
+    // Below the tour's panel, which tells a new player why the name is asked.
+    b.Label(screen, "Prompt", "Choose your name", Top({0, 760.0f}, {900.0f, 120.0f}), 56);
+    ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 920.0f}, {800.0f, 130.0f}), 16);
+    engine::Button& join = b.BareButton(screen, "Register", "OK", Top({0, 1100.0f}, {500.0f, 140.0f}));
     // The ranking component registers the name and calls AdGuncelle when it succeeds.
     ui_parts::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
     ui.start_screen = &screen;
