@@ -425,6 +425,7 @@ int App::Run() {
     if (audio_.open()) session.scene().SetAudioBackend(&audio_);
     console_ = std::make_unique<tools::Console>(session);
     widgetInput_ = std::make_unique<WidgetInput>(session.scene().input());
+    widgetInput_->SetScrolling(&scroll_, &scrollRegions_);
 
     FrameClock clock;
     bool shotTaken = false;
