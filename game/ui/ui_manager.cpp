@@ -13,7 +13,6 @@
 #include "game/data/number_forms.h"
 #include "game/data/play_clock.h"
 #include "game/online/offline_versus.h"
-#include "game/run/car_features.h"
 #include "game/run/random_specials.h"
 #include "game/run/rehber.h"
 #include "game/run/zombie_manager.h"
