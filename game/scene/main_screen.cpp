@@ -31,6 +31,7 @@ using ui_parts::kRowColor;
 constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
 constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
+constexpr Color kOpaquePanelColor{0.06f, 0.07f, 0.10f, 1.0f};
 constexpr Color kProgressColor{0.75f, 0.85f, 1.0f, 1.0f};
 constexpr Color kDiamondColor{0.45f, 0.85f, 1.0f, 1.0f};
 constexpr Color kCoinColor{1.0f, 0.82f, 0.25f, 1.0f};
@@ -691,13 +692,14 @@ void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
     };
     GameObject& group = b.Group(canvas, "ResetConfirm", FullScreen());
     for (const Confirmation& c : confirmations) {
-        GameObject& panel = b.Panel(group, c.name, Centered({800.0f, 500.0f}), kPanelColor);
-        b.Label(panel, "Question", c.question, Top({0, 40.0f}, {740.0f, 220.0f}), 44).wrap = true;
+        // Opaque and the size of the detail panel it opens from, so the question stands alone.
+        GameObject& panel = b.Panel(group, c.name, Centered({960.0f, 1100.0f}), kOpaquePanelColor);
+        b.Label(panel, "Question", c.question, Top({0, 300.0f}, {840.0f, 220.0f}), 52).wrap = true;
         engine::Button& yes =
-            b.Button(panel, "Yes", "Yes", Top({-190.0f, 300.0f}, {320.0f, 130.0f}), c.reset);
+            b.Button(panel, "Yes", "Yes", Top({-190.0f, 700.0f}, {320.0f, 130.0f}), c.reset);
         ui_parts::Bind(yes, &b.ui(), c.close);
         ui_parts::Bind(yes, &b.ui(), "Ayrintili_UI_Kontrol", {"0"});  // done: back to the page
-        b.Button(panel, "No", "No", Top({190.0f, 300.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
+        b.Button(panel, "No", "No", Top({190.0f, 700.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
         b.ui().*c.panel = &panel;
     }
 }
