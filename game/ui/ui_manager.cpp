@@ -74,9 +74,6 @@ std::string Short(float value) {
 
 // ---- missions
 
-constexpr engine::Color kMissionReadyColor = UIManager::kMissionReadyColor;
-constexpr engine::Color kMissionOpenColor = UIManager::kMissionOpenColor;
-
 struct MissionView {
     float progress;
     float target;
