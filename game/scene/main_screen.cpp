@@ -713,13 +713,15 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& overlay = b.Panel(canvas, "RewardNotice", FullScreen(), {0.0f, 0.0f, 0.0f, 0.75f});
     GameObject& items = b.Group(overlay, "Items", Centered({900.0f, 600.0f}));
     for (int i = 0; i < kRewardNoticeItems; ++i) {
-        GameObject& item =
-            b.Panel(items, "Item" + std::to_string(i), Centered({900.0f, 600.0f}), kPanelColor);
-        std::string caption = i == 0 ? "Tap to close" : "Reward " + std::to_string(i);
+        // Item 0, shown last, is the closing hint under the reward, not over it.
+        const Place place = i == 0 ? Place{{0.0f, 360.0f}, {900.0f, 100.0f}} : Centered({900.0f, 600.0f});
+        GameObject& item = b.Panel(items, "Item" + std::to_string(i), place, kPanelColor);
+        std::string caption = i == 0 ? "Press OK to close" : "Reward " + std::to_string(i);
         if (i == 12) caption = "+15,000 coins  +25 diamonds";
         if (i == 13) caption = "+50,000 coins  +100 diamonds";
         if (i == 14) caption = "+250,000 coins  +500 diamonds";
-        b.Label(item, "Caption", std::move(caption), Centered({860.0f, 200.0f}), 48);
+        b.Label(item, "Caption", std::move(caption), Centered({860.0f, i == 0 ? 90.0f : 200.0f}),
+                i == 0 ? 40 : 48);
         ui.reward_notice_items.emplace_back(&item);
         item.SetActive(false);
     }
