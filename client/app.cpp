@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/key_mapping.h"
@@ -146,7 +147,7 @@ bool DrawErrorScreen(const Viewport& viewport, const std::string& error) {
 
 class App {
 public:
-    explicit App(const ClientOptions& options) : options_(options) {}
+    App(const ClientOptions& options, FrameHook hook) : options_(options), hook_(std::move(hook)) {}
     int Run();
 
 private:
@@ -159,10 +160,13 @@ private:
     void RunScriptLine();
     void DrawFrame(float seconds);
     void UseInterfaceFontForLabels();
+    bool ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart);
     void FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame);
     Viewport CurrentViewport() const { return FitViewport(windowSize_.width, windowSize_.height); }
 
     const ClientOptions& options_;
+    FrameHook hook_;
+    FrameReport report_;
     Window window_;
     ModelLibrary models_;
     Renderer renderer_;
@@ -181,6 +185,7 @@ private:
     Stats stats_;
     float playSeconds_ = 0.0f;
     float worldTime_ = 0.0f;
+    int lastUiCalls_ = 0;
     bool closeRequested_ = false;
     bool paused_ = false;
     int exitCode_ = 0;
@@ -353,7 +358,9 @@ void App::UseInterfaceFontForLabels() {
 
 // The camera framed in the world band, the sky and the clocks of the frame.
 void App::FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame) {
-    camera.lensShiftY = WorldBandLensShift(UpgradePagesCollapsed());
+    const WorldBand band = CurrentWorldBand();
+    camera.lensShiftY = WorldBandLensShift(band.pagesCollapsed);
+    frame.visibleBottom = band.visibleBottom / kReferenceHeight;
     frame.view = camera.viewMatrix();
     frame.projection = camera.projectionMatrix(kReferenceWidth / kReferenceHeight);
     frame.fieldOfView = camera.fieldOfView;
@@ -396,11 +403,24 @@ void App::DrawFrame(float seconds) {
     const bool loading = Loading();
     if (loading)
         DrawLoadingScreen(viewport, "Signing in and loading your garage…");
-    else
+    else if (!std::getenv("ZR_NOUI"))
         PaintWidgets(*ImGui::GetBackgroundDrawList(), ui_.font(), widgets_, viewport, *widgetInput_);
     const int uiCalls = ui_.EndFrame();
+    lastUiCalls_ = uiCalls;
     stats_.Count(seconds, renderer_.drawCalls(), uiCalls, drawList_.shapeCount(), widgets_.size());
     if (options_.stats) stats_.PrintEachSecond();
+}
+
+// Hands the frame's costs to the benchmark's hook; false when it wants to stop.
+bool App::ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart) {
+    report_.frameSeconds = frameSeconds;
+    report_.drawSeconds = static_cast<float>(SDL_GetPerformanceCounter() - drawStart) /
+                          static_cast<float>(SDL_GetPerformanceFrequency());
+    report_.sceneDrawCalls = renderer_.drawCalls();
+    report_.interfaceDrawCalls = lastUiCalls_;
+    report_.shapes = drawList_.shapeCount();
+    report_.widgets = widgets_.size();
+    return hook_(session, report_);
 }
 
 int App::Run() {
@@ -433,8 +453,10 @@ int App::Run() {
         while (SDL_PollEvent(&event)) HandleEvent(event);
         const Uint64 gameStart = SDL_GetPerformanceCounter();
         session.Frame(seconds);
-        stats_.CountGame(static_cast<float>(SDL_GetPerformanceCounter() - gameStart) /
-                         static_cast<float>(SDL_GetPerformanceFrequency()));
+        const Uint64 gameEnd = SDL_GetPerformanceCounter();
+        report_.gameSeconds =
+            static_cast<float>(gameEnd - gameStart) / static_cast<float>(SDL_GetPerformanceFrequency());
+        stats_.CountGame(report_.gameSeconds);
         playSeconds_ += seconds;
         RunScriptLine();  // after the frame, so the scene has started before the first command
         DrawFrame(realSeconds);
@@ -448,6 +470,7 @@ int App::Run() {
             closeRequested_ = true;
         }
         window_.Swap();
+        if (hook_ && !Loading() && !ReportFrame(session, realSeconds, gameEnd)) closeRequested_ = true;
     }
     session.scene().SetAudioBackend(nullptr);
     session.Quit(kQuitFlush);
@@ -456,7 +479,7 @@ int App::Run() {
 
 }  // namespace
 
-int RunApp(const ClientOptions& options) {
+int RunApp(const ClientOptions& options, FrameHook hook) {
     if (SDL_Init(0) != 0) {
         std::cerr << "zedroad: " << SDL_GetError() << "\n";
         return 1;
@@ -465,7 +488,7 @@ int RunApp(const ClientOptions& options) {
     if (options.logToStderr) engine::Log::AddSink(&stderrSink);
     int code = 1;
     {
-        App app(options);
+        App app(options, std::move(hook));
         code = app.Run();
     }
     if (options.logToStderr) engine::Log::RemoveSink(&stderrSink);
