@@ -107,9 +107,11 @@ private:
 
 void CentredWindow(const char* id, const Viewport& viewport, float widthShare) {
     const float width = static_cast<float>(viewport.width) * widthShare;
+    // NOLINTBEGIN(bugprone-integer-division): the centre on a whole pixel.
     ImGui::SetNextWindowPos(ImVec2(static_cast<float>(viewport.x + viewport.width / 2),
                                    static_cast<float>(viewport.y + viewport.height / 2)),
                             ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    // NOLINTEND(bugprone-integer-division)
     ImGui::SetNextWindowSize(ImVec2(width, 0.0f), ImGuiCond_Always);
     ImGui::Begin(id, nullptr,
                  ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |

@@ -7,15 +7,6 @@
 
 namespace client {
 
-namespace {
-
-bool Shown(const engine::Ref<engine::GameObject>& object) {
-    const engine::GameObject* o = object.Get();
-    return o != nullptr && o->activeInHierarchy();
-}
-
-}  // namespace
-
 float WorldBandLensShift(bool upgradePagesCollapsed) {
     return game::CameraRotation::WorldBandLensShift(upgradePagesCollapsed);
 }
@@ -23,18 +14,11 @@ float WorldBandLensShift(bool upgradePagesCollapsed) {
 WorldBand CurrentWorldBand() {
     namespace bands = game::screen_bands;
     WorldBand band;
-    band.visibleBottom = bands::kWorldBandBottomOpen;
+    band.pagesCollapsed = game::UIManager::UpgradePagesCollapsed();
+    band.visibleBottom = band.pagesCollapsed ? bands::kWorldBandBottomCollapsed : bands::kWorldBandBottomOpen;
+    // In a battle the tab bar is gone too: the arena fills the screen below the top bar.
     const game::UIManager* ui = game::UIManager::instance;
-    if (ui == nullptr) return band;
-    if (!Shown(ui->New_Alt_UI)) {
-        band.pagesCollapsed = true;
-        band.visibleBottom = bands::kReferenceHeight;
-        return band;
-    }
-    bool pageOpen = false;
-    for (const auto& page : ui->arka) pageOpen = pageOpen || Shown(page);
-    band.pagesCollapsed = !pageOpen;
-    band.visibleBottom = pageOpen ? bands::kWorldBandBottomOpen : bands::kWorldBandBottomCollapsed;
+    if (ui != nullptr && ui->battleRunning()) band.visibleBottom = bands::kReferenceHeight;
     return band;
 }
 

@@ -43,6 +43,11 @@ ScreenRect PlaceRect(const RectLayout& layout, const ScreenRect& parent) {
     return {min, min + layout.size};
 }
 
+int Text::MinFontSize() const {
+    if (minFontSize > 0) return std::min(minFontSize, fontSize);
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(fontSize) * kDefaultMinShare)));
+}
+
 // ---- events
 
 template <class... Args>

@@ -41,6 +41,8 @@ ScreenRect PlaceRect(const RectLayout& layout, const ScreenRect& parent);
 class Widget : public Component {
 public:
     RectLayout rect;
+    // While shown, takes every press on the screen: nothing drawn under it reacts (see layout).
+    bool modal = false;
 };
 
 // ---- events
@@ -60,6 +62,7 @@ public:
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
     void AddBinding(Binding binding) { bindings_.push_back(std::move(binding)); }
     void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveAllBindings() { bindings_.clear(); }
     const std::vector<Binding>& bindings() const { return bindings_; }
     std::size_t listenerCount() const { return listeners_.size(); }
 
@@ -106,6 +109,13 @@ public:
     Color color{0.0f, 0.0f, 0.0f, 1.0f};
     int fontSize = 14;
     TextAnchor alignment = TextAnchor::MiddleCenter;
+    // Fitting (see engine/text_fit): a text too wide or too tall for its rectangle shrinks down to
+    // minFontSize (0: kDefaultMinShare of fontSize), then ends in an ellipsis. Lines break only
+    // between words, and only when `wrap` is set.
+    static constexpr float kDefaultMinShare = 0.6f;
+    bool wrap = false;
+    int minFontSize = 0;
+    int MinFontSize() const;
 };
 
 class Image : public ComponentOf<Image, Widget> {

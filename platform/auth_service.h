@@ -68,6 +68,14 @@ public:
 
     // A bearer token for the current user, refreshed when it has expired.
     virtual void GetIdToken(TokenCallback callback) = 0;
+
+    // The server refused the last token (its signing secret changed, say): the next GetIdToken
+    // fetches a fresh one instead of answering from the cache.
+    virtual void InvalidateIdToken() {}
+
+    // A problem with the files that remember the sign-in (an unwritable folder, a damaged file
+    // set aside), for the sign-in panel; empty when there is none.
+    virtual std::string LocalFileProblem() const { return {}; }
 };
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 // credentials_file: see the header.
 #include "platform/credentials_file.h"
 
+#include <sys/stat.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/private_files.h"
@@ -13,15 +15,7 @@ bool IsString(const nlohmann::json& object, const char* key) {
     return object.contains(key) && object[key].is_string();
 }
 
-}  // namespace
-
-std::string DefaultCredentialsPath() {
-    const std::string directory = DefaultStateDirectory();
-    return directory.empty() ? std::string() : directory + "/credentials.json";
-}
-
-std::optional<RememberedSignIn> LoadCredentials(const std::string& path) {
-    if (path.empty()) return std::nullopt;
+std::optional<RememberedSignIn> ParseCredentials(const std::string& path) {
     const std::optional<std::string> text = ReadWholeFile(path);
     if (!text) return std::nullopt;
     const nlohmann::json object = nlohmann::json::parse(*text, nullptr, false);
@@ -37,6 +31,28 @@ std::optional<RememberedSignIn> LoadCredentials(const std::string& path) {
                               object["isAnonymous"].get<bool>();
     signIn.user.isValid = true;
     return signIn;
+}
+
+}  // namespace
+
+std::string DefaultCredentialsPath() {
+    const std::string directory = DefaultStateDirectory();
+    return directory.empty() ? std::string() : directory + "/credentials.json";
+}
+
+std::optional<RememberedSignIn> LoadCredentials(const std::string& path) {
+    return FindCredentials(path).signIn;
+}
+
+CredentialsFound FindCredentials(const std::string& path) {
+    CredentialsFound found;
+    if (path.empty()) return found;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return found;  // no file: nothing remembered
+    found.damaged = true;
+    found.signIn = ParseCredentials(path);
+    if (found.signIn) found.damaged = false;
+    return found;
 }
 
 std::optional<Error> SaveCredentials(const std::string& path, const RememberedSignIn& signIn) {

@@ -1,6 +1,7 @@
 // document_store: the cloud document database: read a whole document, write a whole document.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,7 +16,11 @@ struct ReadResult {
     std::optional<Error> error;
     bool exists = false;
     nlohmann::json fields = nlohmann::json::object();  // the document's fields when it exists
+    std::int64_t version = 0;  // the stored version when it exists (0 with no document)
 };
+
+// The version a write replaces: 0 means "no document yet"; none replaces any version.
+using ExpectedVersion = std::optional<std::int64_t>;
 
 using ReadCallback = std::function<void(ReadResult)>;
 using WriteCallback = std::function<void(WriteResult)>;
@@ -29,8 +34,15 @@ public:
     virtual void Read(const std::string& collection, const std::string& id, ReadCallback callback) = 0;
 
     // `fields` (a JSON object) replaces the whole document; the value is taken at the call.
-    virtual void Write(const std::string& collection, const std::string& id, nlohmann::json fields,
-                       WriteCallback callback) = 0;
+    void Write(const std::string& collection, const std::string& id, nlohmann::json fields,
+               WriteCallback callback) {
+        WriteVersion(collection, id, std::move(fields), std::nullopt, std::move(callback));
+    }
+
+    // As Write, but a document whose version is not `expected` is kept and the write completes
+    // with `stale` set. On success the result carries the new version.
+    virtual void WriteVersion(const std::string& collection, const std::string& id, nlohmann::json fields,
+                              ExpectedVersion expected, WriteCallback callback) = 0;
 };
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // error: failures of outside services as values, and the plain success/failure result.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct WriteResult {
     bool ok = false;
     bool cancelled = false;
     std::optional<Error> error;
+    bool stale = false;        // a versioned write found a newer document (it was kept)
+    std::int64_t version = 0;  // the document's version after the write, when known
 };
 
 WriteResult WriteSucceeded();

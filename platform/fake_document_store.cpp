@@ -5,7 +5,14 @@
 namespace platform {
 
 void FakeDocumentStore::Put(const std::string& collection, const std::string& id, nlohmann::json fields) {
-    documents_[Key(collection, id)] = std::move(fields);
+    const std::string key = Key(collection, id);
+    documents_[key] = std::move(fields);
+    ++versions_[key];
+}
+
+std::int64_t FakeDocumentStore::Version(const std::string& collection, const std::string& id) const {
+    const auto found = versions_.find(Key(collection, id));
+    return found == versions_.end() ? 0 : found->second;
 }
 
 std::optional<nlohmann::json> FakeDocumentStore::Get(const std::string& collection,
@@ -27,16 +34,18 @@ void FakeDocumentStore::Read(const std::string& collection, const std::string& i
             if (found != documents_.end()) {
                 result.exists = true;
                 result.fields = found->second;
+                result.version = versions_[key];
             }
         }
         callback(std::move(result));
     });
 }
 
-void FakeDocumentStore::Write(const std::string& collection, const std::string& id, nlohmann::json fields,
-                              WriteCallback callback) {
+void FakeDocumentStore::WriteVersion(const std::string& collection, const std::string& id,
+                                     nlohmann::json fields, ExpectedVersion expected,
+                                     WriteCallback callback) {
     queue_.Post([this, key = Key(collection, id), fields = std::move(fields), failure = writeFailure_,
-                 callback = std::move(callback)]() mutable {
+                 expected, callback = std::move(callback)]() mutable {
         if (failure) {
             callback(WriteFailed(*failure));
             return;
@@ -45,10 +54,20 @@ void FakeDocumentStore::Write(const std::string& collection, const std::string& 
             callback(WriteFailed(Error{"InvalidArgument", "a document must be a JSON object", {}}));
             return;
         }
+        std::int64_t& version = versions_[key];
+        if (expected && *expected != version) {
+            WriteResult stale = WriteFailed(Error{"DocumentError", "the document has changed", {}});
+            stale.stale = true;
+            stale.version = version;
+            callback(std::move(stale));
+            return;
+        }
         ++writeCount_;
         lastWritten_ = fields;
         documents_[key] = std::move(fields);
-        callback(WriteSucceeded());
+        WriteResult stored = WriteSucceeded();
+        stored.version = ++version;
+        callback(std::move(stored));
     });
 }
 

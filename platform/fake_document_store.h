@@ -19,6 +19,7 @@ public:
 
     // ---- inspection
     std::optional<nlohmann::json> Get(const std::string& collection, const std::string& id) const;
+    std::int64_t Version(const std::string& collection, const std::string& id) const;
     std::size_t DocumentCount() const { return documents_.size(); }
     int ReadCount() const { return readCount_; }
     int WriteCount() const { return writeCount_; }  // writes that were stored
@@ -26,8 +27,8 @@ public:
 
     // ---- DocumentStore
     void Read(const std::string& collection, const std::string& id, ReadCallback callback) override;
-    void Write(const std::string& collection, const std::string& id, nlohmann::json fields,
-               WriteCallback callback) override;
+    void WriteVersion(const std::string& collection, const std::string& id, nlohmann::json fields,
+                      ExpectedVersion expected, WriteCallback callback) override;
 
 private:
     static std::string Key(const std::string& collection, const std::string& id) {
@@ -36,6 +37,7 @@ private:
 
     engine::MainThreadQueue& queue_;
     std::map<std::string, nlohmann::json> documents_;
+    std::map<std::string, std::int64_t> versions_;  // raised by every stored write
     std::optional<Error> readFailure_;
     std::optional<Error> writeFailure_;
     int readCount_ = 0;

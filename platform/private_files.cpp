@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -96,6 +97,28 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
 
 std::optional<Error> RemoveFile(const std::string& path) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return FileError("cannot remove " + path, errno);
+    return std::nullopt;
+}
+
+SetAside SetFileAside(const std::string& path, const std::string& reason) {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    ::gmtime_r(&now, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+    std::string target = path + "." + reason + "-" + stamp;
+    // Two set-asides in one second keep both.
+    for (int n = 2; ::access(target.c_str(), F_OK) == 0; ++n)
+        target = path + "." + reason + "-" + stamp + "-" + std::to_string(n);
+    if (::rename(path.c_str(), target.c_str()) != 0)
+        return SetAside{{}, FileError("cannot set " + path + " aside", errno)};
+    return SetAside{target, std::nullopt};
+}
+
+std::optional<Error> CheckWritableDirectory(const std::string& directory) {
+    if (auto error = CreatePrivateDirectories(directory)) return error;
+    if (::access(directory.c_str(), W_OK | X_OK) != 0)
+        return FileError("cannot write in " + directory, errno);
     return std::nullopt;
 }
 

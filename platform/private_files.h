@@ -26,4 +26,15 @@ std::optional<Error> RemoveFile(const std::string& path);
 
 std::string ParentDirectory(const std::string& path);
 
+// Renames the file (or folder) to "<path>.<reason>-<UTC date and time>" so that nothing in it is
+// lost and the name is free again; the new name, or the error.
+struct SetAside {
+    std::string newPath;
+    std::optional<Error> error;
+};
+SetAside SetFileAside(const std::string& path, const std::string& reason);
+
+// Whether a file can be created in `directory` (created 0700 first when missing); the error otherwise.
+std::optional<Error> CheckWritableDirectory(const std::string& directory);
+
 }  // namespace platform

@@ -28,6 +28,7 @@ void ServerApi::Call(ApiCall call, ApiCallback callback) {
     if (!call.bearerToken.empty())
         request.headers.emplace_back("Authorization", "Bearer " + call.bearerToken);
     request.headers.emplace_back("Accept", "application/json");
+    for (auto& header : call.headers) request.headers.push_back(std::move(header));
 
     const bool expectJson = call.expectJson;
     http_.Request(std::move(request), [callback = std::move(callback), expectJson](HttpResponse response) {

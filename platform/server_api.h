@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/http_client.h"
@@ -28,7 +29,8 @@ struct ApiCall {
     std::string path;                 // already built with PathFromSegments, starting with "/"
     std::optional<std::string> body;  // sent as application/json
     std::string bearerToken;          // empty: no Authorization header
-    bool expectJson = true;           // a 2xx reply that is not JSON becomes an error
+    std::vector<std::pair<std::string, std::string>> headers;  // further request headers
+    bool expectJson = true;  // a 2xx reply that is not JSON becomes an error
 };
 
 class ServerApi {

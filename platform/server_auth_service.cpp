@@ -1,8 +1,10 @@
 // server_auth_service: see the header. Tokens never leave this class except through
-// GetIdToken, and nothing here logs.
+// GetIdToken, and nothing here logs them: the log gets file names and reasons only.
 #include "platform/server_auth_service.h"
 
+#include "engine/log.h"
 #include "platform/credentials_file.h"
+#include "platform/private_files.h"
 
 namespace platform {
 
@@ -19,6 +21,14 @@ std::string StringMember(const nlohmann::json& json, const char* key) {
     return json.contains(key) && json[key].is_string() ? json[key].get<std::string>() : std::string();
 }
 
+// The server's own answer that the refresh token is revoked or unknown; anything else (a proxy's
+// 404, a 500, no answer) leaves the sign-in alone.
+bool IsRefreshTokenRefused(const ApiReply& reply) {
+    return reply.status == 401 && reply.json.is_object() && reply.json.contains("error") &&
+           reply.json["error"].is_string() &&
+           reply.json["error"].get<std::string>() == "unknown refresh token";
+}
+
 }  // namespace
 
 ServerAuthService::ServerAuthService(HttpClient& http, engine::MainThreadQueue& queue,
@@ -26,9 +36,35 @@ ServerAuthService::ServerAuthService(HttpClient& http, engine::MainThreadQueue& 
     : queue_(queue),
       api_(http, std::move(config.baseUrl)),
       credentialsPath_(std::move(config.credentialsPath)) {
-    if (auto remembered = LoadCredentials(credentialsPath_)) {
-        user_ = remembered->user;
-        refreshToken_ = remembered->refreshToken;
+    RestoreRememberedSignIn();
+}
+
+void ServerAuthService::RestoreRememberedSignIn() {
+    if (credentialsPath_.empty()) return;
+    if (auto error = CheckWritableDirectory(ParentDirectory(credentialsPath_))) {
+        localFileProblem_ = "The sign-in cannot be remembered on this device: " + error->message;
+        engine::Log::Error(localFileProblem_);
+    }
+    CredentialsFound found = FindCredentials(credentialsPath_);
+    if (found.damaged) {
+        // Kept, not overwritten by the next sign-in: it may be the only key of an account.
+        const SetAside aside = SetFileAside(credentialsPath_, "damaged");
+        localFileProblem_ = aside.error ? "The saved sign-in is damaged: " + aside.error->message
+                                        : "The saved sign-in was damaged and is kept as " + aside.newPath;
+        engine::Log::Error(localFileProblem_);
+    }
+    if (found.signIn) {
+        user_ = found.signIn->user;
+        refreshToken_ = found.signIn->refreshToken;
+    }
+}
+
+void ServerAuthService::Remember(const Session& session) {
+    if (credentialsPath_.empty()) return;
+    if (auto error =
+            SaveCredentials(credentialsPath_, RememberedSignIn{session.user, session.refreshToken})) {
+        localFileProblem_ = "The sign-in cannot be remembered on this device: " + error->message;
+        engine::Log::Error(localFileProblem_);
     }
 }
 
@@ -86,8 +122,7 @@ void ServerAuthService::ApplySession(const Session& session, bool notify) {
     refreshToken_ = session.refreshToken;
     expiresAt_ = session.expiresAt;
     if (notify) ++generation_;
-    // Failing to remember the sign-in only costs a sign-in at the next launch.
-    SaveCredentials(credentialsPath_, RememberedSignIn{session.user, session.refreshToken});
+    Remember(session);
 }
 
 void ServerAuthService::PostResult(AuthCallback callback, AuthResult result) {
@@ -164,13 +199,19 @@ void ServerAuthService::LinkWithCredential(Credential credential, AuthCallback c
     });
 }
 
-void ServerAuthService::EndSignIn() {
+void ServerAuthService::EndSignIn(const std::string& setAsideReason) {
     const bool hadUser = user_.has_value();
     user_.reset();
     idToken_.clear();
     refreshToken_.clear();
     ++generation_;
-    ForgetCredentials(credentialsPath_);
+    if (setAsideReason.empty()) {
+        ForgetCredentials(credentialsPath_);
+    } else if (!credentialsPath_.empty()) {
+        const SetAside aside = SetFileAside(credentialsPath_, setAsideReason);
+        if (!aside.error)
+            engine::Log::Warning("The saved sign-in was refused and is kept as " + aside.newPath);
+    }
     if (hadUser) NotifyStateChanged();
 }
 
@@ -208,15 +249,20 @@ void ServerAuthService::StartRefresh() {
             return;
         }
         if (!reply.Ok()) {
-            const bool refused = reply.status == 401 || reply.status == 403 || reply.status == 404;
             FinishRefresh(std::nullopt, AuthError("token refresh failed", std::move(reply.error)));
-            if (refused) EndSignIn();
+            if (IsRefreshTokenRefused(reply)) EndSignIn("revoked");
             return;
         }
         auto session = ParseSession(reply.json);
-        if (!session || session->user.uid != user_->uid) {
+        if (!session) {
+            FinishRefresh(std::nullopt, AuthError("the server's refresh reply is incomplete"));
+            return;
+        }
+        if (session->user.uid != user_->uid) {
+            // The remembered uid and its token disagree: back to the sign-in panel, file kept.
             FinishRefresh(std::nullopt,
                           AuthError("the server's refresh reply does not match the signed-in user"));
+            EndSignIn("mismatch");
             return;
         }
         ApplySession(*session, false);

@@ -29,8 +29,11 @@ public:
     void SignInWithCredential(Credential credential, AuthCallback callback) override;
     void LinkWithCredential(Credential credential, AuthCallback callback) override;
     void SignOut() override;
-    // A refresh the server refuses (the account is gone) ends the sign-in, as SignOut does.
+    // Only the server's explicit "unknown refresh token" ends the sign-in, and the credentials
+    // file is then kept aside, not deleted; any other failure leaves the sign-in as it is.
     void GetIdToken(TokenCallback callback) override;
+    void InvalidateIdToken() override { idToken_.clear(); }
+    std::string LocalFileProblem() const override { return localFileProblem_; }
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -44,7 +47,11 @@ private:
 
     void SignInWith(std::string path, nlohmann::json body, AuthCallback callback);
     void ApplySession(const Session& session, bool notify);
-    void EndSignIn();
+    // `setAsideReason` empty: the credentials file is deleted (sign-out); otherwise it is kept
+    // under a dated name.
+    void EndSignIn(const std::string& setAsideReason = {});
+    void RestoreRememberedSignIn();
+    void Remember(const Session& session);
     void NotifyStateChanged();
     void StartRefresh();
     void FinishRefresh(std::optional<std::string> token, std::optional<Error> error);
@@ -56,6 +63,7 @@ private:
     engine::MainThreadQueue& queue_;
     ServerApi api_;
     std::string credentialsPath_;
+    std::string localFileProblem_;
     std::optional<User> user_;
     std::string idToken_;
     std::string refreshToken_;

@@ -25,11 +25,12 @@ void ServerDocumentStore::Read(const std::string& collection, const std::string&
         });
         return;
     }
-    Enqueue(*path, Operation{false, nullptr, std::move(callback), nullptr});
+    Enqueue(*path, Operation{false, nullptr, std::move(callback), nullptr, std::nullopt});
 }
 
-void ServerDocumentStore::Write(const std::string& collection, const std::string& id, nlohmann::json fields,
-                                WriteCallback callback) {
+void ServerDocumentStore::WriteVersion(const std::string& collection, const std::string& id,
+                                       nlohmann::json fields, ExpectedVersion expected,
+                                       WriteCallback callback) {
     const auto path = PathFromSegments({"v1", "documents", collection, id});
     if (!path || !fields.is_object()) {
         queue_.Post([callback = std::move(callback), badPath = !path] {
@@ -38,7 +39,7 @@ void ServerDocumentStore::Write(const std::string& collection, const std::string
         });
         return;
     }
-    Enqueue(*path, Operation{true, std::move(fields), nullptr, std::move(callback)});
+    Enqueue(*path, Operation{true, std::move(fields), nullptr, std::move(callback), expected});
 }
 
 void ServerDocumentStore::Enqueue(const std::string& path, Operation operation) {
@@ -55,16 +56,30 @@ void ServerDocumentStore::StartNext(const std::string& path) {
             Complete(path, DocumentError("not signed in", std::move(error)), nullptr);
             return;
         }
-        Operation& operation = pending_[path].front();
-        ApiCall call;
-        call.method = operation.isWrite ? "PUT" : "GET";
-        call.path = path;
-        call.bearerToken = *token;
-        if (operation.isWrite) call.body = operation.fields.dump();
-        api_.Call(std::move(call), [this, alive, path](ApiReply reply) {
-            if (alive.expired()) return;
-            Complete(path, std::nullopt, &reply);
-        });
+        Send(path, std::move(*token));
+    });
+}
+
+void ServerDocumentStore::Send(const std::string& path, std::string token) {
+    Operation& operation = pending_[path].front();
+    ApiCall call;
+    call.method = operation.isWrite ? "PUT" : "GET";
+    call.path = path;
+    call.bearerToken = std::move(token);
+    if (operation.isWrite) call.body = operation.fields.dump();
+    if (operation.isWrite && operation.expected)
+        call.headers.emplace_back("If-Match", std::to_string(*operation.expected));
+    api_.Call(std::move(call), [this, alive = std::weak_ptr<int>(alive_), path](ApiReply reply) {
+        if (alive.expired()) return;
+        Operation& front = pending_[path].front();
+        if (reply.status == 401 && !front.retried) {
+            // The token may predate a change of the server's signing secret: one fresh token.
+            front.retried = true;
+            auth_.InvalidateIdToken();
+            StartNext(path);
+            return;
+        }
+        Complete(path, std::nullopt, &reply);
     });
 }
 
@@ -78,15 +93,55 @@ void ServerDocumentStore::Complete(const std::string& path, std::optional<Error>
     } else {
         StartNext(path);
     }
-
     if (operation.isWrite) {
-        if (!error && !reply->Ok()) error = DocumentError("write failed", reply->error);
-        operation.writeCallback(error ? WriteFailed(std::move(*error)) : WriteSucceeded());
+        CompleteWrite(operation, std::move(error), reply);
+    } else {
+        CompleteRead(operation, std::move(error), reply);
+    }
+}
+
+namespace {
+
+std::int64_t VersionMember(const nlohmann::json& json) {
+    return json.is_object() && json.contains("version") && json["version"].is_number_integer()
+               ? json["version"].get<std::int64_t>()
+               : 0;
+}
+
+bool HasCode(const ApiReply& reply, std::string_view code) {
+    return reply.json.is_object() && reply.json.contains("code") && reply.json["code"].is_string() &&
+           reply.json["code"].get<std::string>() == code;
+}
+
+}  // namespace
+
+void ServerDocumentStore::CompleteWrite(Operation& operation, std::optional<Error> error,
+                                        const ApiReply* reply) {
+    if (error) {
+        operation.writeCallback(WriteFailed(std::move(*error)));
         return;
     }
+    if (!reply->Ok()) {
+        WriteResult result = WriteFailed(DocumentError("write failed", reply->error));
+        if (reply->status == 409 && HasCode(*reply, "stale_version")) {
+            result.stale = true;
+            result.version = VersionMember(reply->json);
+        }
+        operation.writeCallback(std::move(result));
+        return;
+    }
+    WriteResult result = WriteSucceeded();
+    result.version = VersionMember(reply->json);
+    operation.writeCallback(std::move(result));
+}
+
+void ServerDocumentStore::CompleteRead(Operation& operation, std::optional<Error> error,
+                                       const ApiReply* reply) {
     ReadResult result;
-    if (!error && reply->status == 404) {
-        result.ok = true;  // a missing document is a successful read
+    if (!error && reply->status == 404 && HasCode(*reply, "no_document")) {
+        // Only the server's own "no document" answer is a successful read of nothing; any other
+        // 404 (a wrong address, a proxy) is a failed read, so no new player overwrites a save.
+        result.ok = true;
     } else if (!error && !reply->Ok()) {
         error = DocumentError("read failed", reply->error);
     } else if (!error) {
@@ -95,6 +150,7 @@ void ServerDocumentStore::Complete(const std::string& path, std::optional<Error>
             result.ok = true;
             result.exists = true;
             result.fields = json["fields"];
+            result.version = VersionMember(json);
         } else {
             error = DocumentError("the server's document reply has no fields", std::nullopt);
         }

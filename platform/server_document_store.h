@@ -17,8 +17,9 @@ public:
                         std::string baseUrl);
 
     void Read(const std::string& collection, const std::string& id, ReadCallback callback) override;
-    void Write(const std::string& collection, const std::string& id, nlohmann::json fields,
-               WriteCallback callback) override;
+    // A 401 refreshes the token once and sends the operation again.
+    void WriteVersion(const std::string& collection, const std::string& id, nlohmann::json fields,
+                      ExpectedVersion expected, WriteCallback callback) override;
 
 private:
     struct Operation {
@@ -26,11 +27,16 @@ private:
         nlohmann::json fields;
         ReadCallback readCallback;
         WriteCallback writeCallback;
+        ExpectedVersion expected;
+        bool retried = false;  // already sent again after a 401
     };
 
     void Enqueue(const std::string& path, Operation operation);
     void StartNext(const std::string& path);
+    void Send(const std::string& path, std::string token);
     void Complete(const std::string& path, std::optional<Error> error, const ApiReply* reply);
+    static void CompleteWrite(Operation& operation, std::optional<Error> error, const ApiReply* reply);
+    static void CompleteRead(Operation& operation, std::optional<Error> error, const ApiReply* reply);
 
     ServerApi api_;
     AuthService& auth_;

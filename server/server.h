@@ -6,21 +6,17 @@
 #include <cstddef>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "server/http/route_table.h"
+#include "server/http/http_front.h"
 #include "server/result.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace server {
 
 class Accounts;
 class DevIdentity;
 class DocumentStore;
+class Metrics;
 class ServerLog;
 class Storage;
 class TokenSigner;
@@ -31,11 +27,14 @@ struct ServerOptions {
     int port = 0;                                // 0: an ephemeral port, read back with Port()
     std::string database = "sqlite:zedroad.db";  // "sqlite:PATH" or "postgresql://..."
     std::size_t maxBodyBytes = std::size_t{64} * 1024;
-    int threads = 8;          // HTTP worker threads (and PostgreSQL connections)
-    std::string secretFile;   // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
-    bool devIdentity = true;  // the /v1/dev identity provider
+    int threads = 0;           // database worker threads (and PostgreSQL connections); 0: one per core
+    int ioThreads = 0;         // HTTP event loops; 0: a few, from the cores
+    std::string secretFile;    // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
+    bool devIdentity = false;  // the /v1/dev identity provider: only for the game's own embedded server
     bool logToStderr = true;
     double rateLimit = 50;  // form protocol requests per second per client address (burst twice); 0: off
+    double accountsPerHour = 30;  // new accounts per client address per hour (bursts of as many); 0: off
+    FrontLimits limits;           // deadlines and connection limits; its maxBody is set from maxBodyBytes
 };
 
 class Server {
@@ -50,6 +49,9 @@ public:
     int Port() const { return port; }
     const std::string& Host() const { return host; }
     std::string BaseUrl() const;  // "http://HOST:PORT"
+
+    // Connections the HTTP front holds open right now.
+    std::size_t OpenConnections() const;
 
     // Stops accepting, finishes the requests in flight and joins the threads.  Idempotent.
     void Stop();
@@ -66,9 +68,10 @@ private:
     std::unique_ptr<DevIdentity> devIdentity;
     std::unique_ptr<DocumentStore> documents;
     std::unique_ptr<ApiContext> context;
-    std::vector<Route> routes;
-    std::unique_ptr<httplib::Server> listener;
-    std::thread listenThread;
+    // Read through callbacks into the storage and the protocol's state (which it keeps), so it
+    // goes before the storage and after the routes that record into it.
+    std::unique_ptr<Metrics> metrics;
+    std::unique_ptr<HttpFront> front;  // holds the routes
 };
 
 }  // namespace server

@@ -1,14 +1,15 @@
 // Rehber: see the header.
 #include "game/run/rehber.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/log.h"
-#include "engine/rigidbody.h"
 #include "engine/scene.h"
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/run/zombie_manager.h"
+#include "game/ui/player_name.h"
 
 namespace game {
 namespace {
@@ -67,6 +68,23 @@ constexpr std::size_t kUpgradePanelHighlight = 0;  // shown from the first upgra
 
 void Rehber::Start() {
     SetAllShown(rehber_oncesi, false);
+    // Nothing of the tour shows before Kontrol has seen the record: a returning player whose
+    // tour is done never sees the panel, not even for a frame.
+    if (!rehberobjeler.empty()) SetShown(rehberobjeler[0], false);
+    SetShown(nextbutton, false);
+}
+
+void Rehber::Update() {
+    // The name step's "next" shows once its text is typed and the name is registered.
+    if (isTyping || typedStep_ != kNameStep || rehbercurrent != kNameStep || NextWaitsForName()) return;
+    if (engine::GameObject* next = nextbutton.Get(); next != nullptr && !next->activeSelf())
+        next->SetActive(true);
+}
+
+bool Rehber::NextWaitsForName() const {
+    if (rehbercurrent != kNameStep) return false;
+    const SaveData* record = LiveRecord();
+    return record == nullptr || !HasRegisteredName(*record);
 }
 
 // ---- tour
@@ -84,6 +102,8 @@ engine::Routine Rehber::Kontrol() {
         if (!rehberobjeler.empty()) SetShown(rehberobjeler[0], false);
         SetAllShown(karakterozellikbutton, false);
         SetAllShown(rehber_oncesi, true);
+        // The tour is behind the player: the name entry shows only while no name is registered.
+        SetShown(name_girme, !HasRegisteredName(*record));
     }
 }
 
@@ -104,12 +124,16 @@ engine::Routine Rehber::ShowTextLetterByLetter() {
         co_await engine::WaitSeconds{delay};
     }
 
-    SetShown(nextbutton, true);
+    // At the name step "next" waits until a name is registered (see Update).
+    SetShown(nextbutton, !NextWaitsForName());
+    typedStep_ = rehbercurrent;
     isTyping = false;
     Rehber_Guncelle();
 }
 
 void Rehber::RehberArttirma() {
+    // A nameless player could not act online at all: the name step is not skipped.
+    if (NextWaitsForName()) return;
     if (rehbercurrent >= rehbermax - 1) {
         RehberBitirme();
         return;
@@ -125,7 +149,8 @@ void Rehber::RehberBitirme() {
 }
 
 void Rehber::Rehber_Guncelle() {
-    SetShown(name_girme, rehbercurrent == kNameStep);
+    // A player who has a name already is not asked for it again.
+    SetShown(name_girme, rehbercurrent == kNameStep && NextWaitsForName());
     if (rehbercurrent == kFirstUpgradeStep) {
         SetShown(rehber_oncesi, kUpgradePanelPart, true);
         SetShown(karakterozellikbutton, kUpgradePanelHighlight, true);
@@ -141,7 +166,9 @@ void Rehber::Rehber_Guncelle() {
                 place != nullptr ? place->transform().position() : engine::Vec3(0.0f);
             const engine::Quat rotation =
                 place != nullptr ? place->transform().rotation() : engine::Quat(1, 0, 0, 0);
-            scene().Instantiate(*original, position, rotation).SetActive(true);
+            engine::GameObject& copy = scene().Instantiate(*original, position, rotation);
+            copy.SetActive(true);
+            meteorCopy_ = &copy;
         }
         StartRoutine(MeteorDusme());
     }
@@ -149,6 +176,8 @@ void Rehber::Rehber_Guncelle() {
 
 engine::Routine Rehber::MeteorDusme() {
     co_await engine::WaitSeconds{kMeteorLeadSeconds};
+    // A meteor tapped before the slow motion began has paid its bonus: no slow motion then.
+    if (meteor && !meteorCopy_) co_return;
     scene().time().SetTimeScale(kSlowMotionScale);
     co_await engine::WaitSeconds{kSlowMotionSeconds};
     scene().time().SetTimeScale(1.0f);
@@ -161,29 +190,23 @@ void Rehber::RegisterOperations(engine::OperationBinder<Rehber>& ops) {
     ops.Add("Rehber_Guncelle", &Rehber::Rehber_Guncelle);
 }
 
-// ---- the tour meteor's pickup
+// ---- the tour meteor's fall
 
 void RehberMeteor::Start() {
-    scene().Destroy(gameObject(), lifetimeSeconds);
+    if (const engine::GameObject* followed = pace.Get()) lastPaceZ_ = followed->transform().position().z;
 }
 
-void RehberMeteor::FixedUpdate() {
+void RehberMeteor::Update() {
     engine::Transform& self = transform();
     engine::Vec3 position = self.position();
-    if (position.y > groundHeight) return;
-    position.y = groundHeight;
-    self.SetPosition(position);
-    if (auto* body = gameObject().GetComponent<engine::Rigidbody>()) {
-        body->velocity = engine::Vec3(0.0f);
-        body->isKinematic = true;
+    // Keeps its place ahead of the driving car, so it stays in view while it falls.
+    if (const engine::GameObject* followed = pace.Get()) {
+        const float z = followed->transform().position().z;
+        position.z += z - lastPaceZ_;
+        lastPaceZ_ = z;
     }
-}
-
-void RehberMeteor::OnTap() {
-    if (ZombieManager::instance != nullptr)
-        ZombieManager::instance->extra_coin_from_click = kTutorialCoinBonus;
-    scene().time().SetTimeScale(1.0f);
-    scene().Destroy(gameObject());
+    position.y = std::max(groundHeight, position.y - fallSpeed * scene().time().deltaTime());
+    self.SetPosition(position);
 }
 
 }  // namespace game

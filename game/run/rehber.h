@@ -57,26 +57,33 @@ public:
 
     void Start() override;
 
+    void Update() override;
     static void RegisterOperations(engine::OperationBinder<Rehber>& ops);
+
+    // At the name step, while the record holds no registered name, "next" is held back.
+    bool NextWaitsForName() const;
 
 private:
     bool isTyping = false;
+    int typedStep_ = -1;                          // the step whose text was typed last
+    engine::Ref<engine::GameObject> meteorCopy_;  // the meteor dropped at the meteor step
 };
 
-// The tour meteor's pickup: a tap pays the tutorial bonus (+50 coins per kill until the next
-// pickup), puts the game speed back to normal and removes the meteor. The meteor stops when it
-// reaches the road and goes away on its own after a while, like every pickup.
+// The tour meteor's fall: slow and steady from its drop point down to the road, keeping pace
+// with the car so it stays in view the whole time. Its tap and its lifetime are those of the
+// tutorial pickup (OzellikClick with `rehber_1`) it carries.
 class RehberMeteor : public engine::ComponentOf<RehberMeteor> {
 public:
     static constexpr std::string_view kTypeName = "RehberMeteor";
-    static constexpr int kTutorialCoinBonus = 50;
-
-    float groundHeight = 0.0f;      // world height of the road surface it lands on
-    float lifetimeSeconds = 10.0f;  // game seconds until it removes itself if not tapped
+    float groundHeight = 0.0f;             // world height of the road surface it lands on
+    float fallSpeed = 0.6f;                // units per game second
+    engine::Ref<engine::GameObject> pace;  // the object it keeps pace with along the road (the car)
 
     void Start() override;
-    void FixedUpdate() override;
-    void OnTap() override;
+    void Update() override;
+
+private:
+    float lastPaceZ_ = 0.0f;
 };
 
 }  // namespace game

@@ -16,8 +16,10 @@
 #include "game/online/offline_versus.h"
 #include "game/run/car_features.h"
 #include "game/run/random_specials.h"
+#include "game/run/rehber.h"
 #include "game/run/zombie_manager.h"
 #include "game/ui/economy.h"
+#include "game/ui/player_name.h"
 
 namespace game {
 
@@ -64,19 +66,6 @@ int WholeSelector(float gelen) {
     if (!(gelen >= 0.0f && gelen <= 100.0f)) return -1;
     const int whole = static_cast<int>(gelen);
     return static_cast<float>(whole) == gelen ? whole : -1;
-}
-
-// Moves the object to the first place among its siblings. The engine's transform has no
-// sibling-order call, so every other sibling is taken out and appended again in its order.
-void MoveToFirstSibling(engine::Transform& row) {
-    engine::Transform* parent = row.parent();
-    if (parent == nullptr || parent->GetChild(0) == &row) return;
-    const std::vector<engine::Transform*> siblings = parent->children();
-    for (engine::Transform* sibling : siblings) {
-        if (sibling == &row) continue;
-        sibling->SetParent(&row, false);
-        sibling->SetParent(parent, false);
-    }
 }
 
 // ---- text forms
@@ -129,8 +118,8 @@ struct PreviewLine {
 
 // ---- missions
 
-constexpr engine::Color kMissionReadyColor{37.0f / 255.0f, 130.0f / 255.0f, 24.0f / 255.0f, 1.0f};
-constexpr engine::Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
+constexpr engine::Color kMissionReadyColor = UIManager::kMissionReadyColor;
+constexpr engine::Color kMissionOpenColor = UIManager::kMissionOpenColor;
 
 struct MissionView {
     float progress;
@@ -351,12 +340,18 @@ void UIManager::Butun_Verileri_Tekrar_Guncelle() {
     SOL_UI_KONTROL(5.0f);
     Diamond_UI_Kontrol();
     Ayrintili_UI_Kontrol(0.0f);
+    // A player whose record holds a registered name is never asked for one again. One without a
+    // name is asked by the tour's name step, or here when the tour is already behind them.
+    if (const SaveData* record = Record())
+        Show(start_screen, !HasRegisteredName(*record) && record->rehber >= Rehber::kFinishedValue);
 }
 
 // ---- panels
 
 void UIManager::SOL_UI_KONTROL(float gelen) {
     const int selector = WholeSelector(gelen);
+    // While a battle runs no side panel opens over it (closing them all still works).
+    if (battleRunning_ && selector != 5) return;
     if (selector >= 1 && selector <= 4)
         ShowOnly(sol_ui, selector - 1);
     else if (selector >= 6 && selector <= 9)
@@ -374,12 +369,12 @@ void UIManager::Ayrintili_UI_Kontrol(float gelen) {
 
 void UIManager::Atak_AC() {
     Put(karakter_ust_text, "Improvements");
-    ShowOnly(arka, 0);
+    ShowPage(0);
 }
 
 void UIManager::Zombie_AC() {
     Put(karakter_ust_text, "Improvements");
-    ShowOnly(arka, 1);
+    ShowPage(1);
     Show(Zombie_UI_Slider, true);
     Show(Attack_UI_Slider, false);
     Show(Siralama_UI_Slider, false);
@@ -388,7 +383,7 @@ void UIManager::Zombie_AC() {
 
 void UIManager::Elmas_Ac() {
     Put(karakter_ust_text, "Diamond");
-    ShowOnly(arka, 2);
+    ShowPage(2);
     Show(Sifirlama_UI_Slider, true);
     Show(Attack_UI_Slider, false);
     Show(Zombie_UI_Slider, false);
@@ -397,7 +392,7 @@ void UIManager::Elmas_Ac() {
 
 void UIManager::Stats_AC() {
     Put(karakter_ust_text, "Stats");
-    ShowOnly(arka, 3);
+    ShowPage(3);
 }
 
 void UIManager::Diamond_UI_Kontrol() {
@@ -434,10 +429,57 @@ void UIManager::Offline_Versus_Kontrol(float gelen) {
 
 void UIManager::New_Alt_UI_Ac() {
     Show(New_Alt_UI, true);
+    // The battle is over: the interface comes back as it was before it.
+    battleRunning_ = false;
+    SetSideMenuInteractable(true);
+    SetUpgradePagesCollapsed(collapsedBeforeBattle_);
 }
 
 void UIManager::New_Alt_UI_Kapat() {
     Show(New_Alt_UI, false);
+    // A battle starts: it is watched, not hidden behind the pages, and nothing can start another.
+    if (!battleRunning_) collapsedBeforeBattle_ = pagesCollapsed_;
+    battleRunning_ = true;
+    SetSideMenuInteractable(false);
+    SetUpgradePagesCollapsed(true);
+}
+
+// ---- collapsing the upgrade pages
+
+bool UIManager::UpgradePagesCollapsed() {
+    return instance != nullptr && instance->pagesCollapsed_;
+}
+
+void UIManager::Sayfalari_Daralt() {
+    if (battleRunning_) return;
+    SetUpgradePagesCollapsed(!pagesCollapsed_);
+}
+
+void UIManager::SetUpgradePagesCollapsed(bool collapsed) {
+    if (collapsed && !pagesCollapsed_) {
+        // Remember the page shown, so expanding shows it again.
+        shownPage_ = -1;
+        for (std::size_t i = 0; i < arka.size(); ++i)
+            if (arka[i] && arka[i]->activeSelf()) shownPage_ = static_cast<int>(i);
+    }
+    pagesCollapsed_ = collapsed;
+    if (collapsed)
+        ShowOnly(arka, -1);
+    else if (shownPage_ >= 0)
+        ShowOnly(arka, shownPage_);
+    Show(karakter_ust_text ? PanelRef(&karakter_ust_text->gameObject()) : PanelRef(), !collapsed);
+}
+
+void UIManager::ShowPage(int page) {
+    pagesCollapsed_ = false;
+    shownPage_ = page;
+    ShowOnly(arka, page);
+    Show(karakter_ust_text ? PanelRef(&karakter_ust_text->gameObject()) : PanelRef(), true);
+}
+
+void UIManager::SetSideMenuInteractable(bool interactable) {
+    for (const engine::Ref<engine::Button>& button : side_menu_buttons)
+        if (engine::Button* b = button.Get()) b->interactable = interactable;
 }
 
 void UIManager::AdGuncelle() {
@@ -486,7 +528,7 @@ void UIManager::Gorevler_UI_Duzenle() {
         engine::Transform* button = rowTransform.Find(prefix + "_buton");
         if (button == nullptr) continue;
         const bool complete = mission.progress >= mission.target;
-        if (complete) MoveToFirstSibling(rowTransform);
+        if (complete) rowTransform.SetAsFirstSibling();
         if (auto* outline = row->GetComponent<engine::Outline>()) outline->SetEnabled(complete);
         if (auto* image = button->gameObject().GetComponent<engine::Image>())
             image->color = complete ? kMissionReadyColor : kMissionOpenColor;
@@ -683,6 +725,7 @@ void UIManager::RegisterOperations(engine::OperationBinder<UIManager>& ops) {
     ops.Add("Offline_Versus_Kontrol", &U::Offline_Versus_Kontrol);
     ops.Add("New_Alt_UI_Ac", &U::New_Alt_UI_Ac);
     ops.Add("New_Alt_UI_Kapat", &U::New_Alt_UI_Kapat);
+    ops.Add("Sayfalari_Daralt", &U::Sayfalari_Daralt);
     ops.Add("AdGuncelle", &U::AdGuncelle);
     ops.Add("SkorGuncelle", &U::SkorGuncelle);
     ops.Add("TestButton", &U::TestButton);

@@ -36,6 +36,9 @@ public:
     static constexpr float kBoomSeconds = 2.0f;
     static constexpr float kRewardNoticeStepSeconds = 1.0f;
     static constexpr int kMissionCount = 6;
+    // A mission row's claim button: green when the mission is complete, brown while it is not.
+    static constexpr engine::Color kMissionReadyColor{37.0f / 255.0f, 130.0f / 255.0f, 24.0f / 255.0f, 1.0f};
+    static constexpr engine::Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
 
     int extra_km_from_click = 0;  // distance bonus of a running pickup: 0 to 3
 
@@ -85,6 +88,8 @@ public:
 
     PanelRef boom;
     PanelRef start_fade;
+    // The side-menu entries, greyed out while a battle runs.
+    std::vector<engine::Ref<engine::Button>> side_menu_buttons;
 
     // ---- economy panels
     engine::Ref<engine::InputField> promo_code;
@@ -113,6 +118,14 @@ public:
     void TestButton(float which);
     void Boom_ac();
     void Gorevler_UI_Duzenle();
+
+    // ---- collapsing the upgrade pages to their tab bar, so the world can be watched
+    // The tab bar's collapse control: collapses the pages, or shows the last page again.
+    void Sayfalari_Daralt();
+    // Whether the upgrade pages are collapsed (by the player, or while a battle runs); the
+    // renderer widens the world band then. False with no interface in the scene.
+    static bool UpgradePagesCollapsed();
+    bool battleRunning() const { return battleRunning_; }
 
     // ---- upgrade economy
     void AttackArttir();
@@ -162,6 +175,14 @@ private:
     };
 
     SaveData* Record() const;
+    void SetUpgradePagesCollapsed(bool collapsed);
+    void ShowPage(int page);
+    void SetSideMenuInteractable(bool interactable);
+
+    bool pagesCollapsed_ = false;
+    bool collapsedBeforeBattle_ = false;
+    bool battleRunning_ = false;
+    int shownPage_ = 0;
     void RefreshMainNumbers(const SaveData& record);
     void RefreshPreviewLines(const SaveData& record);
     // Writes prefix + first in its form + suffix, or with `two` the preview form

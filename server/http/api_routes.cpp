@@ -23,14 +23,20 @@
 //                                            unknown -> 401
 //   GET  /v1/auth/user     Bearer         -> 200 {"uid", "isAnonymous", "displayName", "email"}
 //
-//   Development identity provider (404 when the server runs with --no-dev-identity):
+//   Development identity provider (404 unless the server runs with --dev-identity):
 //   POST /v1/dev/playgames/code  {"playerId": str, "displayName": str} -> 200 {"code": str},
 //                                            single use, valid 5 minutes
 //   POST /v1/dev/google/token    {"email": str, "name": str} -> 200 {"idToken": str}, valid 1 hour
 //
-//   GET  /v1/documents/players/{id}  Bearer, id = own uid -> 200 {"fields": {...}} | 404
+//   GET  /v1/documents/players/{id}  Bearer, id = own uid -> 200 {"fields": {...}, "version": n}
+//                                            | 404 {"error": "no document", "code": "no_document"}
 //   PUT  /v1/documents/players/{id}  Bearer, id = own uid, body a JSON object (the whole
-//                                            document, replacing any earlier one) -> 200 {"ok": true}
+//                                            document, replacing any earlier one)
+//                                            -> 200 {"ok": true, "version": n}; with the header
+//                                            "If-Match: <version>" ("0": no document yet) a
+//                                            document of another version is kept -> 409
+//                                            {"error", "code": "stale_version", "version": current};
+//                                            without it any version is replaced (older clients)
 //        Only the collection "players" exists (others -> 404); ids are 1 to 128 characters of
 //        [A-Za-z0-9_-] (others -> 400); another user's id -> 403.
 //   GET  /v1/records/users/{uid}     Bearer, own uid -> 200 the stored JSON | 404
@@ -38,7 +44,8 @@
 //                                            replacing the node -> 200 {"ok": true}
 #include "server/http/api_routes.h"
 
-#include <httplib.h>
+#include <charconv>
+#include <system_error>
 
 #include "server/http/http_json.h"
 
@@ -46,8 +53,8 @@ namespace server {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 nlohmann::json SessionJson(const Session& session) {
     return {{"uid", session.user.uid},
@@ -89,42 +96,67 @@ Result<std::string> AuthorizeOwner(const ApiContext& ctx, const Request& req, co
     return claims->uid;
 }
 
-// The identity a sign-in or link body vouches for.
-Result<ExternalIdentity> ResolveIdentity(const ApiContext& ctx, const Request& req) {
+// What a sign-in or link body holds: a games-platform code or a Google identity token.
+struct IdentityProof {
+    bool playGames = false;
+    std::string secret;
+};
+
+Result<IdentityProof> ReadIdentityProof(const Request& req) {
     auto body = ParseJsonObject(req);
     if (!body) return body.GetError();
     auto provider = RequiredString(*body, "provider");
     if (!provider) return provider.GetError();
-    if (*provider == "playgames") {
-        auto code = RequiredString(*body, "code");
-        if (!code) return code.GetError();
-        return ctx.devIdentity.RedeemPlayGamesCode(*code, ctx.now());
+    if (*provider != "playgames" && *provider != "google")
+        return MakeError(ErrorKind::Invalid, "provider must be \"playgames\" or \"google\"");
+    bool playGames = *provider == "playgames";
+    auto secret = RequiredString(*body, playGames ? "code" : "idToken");
+    if (!secret) return secret.GetError();
+    return IdentityProof{playGames, *secret};
+}
+
+// The identity a sign-in body vouches for.
+Result<ExternalIdentity> ResolveIdentity(const ApiContext& ctx, const Request& req) {
+    auto proof = ReadIdentityProof(req);
+    if (!proof) return proof.GetError();
+    if (proof->playGames) return ctx.devIdentity.RedeemPlayGamesCode(proof->secret, ctx.now());
+    return ctx.devIdentity.VerifyGoogleToken(proof->secret, ctx.now());
+}
+
+// The identity a link body vouches for: a games-platform code is spent in the link's own
+// transaction, so a refused link leaves it usable.
+Result<IdentitySource> LinkIdentitySource(const ApiContext& ctx, const Request& req) {
+    auto proof = ReadIdentityProof(req);
+    if (!proof) return proof.GetError();
+    std::int64_t now = ctx.now();
+    if (proof->playGames) {
+        return IdentitySource([&dev = ctx.devIdentity, code = proof->secret, now](SqlTransaction& tx) {
+            return dev.RedeemPlayGamesCode(tx, code, now);
+        });
     }
-    if (*provider == "google") {
-        auto token = RequiredString(*body, "idToken");
-        if (!token) return token.GetError();
-        return ctx.devIdentity.VerifyGoogleToken(*token, ctx.now());
-    }
-    return MakeError(ErrorKind::Invalid, "provider must be \"playgames\" or \"google\"");
+    auto identity = ctx.devIdentity.VerifyGoogleToken(proof->secret, now);
+    if (!identity) return identity.GetError();
+    return IdentitySource(
+        [identity = *identity](SqlTransaction&) -> Result<ExternalIdentity> { return identity; });
 }
 
 // ---- accounts
 
-Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request&, Response& res) {
-    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now()));
+Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request& req, Response& res) {
+    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now(), req.remote_addr));
 }
 
 Result<Ok> SignIn(const ApiContext& ctx, const Request& req, Response& res) {
     auto identity = ResolveIdentity(ctx, req);
     if (!identity) return identity.GetError();
-    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now()));
+    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now(), req.remote_addr));
 }
 
 Result<Ok> Link(const ApiContext& ctx, const Request& req, Response& res) {
     // The bearer is checked first, so a refused link never spends a code.
     auto claims = Authorize(ctx, req);
     if (!claims) return claims.GetError();
-    auto identity = ResolveIdentity(ctx, req);
+    auto identity = LinkIdentitySource(ctx, req);
     if (!identity) return identity.GetError();
     return ReplyWithSession(res, ctx.accounts.Link(claims->uid, *identity, ctx.now()));
 }
@@ -196,12 +228,31 @@ Result<Ok> GetDocument(const ApiContext& ctx, const Request& req, Response& res)
     if (!collection) return collection.GetError();
     auto uid = AuthorizeOwner(ctx, req, req.matches[2]);
     if (!uid) return uid.GetError();
-    auto body = ctx.documents.GetDocument(*collection, *uid);
-    if (!body) return body.GetError();
-    if (!*body) return MakeError(ErrorKind::NotFound, "not found");
+    auto document = ctx.documents.GetVersionedDocument(*collection, *uid);
+    if (!document) return document.GetError();
+    if (!*document) {
+        // Told apart from any other 404 (an unknown path, a proxy): only this one means "new player".
+        SendJson(res, 404, {{"error", "no document"}, {"code", "no_document"}});
+        return Ok{};
+    }
     // The stored text is a JSON object already: it is wrapped, not decoded and encoded again.
-    SendRawJson(res, 200, "{\"fields\":" + **body + "}");
+    SendRawJson(
+        res, 200,
+        "{\"fields\":" + (*document)->body + ",\"version\":" + std::to_string((*document)->version) + "}");
     return Ok{};
+}
+
+// The version named by "If-Match" (quotes allowed), none without the header; an error when it is
+// not a whole number of at least 0.
+Result<ExpectedVersion> ExpectedVersionOf(const Request& req) {
+    if (!req.has_header("If-Match")) return ExpectedVersion{};
+    std::string text = req.get_header_value("If-Match");
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    std::int64_t version = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), version);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || version < 0)
+        return MakeError(ErrorKind::Invalid, "If-Match must be a document version");
+    return ExpectedVersion{version};
 }
 
 Result<Ok> PutDocument(const ApiContext& ctx, const Request& req, Response& res) {
@@ -210,10 +261,19 @@ Result<Ok> PutDocument(const ApiContext& ctx, const Request& req, Response& res)
     auto uid = AuthorizeOwner(ctx, req, req.matches[2]);
     if (!uid) return uid.GetError();
     if (auto object = ParseJsonObject(req); !object) return object.GetError();
-    if (auto stored = ctx.documents.PutDocument(*collection, *uid, req.body, ctx.now()); !stored) {
-        return stored.GetError();
+    auto expected = ExpectedVersionOf(req);
+    if (!expected) return expected.GetError();
+    auto stored = ctx.documents.PutDocument(*collection, *uid, req.body, ctx.now(), *expected);
+    if (!stored) {
+        if (stored.GetError().kind != ErrorKind::Conflict) return stored.GetError();
+        auto current = ctx.documents.GetVersionedDocument(*collection, *uid);
+        const std::int64_t version = current && *current ? (*current)->version : 0;
+        SendJson(res, 409,
+                 {{"error", stored.GetError().message}, {"code", "stale_version"}, {"version", version}});
+        return Ok{};
     }
-    return ReplyOk(res);
+    SendJson(res, 200, {{"ok", true}, {"version", *stored}});
+    return Ok{};
 }
 
 Result<Ok> GetRecord(const ApiContext& ctx, const Request& req, Response& res) {
@@ -271,7 +331,7 @@ constexpr ApiRoute kApiRoutes[] = {
 std::vector<Route> ApiRoutes(const ApiContext& context) {
     std::vector<Route> routes;
     routes.push_back({HttpMethod::Get, "/healthz",
-                      [](const Request&, Response& res) { res.set_content("ok", "text/plain"); }});
+                      [](const Request&, Response& res) { res.set_content("ok", "text/plain"); }, true});
     const ApiContext* ctx = &context;
     for (const ApiRoute& route : kApiRoutes) {
         if (route.devIdentity && !context.devIdentityEnabled) continue;

@@ -1,24 +1,22 @@
 // JSON replies and request parsing.
 #include "server/http/http_json.h"
 
-#include <httplib.h>
-
 namespace server {
 
 namespace {
 constexpr const char* kJsonType = "application/json";
 }
 
-void SendJson(httplib::Response& res, int status, const nlohmann::json& body) {
+void SendJson(HttpResponse& res, int status, const nlohmann::json& body) {
     SendRawJson(res, status, body.dump());
 }
 
-void SendRawJson(httplib::Response& res, int status, const std::string& body) {
+void SendRawJson(HttpResponse& res, int status, const std::string& body) {
     res.status = status;
     res.set_content(body, kJsonType);
 }
 
-void SendError(httplib::Response& res, const Error& error, const ServerLog& log) {
+void SendError(HttpResponse& res, const Error& error, const ServerLog& log) {
     std::string message = error.message;
     if (error.kind == ErrorKind::Internal || error.kind == ErrorKind::Unavailable) {
         log.Error(error.message);
@@ -27,7 +25,7 @@ void SendError(httplib::Response& res, const Error& error, const ServerLog& log)
     SendJson(res, HttpStatusOf(error.kind), {{"error", message}});
 }
 
-Result<nlohmann::json> ParseJsonObject(const httplib::Request& req) {
+Result<nlohmann::json> ParseJsonObject(const HttpRequest& req) {
     nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
     if (body.is_discarded()) return MakeError(ErrorKind::Invalid, "request body is not valid JSON");
     if (!body.is_object()) return MakeError(ErrorKind::Invalid, "request body must be a JSON object");
@@ -42,7 +40,7 @@ Result<std::string> RequiredString(const nlohmann::json& body, const char* key) 
     return found->get<std::string>();
 }
 
-std::string BearerToken(const httplib::Request& req) {
+std::string BearerToken(const HttpRequest& req) {
     constexpr std::string_view prefix = "Bearer ";
     std::string header = req.get_header_value("Authorization");
     if (header.size() <= prefix.size() || header.compare(0, prefix.size(), prefix) != 0) return "";

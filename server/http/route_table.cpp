@@ -1,52 +1,31 @@
-// Installs a route table on a cpp-httplib listener.
+// Matching of requests against the route table.
 #include "server/http/route_table.h"
 
-#include <httplib.h>
-
-#include <map>
-#include <regex>
+#include <array>
 
 namespace server {
 
-void InstallRoutes(httplib::Server& listener, const std::vector<Route>& routes) {
-    for (const Route& route : routes) {
-        switch (route.method) {
-            case HttpMethod::Get:
-                listener.Get(route.pattern, route.handler);
-                break;
-            case HttpMethod::Post:
-                listener.Post(route.pattern, route.handler);
-                break;
-            case HttpMethod::Put:
-                listener.Put(route.pattern, route.handler);
-                break;
-            case HttpMethod::Delete:
-                listener.Delete(route.pattern, route.handler);
-                break;
-        }
-    }
+namespace {
+
+std::string_view MethodName(HttpMethod method) {
+    static constexpr std::array<std::string_view, 4> names = {"GET", "POST", "PUT", "DELETE"};
+    return names.at(static_cast<std::size_t>(method));
 }
 
-bool AnnouncesNoBody(const httplib::Request& req) {
-    return (req.method == "POST" || req.method == "PUT") && !req.has_header("Content-Length") &&
-           !req.has_header("Transfer-Encoding");
+}  // namespace
+
+RouteTable::RouteTable(std::vector<Route> table) : routes(std::move(table)) {
+    patterns.reserve(routes.size());
+    for (const Route& route : routes) patterns.emplace_back(route.pattern);
 }
 
-bool DispatchWithEmptyBody(const std::vector<Route>& routes, const httplib::Request& req,
-                           httplib::Response& res) {
-    static const std::map<HttpMethod, std::string> methodNames = {{HttpMethod::Get, "GET"},
-                                                                  {HttpMethod::Post, "POST"},
-                                                                  {HttpMethod::Put, "PUT"},
-                                                                  {HttpMethod::Delete, "DELETE"}};
-    for (const Route& route : routes) {
-        if (methodNames.at(route.method) != req.method) continue;
-        httplib::Request copy = req;
-        copy.body.clear();
-        if (!std::regex_match(copy.path, copy.matches, std::regex(route.pattern))) continue;
-        route.handler(copy, res);
-        return true;
+const Route* RouteTable::Match(HttpRequest& req) const {
+    for (std::size_t i = 0; i < routes.size(); ++i) {
+        if (MethodName(routes[i].method) != req.method) continue;
+        if (std::regex_match(req.path, req.matches, patterns[i])) return &routes[i];
     }
-    return false;
+    req.matches = {};
+    return nullptr;
 }
 
 }  // namespace server

@@ -1,37 +1,38 @@
 // The route table of the HTTP front: each feature of the server contributes a list of routes
-// (method, path pattern, handler) and the server installs them all on its listener.
+// (method, path pattern, handler) and the front matches every request against them all.
 #pragma once
 
 #include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
-namespace httplib {
-class Server;
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "server/http/http_message.h"
 
 namespace server {
 
 enum class HttpMethod { Get, Post, Put, Delete };
 
-using RouteHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
+using RouteHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
 struct Route {
     HttpMethod method;
     std::string pattern;  // a regular expression over the whole path; groups land in req.matches
     RouteHandler handler;
+    bool quick = false;  // touches no database: the front may run it on its I/O thread
 };
 
-void InstallRoutes(httplib::Server& listener, const std::vector<Route>& routes);
+// The routes with their patterns compiled once.
+class RouteTable {
+public:
+    explicit RouteTable(std::vector<Route> routes);
 
-// True for a POST or PUT that announces no body at all (neither Content-Length nor
-// Transfer-Encoding).  The listener would wait for such a body until the connection closes.
-bool AnnouncesNoBody(const httplib::Request& req);
+    // The route for req's method and path, with req.matches filled in; nullptr when none.
+    const Route* Match(HttpRequest& req) const;
 
-// Runs the route matching req as if its body were empty; false when no route matches.
-bool DispatchWithEmptyBody(const std::vector<Route>& routes, const httplib::Request& req,
-                           httplib::Response& res);
+private:
+    std::vector<Route> routes;
+    std::vector<std::regex> patterns;
+};
 
 }  // namespace server

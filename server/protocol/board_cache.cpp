@@ -14,7 +14,11 @@ Result<std::string> BoardCache::Text(Board board, const Load& load) {
     double started = clock();
     std::uint64_t generation = kept.generation.load();
     std::shared_ptr<const Reply> reply = kept.reply.load();
-    if (reply && started - reply->madeAt <= kMaxAgeSeconds) return reply->text;
+    if (reply && started - reply->madeAt <= kMaxAgeSeconds) {
+        hits.Add();
+        return reply->text;
+    }
+    misses.Add();
     auto entries = load();
     if (!entries) return entries.GetError();
     auto made = std::make_shared<Reply>();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "server/clock.h"
+#include "server/metrics.h"
 #include "server/protocol/players.h"
 #include "server/result.h"
 
@@ -38,6 +39,10 @@ public:
     // stays below its last entry.
     void Changed(Board board, const std::string& name, double value);
 
+    // Replies served from memory, and those loaded.
+    const ShardedCounter& Hits() const { return hits; }
+    const ShardedCounter& Misses() const { return misses; }
+
 private:
     struct Reply {
         std::vector<ScoreEntry> entries;
@@ -58,6 +63,8 @@ private:
     std::mutex mutex;
     Kept score;
     Kept offline;
+    ShardedCounter hits;
+    ShardedCounter misses;
 };
 
 }  // namespace server::protocol

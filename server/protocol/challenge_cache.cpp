@@ -19,7 +19,11 @@ Result<std::string> ChallengeCache::Text(const std::string& player, const Load& 
         kept = found->second.text;
         return true;
     });
-    if (fresh) return kept;
+    if (fresh) {
+        hits.Add();
+        return kept;
+    }
+    misses.Add();
     auto text = load();
     if (!text) return text;
     replies.WithShardOf(player, [&](ShardedMap<Reply>::Map& map) {

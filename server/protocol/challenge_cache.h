@@ -13,6 +13,7 @@
 #include <string>
 
 #include "server/clock.h"
+#include "server/metrics.h"
 #include "server/result.h"
 #include "server/sharded_map.h"
 
@@ -35,6 +36,10 @@ public:
     // A committed write changed the open challenges of `player`.
     void Changed(const std::string& player);
 
+    // Replies served from memory, and those loaded.
+    const ShardedCounter& Hits() const { return hits; }
+    const ShardedCounter& Misses() const { return misses; }
+
 private:
     struct Reply {
         std::string text;
@@ -46,6 +51,8 @@ private:
     // Counts the drops, of any player's reply; a reply loaded across one is not kept, it may
     // predate the write. Moved on under the shard lock of the player dropped.
     std::atomic<std::uint64_t> generation = 0;
+    ShardedCounter hits;
+    ShardedCounter misses;
 };
 
 }  // namespace server::protocol

@@ -2,8 +2,8 @@
 // transaction: a read for the actions that only read, so they never wait for the writer.
 #include "server/protocol/protocol_routes.h"
 
-#include <httplib.h>
-
+#include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -17,14 +17,15 @@
 #include "server/protocol/players.h"
 #include "server/protocol/presence.h"
 #include "server/protocol/rate_limit.h"
+#include "server/protocol/stat_bounds.h"
 #include "server/protocol/url_form.h"
 
 namespace server::protocol {
 
 namespace {
 
-using httplib::Request;
-using httplib::Response;
+using Request = HttpRequest;
+using Response = HttpResponse;
 
 constexpr const char* kPathPattern = R"((?:/.*)?/mortavel\.php)";
 constexpr const char* kTextType = "text/plain; charset=utf-8";
@@ -97,6 +98,7 @@ struct ProtocolState {
     std::function<std::int64_t()> now;
     RateLimiter limiter;
     Presence presence;
+    ShardedMap<std::string> spellings;  // uid + "\n" + a spelling of its name -> the name
     BoardCache boards;
     ChallengeCache challenges;
 };
@@ -187,6 +189,9 @@ Result<PlayerStats> ParseStats(const UrlForm& form) {
     if (!language) return language.GetError();
     if (language->size() > kMaxLanguageLength) return MakeError(ErrorKind::Invalid, "user_language too long");
     stats.language = *language;
+    if (auto field = FieldOutOfReach(stats))
+        return MakeError(ErrorKind::Invalid,
+                         "field \"" + std::string(*field) + "\" is out of the game's reach");
     return stats;
 }
 
@@ -199,13 +204,15 @@ ActionResult Register(SqlTransaction& tx, const Call& call) {
     if (!name) return name.GetError();
     auto score = NumberField(call.form, "score", NumberForm::GroupedInteger);
     if (!score) return score.GetError();
-    if (!IsValidPlayerName(*name)) return std::string(kNameTaken);
-    auto outcome = RegisterPlayer(tx, call.uid, *name, *score, call.now);
+    std::string stored = StoredNameForm(*name);
+    if (!IsValidPlayerName(stored)) return std::string(kNameTaken);
+    std::string registered;
+    auto outcome = RegisterPlayer(tx, call.uid, stored, *score, call.now, &registered);
     if (!outcome) return outcome.GetError();
     if (*outcome == Registration::NameTaken) return std::string(kNameTaken);
     // A new player enters both boards (with no offline points); registering again sets the score.
-    call.changed.boards.push_back({Board::Score, *name, *score});
-    call.changed.boards.push_back({Board::OfflinePoints, *name, 0});
+    call.changed.boards.push_back({Board::Score, registered, *score});
+    call.changed.boards.push_back({Board::OfflinePoints, registered, 0});
     return std::string(kRegistered);
 }
 
@@ -258,8 +265,12 @@ ActionResult NothingOr(const Result<Ok>& done) {
 // The actions naming another player in "friend_name".
 using PairAction = ActionResult (*)(SqlTransaction&, const Call&, const std::string& other);
 
-ActionResult FriendAdd(SqlTransaction& tx, const Call& call, const std::string& other) {
-    auto code = AddFriend(tx, call.sender, other, call.now);
+ActionResult FriendAdd(SqlTransaction& tx, const Call& call, const std::string& typed) {
+    // The name is typed by the player: any spelling of a registered name finds it.
+    auto other = FindPlayerName(tx, typed);
+    if (!other) return other.GetError();
+    if (!*other) return std::to_string(static_cast<int>(FriendAddCode::NoSuchPlayer));
+    auto code = AddFriend(tx, call.sender, **other, call.now);
     if (!code) return code.GetError();
     return std::to_string(static_cast<int>(*code));
 }
@@ -397,6 +408,38 @@ const ActionEntry* FindAction(std::string_view unity) {
     return nullptr;
 }
 
+// The registered name of the caller when "kullaniciadi" names it, nullopt when it names
+// another or none.  A client keeps the name as its player typed it, which the server may
+// have stored trimmed and normalised: any spelling with the same key is the caller's own.
+// A name is bound to its account for good, so a spelling resolved once is kept.
+Result<std::optional<std::string>> SenderName(ProtocolState& state, SqlTransaction& tx,
+                                              const std::string& uid, const std::string& sent,
+                                              std::int64_t now) {
+    constexpr std::size_t kSpellingsPerShard = 4096;
+    std::string spelling = uid + "\n" + sent;
+    auto kept = state.spellings.WithShardOf(spelling, [&](auto& map) -> std::optional<std::string> {
+        auto found = map.find(spelling);
+        if (found == map.end()) return std::nullopt;
+        return found->second;
+    });
+    if (!kept) {
+        auto exact = state.presence.TouchOwnName(tx, uid, sent, now);
+        if (!exact) return exact.GetError();
+        if (*exact) return std::optional<std::string>(sent);
+        auto own = OwnName(tx, uid);
+        if (!own) return own.GetError();
+        if (!*own || NameKey(**own) != NameKey(sent)) return std::optional<std::string>();
+        kept = **own;
+        state.spellings.WithShardOf(spelling, [&](auto& map) {
+            if (map.size() >= kSpellingsPerShard) map.clear();
+            map.emplace(spelling, *kept);
+        });
+    }
+    auto touched = state.presence.TouchOwnName(tx, uid, *kept, now);
+    if (!touched) return touched.GetError();
+    return *touched ? kept : std::optional<std::string>();
+}
+
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
 // nothing.  The boards and the kept challenges hear of the writes once they are committed.
 ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
@@ -421,11 +464,12 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
     TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
         changed.Clear();  // a retried transaction starts over
         if (entry.access == Access::OwnName) {
-            auto own = state.presence.TouchOwnName(tx, uid, sender, now);
+            auto own = SenderName(state, tx, uid, sender, now);
             if (!own) return own.GetError();
             if (!*own)
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
+            sender = **own;
         }
         Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
@@ -444,8 +488,48 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
     return reply;
 }
 
+// Requests counted by action, and under "none" when they named no action that exists.
+class ActionMetrics {
+public:
+    explicit ActionMetrics(Metrics* metrics) {
+        if (!metrics) return;
+        for (std::size_t i = 0; i <= std::size(kActions); ++i) {
+            std::string_view action = i < std::size(kActions) ? kActions[i].unity : "none";
+            stats[i] = &metrics->AddRequests("zedroad_protocol", "Game protocol requests by action",
+                                             Labels({{"action", action}}));
+        }
+    }
+
+    void Record(const ActionEntry* entry, int status, std::chrono::nanoseconds took) const {
+        RequestStats* counted =
+            stats[entry ? static_cast<std::size_t>(entry - kActions) : std::size(kActions)];
+        if (counted) counted->Record(status, took);
+    }
+
+private:
+    std::array<RequestStats*, std::size(kActions) + 1> stats{};
+};
+
+void CountCacheUse(Metrics& metrics, const std::shared_ptr<ProtocolState>& state) {
+    struct Cache {
+        const char* name;
+        const ShardedCounter& hits;
+        const ShardedCounter& misses;
+    };
+    const Cache caches[] = {{"boards", state->boards.Hits(), state->boards.Misses()},
+                            {"challenges", state->challenges.Hits(), state->challenges.Misses()}};
+    for (const Cache& cache : caches) {
+        std::string labels = Labels({{"cache", cache.name}});
+        // The callbacks hold the state, so the counters outlive every read of them.
+        metrics.AddCounter("zedroad_cache_hits_total", "Replies served from memory", labels,
+                           [state, &hits = cache.hits] { return static_cast<double>(hits.Value()); });
+        metrics.AddCounter("zedroad_cache_misses_total", "Replies loaded from the database", labels,
+                           [state, &misses = cache.misses] { return static_cast<double>(misses.Value()); });
+    }
+}
+
 // The token is checked before the form is read: without one nothing else is answered.
-Result<std::string> Serve(ProtocolState& state, const Request& req) {
+Result<std::string> Serve(ProtocolState& state, const Request& req, const ActionEntry*& entry) {
     std::string token = BearerToken(req);
     if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
     auto claims = state.accounts.Authenticate(token, state.now());
@@ -454,7 +538,7 @@ Result<std::string> Serve(ProtocolState& state, const Request& req) {
     if (!form) return form.GetError();
     auto unity = form->Get("unity");
     if (!unity) return MakeError(ErrorKind::Invalid, "missing field \"unity\"");
-    const ActionEntry* entry = FindAction(*unity);
+    entry = FindAction(*unity);
     if (!entry) return MakeError(ErrorKind::Invalid, "unknown action");
     return RunAction(state, *entry, *form, claims->uid);
 }
@@ -463,17 +547,28 @@ Result<std::string> Serve(ProtocolState& state, const Request& req) {
 
 std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
     auto state = std::make_shared<ProtocolState>(setup);
-    RouteHandler handler = [state](const Request& req, Response& res) {
+    // Names stored before names had keys get theirs; until then they are found as written.
+    if (auto filled = FillNameKeys(setup.storage); !filled)
+        setup.log.Error("player name keys: " + filled.GetError().message);
+    if (setup.metrics) CountCacheUse(*setup.metrics, state);
+    auto answer = [state](const Request& req, Response& res, const ActionEntry*& entry) {
         if (!state->limiter.Allow(req.remote_addr)) {
             SendText(res, 429, "too many requests");
             return;
         }
-        auto reply = Serve(*state, req);
+        auto reply = Serve(*state, req, entry);
         if (!reply) {
             SendProtocolError(res, reply.GetError(), state->log);
             return;
         }
         SendText(res, 200, *reply);
+    };
+    RouteHandler handler = [answer, actions = std::make_shared<const ActionMetrics>(setup.metrics)](
+                               const Request& req, Response& res) {
+        auto started = std::chrono::steady_clock::now();
+        const ActionEntry* entry = nullptr;
+        answer(req, res, entry);
+        actions->Record(entry, res.status, std::chrono::steady_clock::now() - started);
     };
     return {{HttpMethod::Post, kPathPattern, handler}};
 }

@@ -65,6 +65,14 @@ public:
         }
     }
 
+    // For the metrics: the connections, and those leased now (a glance, not a lease).
+    std::size_t Size() const { return slots.size(); }
+    std::size_t InUse() const {
+        std::size_t leased = 0;
+        for (const Slot& slot : slots) leased += slot.leased.load(std::memory_order_relaxed) ? 1 : 0;
+        return leased;
+    }
+
 private:
     bool AnyFree() const {
         for (const Slot& slot : slots) {

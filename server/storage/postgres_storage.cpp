@@ -2,6 +2,8 @@
 #include "server/storage/postgres_storage.h"
 
 #include <charconv>
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -13,6 +15,16 @@ namespace server {
 namespace {
 
 constexpr int kSerializationRetries = 3;
+// The most writes committed together.  Kept well below what makes one transaction hold
+// locks long enough to stall the other server processes sharing the database.
+constexpr std::size_t kMaxBatch = 128;
+// Write connections: while one commits its batch, the next batch runs on another.
+constexpr std::size_t kWriters = 2;
+// How long the write thread looks for more writes before it sleeps, and how long a queued
+// write looks for its commit before it sleeps: a commit waits for the log to reach the disk,
+// so a write that has not seen it soon will wait a while longer.
+constexpr auto kWriterLook = std::chrono::microseconds(300);
+constexpr auto kCommitLook = std::chrono::microseconds(100);
 
 Error Unreachable(const std::exception& e) {
     return MakeError(ErrorKind::Unavailable, std::string("PostgreSQL connection failed: ") + e.what());
@@ -20,7 +32,7 @@ Error Unreachable(const std::exception& e) {
 
 }  // namespace
 
-// ---- a pooled connection and the statements it prepared
+// ---- a connection and the statements it prepared
 
 struct PostgresStorage::Connection {
     explicit Connection(const std::string& address) : link(address) {}
@@ -42,6 +54,10 @@ std::string ParameterText(const SqlValue& value) {
     return std::get<std::string>(value);
 }
 
+bool IsQuery(std::string_view sql) {
+    return sql.substr(0, 7) == "SELECT ";
+}
+
 // Plain data statements are prepared once per connection; the rest (schema changes, which
 // PostgreSQL cannot prepare) are sent as they are.
 bool Preparable(std::string_view sql) {
@@ -56,11 +72,15 @@ bool Preparable(std::string_view sql) {
 // ---- one transaction, begun at its first statement (a body that finds all it needs in
 // memory costs no round trip).  A read runs its statements outside a transaction, each on a
 // snapshot of its own as in a READ COMMITTED one, so each costs one round trip; it may only
-// run queries.
+// run queries.  A write transaction may carry several bodies one after the other; it notes
+// for the body under way whether it changed rows, and the first statement that failed.
 
 class PostgresStorage::Transaction final : public SqlTransaction {
 public:
-    Transaction(Connection& connection, bool readOnly) : connection(connection), readOnly(readOnly) {}
+    // `source` gives the connection when the first statement runs.
+    using ConnectionSource = std::function<Result<Connection*>()>;
+
+    Transaction(ConnectionSource source, bool readOnly) : source(std::move(source)), readOnly(readOnly) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
         auto result = Run(sql, params);
@@ -85,134 +105,274 @@ public:
         return static_cast<std::int64_t>(result->affected_rows());
     }
 
+    // The outcome of a body that ran on this transaction: a failed statement fails it even
+    // when the body went on (PostgreSQL refuses every later statement of the transaction).
+    Result<Ok> OutcomeOf(Result<Ok> outcome) const {
+        if (outcome && failed) return *failed;
+        return outcome;
+    }
+
+    // Marks the start of the next body of a batch.
+    void BeginBody() { changed = false; }
+
+    // The body under way changed rows, or one of its statements failed: undoing it means
+    // rolling the whole transaction back.
+    bool MustUndo() const { return changed || failed.has_value(); }
+
+    // The transaction met a serialization failure or a deadlock: it may well succeed again.
+    bool Retryable() const { return retryable; }
+
     void Commit() {
         if (work) work->commit();
         if (read) read->commit();
     }
 
-    void Abort() {
-        if (work) work->abort();
-        if (read) read->abort();
+    void Abort() noexcept {
+        try {
+            if (work) work->abort();
+            if (read) read->abort();
+        } catch (const std::exception&) {
+            // A lost connection is reopened on its next use.
+        }
     }
-
-    bool retryable = false;
 
 private:
     Result<pqxx::result> Run(std::string_view sql, const SqlParams& params) {
-        if (readOnly && sql.substr(0, 7) != "SELECT ")
-            return MakeError(ErrorKind::Internal, "a read may only run queries");
+        if (readOnly && !IsQuery(sql)) return MakeError(ErrorKind::Internal, "a read may only run queries");
+        if (failed) return *failed;
         // libpq takes every parameter as text; the server infers its type from the column.
         std::vector<std::string> texts;
         texts.reserve(params.size());
         for (const SqlValue& value : params) texts.push_back(ParameterText(value));
-        try {
-            pqxx::transaction_base& tx = Begin();
-            if (!Preparable(sql))
-                return tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
-            auto found = connection.prepared.find(sql);
-            if (found == connection.prepared.end()) {
-                std::string name = "s" + std::to_string(connection.prepared.size());
-                connection.link.prepare(name, std::string(sql));
-                found = connection.prepared.emplace(std::string(sql), name).first;
+        if (!connection) {
+            auto got = source();
+            if (!got) {
+                failed = got.GetError();
+                return *failed;
             }
-            return tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
-        } catch (const pqxx::serialization_failure& e) {
-            retryable = true;
-            return MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what());
-        } catch (const pqxx::unique_violation& e) {
-            return MakeError(ErrorKind::Conflict, e.what());
-        } catch (const pqxx::broken_connection& e) {
-            return Unreachable(e);
-        } catch (const std::exception& e) {
-            return MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
+            connection = *got;
         }
+        try {
+            pqxx::result result = Send(sql, texts);
+            if (!IsQuery(sql) && result.affected_rows() > 0) changed = true;
+            return result;
+        } catch (const pqxx::serialization_failure& e) {
+            return Failed(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what(), true);
+        } catch (const pqxx::deadlock_detected& e) {
+            return Failed(ErrorKind::Unavailable, std::string("transaction deadlock: ") + e.what(), true);
+        } catch (const pqxx::unique_violation& e) {
+            return Failed(ErrorKind::Conflict, e.what());
+        } catch (const pqxx::broken_connection& e) {
+            failed = Unreachable(e);
+            return *failed;
+        } catch (const std::exception& e) {
+            return Failed(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
+        }
+    }
+
+    pqxx::result Send(std::string_view sql, const std::vector<std::string>& texts) {
+        pqxx::transaction_base& tx = Begin();
+        if (!Preparable(sql))
+            return tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
+        auto found = connection->prepared.find(sql);
+        if (found == connection->prepared.end()) {
+            std::string name = "s" + std::to_string(connection->prepared.size());
+            connection->link.prepare(name, std::string(sql));
+            found = connection->prepared.emplace(std::string(sql), name).first;
+        }
+        return tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
+    }
+
+    Error Failed(ErrorKind kind, std::string message, bool conflict = false) {
+        retryable = retryable || conflict;
+        failed = MakeError(kind, std::move(message));
+        return *failed;
     }
 
     pqxx::transaction_base& Begin() {
         if (readOnly) {
-            if (!read) read.emplace(connection.link);
+            if (!read) read.emplace(connection->link);
             return *read;
         }
-        if (!work) work.emplace(connection.link);
+        if (!work) work.emplace(connection->link);
         return *work;
     }
 
-    Connection& connection;
+    ConnectionSource source;
+    Connection* connection = nullptr;
     bool readOnly;
     std::optional<pqxx::work> work;
     std::optional<pqxx::nontransaction> read;
+    bool changed = false;
+    bool retryable = false;
+    std::optional<Error> failed;
 };
 
-// ---- pool
+// ---- connections
 
 PostgresStorage::PostgresStorage(std::string address) : address(std::move(address)) {}
-PostgresStorage::~PostgresStorage() = default;
+
+PostgresStorage::~PostgresStorage() {
+    writes.reset();
+}
 
 Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string& address, int poolSize) {
     std::unique_ptr<PostgresStorage> storage(new PostgresStorage(address));
-    // The first connection is opened now, so a wrong address is reported at start.
+    // The write connections and the first reader are opened now, so a wrong address is
+    // reported at start.
     try {
+        for (std::size_t i = 0; i < kWriters; ++i)
+            storage->writers.push_back(std::make_unique<Connection>(address));
         storage->pool.Add(std::make_unique<Connection>(address));
     } catch (const std::exception& e) {
         return Unreachable(e);
     }
     for (int i = 1; i < std::max(1, poolSize); ++i) storage->pool.Add(nullptr);
+    storage->writes = std::make_unique<WriteQueue>(
+        WriteQueue::Timing{kMaxBatch, kWriterLook, kCommitLook},
+        [raw = storage.get()](const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
+            raw->WriteBatch(batch, turn);
+        },
+        kWriters);
     return storage;
 }
 
-Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBody& body, bool readOnly,
-                                    bool& retry) {
-    retry = false;
+Result<PostgresStorage::Connection*> PostgresStorage::Connected(std::unique_ptr<Connection>& slot) {
+    if (slot && slot->link.is_open()) return slot.get();
     try {
-        Transaction tx(connection, readOnly);
-        Result<Ok> outcome = body(tx);
-        retry = tx.retryable;
-        if (!outcome) {
-            tx.Abort();
-            return outcome;
-        }
-        tx.Commit();
-        return Ok{};
-    } catch (const pqxx::serialization_failure& e) {
-        retry = true;
-        return MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what());
-    } catch (const pqxx::unique_violation& e) {
-        return MakeError(ErrorKind::Conflict, e.what());
-    } catch (const pqxx::broken_connection& e) {
+        slot = std::make_unique<Connection>(address);
+    } catch (const std::exception& e) {
+        slot.reset();
         return Unreachable(e);
+    }
+    return slot.get();
+}
+
+// ---- reads, on the pool, leased at the first statement: a read that finds all it needs in
+// memory takes no connection
+
+Result<Ok> PostgresStorage::RunOnce(const Transaction::ConnectionSource& source, const TransactionBody& body,
+                                    bool& retry) {
+    Transaction tx(source, true);
+    Result<Ok> outcome = tx.OutcomeOf(body(tx));
+    retry = tx.Retryable();
+    if (!outcome) {
+        tx.Abort();
+        return outcome;
+    }
+    try {
+        tx.Commit();
     } catch (const std::exception& e) {
         return MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
     }
+    return Ok{};
 }
 
-Result<Ok> PostgresStorage::Run(const TransactionBody& body, bool readOnly) {
-    auto lease = pool.Acquire();
-    std::unique_ptr<Connection>& connection = lease.Get();
-    Result<Ok> outcome = Ok{};
-    for (int attempt = 0; attempt <= kSerializationRetries; ++attempt) {
-        if (!connection || !connection->link.is_open()) {
-            try {
-                connection = std::make_unique<Connection>(address);
-            } catch (const std::exception& e) {
-                connection.reset();
-                outcome = Unreachable(e);
-                break;
-            }
-        }
-        bool retry = false;
-        outcome = RunOnce(*connection, body, readOnly, retry);
-        if (!retry) break;
-    }
-    if (connection && !connection->link.is_open()) connection.reset();
-    return outcome;
-}
-
-Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
-    return Run(body, false);
+StorageUsage PostgresStorage::Usage() const {
+    return {pool.Size(), pool.InUse(), writes ? writes->Waiting() : 0};
 }
 
 Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
-    return Run(body, true);
+    std::optional<ConnectionPool<Connection>::Lease> lease;
+    auto source = [&]() -> Result<Connection*> {
+        if (!lease) lease.emplace(pool.Acquire());
+        return Connected(lease->Get());
+    };
+    Result<Ok> outcome = Ok{};
+    for (int attempt = 0; attempt <= kSerializationRetries; ++attempt) {
+        bool retry = false;
+        outcome = RunOnce(source, body, retry);
+        if (!retry) break;
+    }
+    return outcome;
+}
+
+// ---- writes, in batches on the write connection
+
+Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
+    return writes->Submit(body);
+}
+
+// Runs the writes of `pending` in order in one transaction and commits it, setting each
+// write's outcome.  A body that fails without having changed anything is simply left out.
+// A body that must be undone (it changed rows and then failed, or a statement of it failed)
+// keeps its error and leaves `pending`; the transaction is rolled back and false returned,
+// so that the caller runs the others again without it.  A serialization failure or a
+// deadlock rolls back too and sets retry, with every write still pending.  True once the
+// batch is done with: committed, or failed as a whole.  The turn is passed before the commit.
+bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn,
+                               bool& retry) {
+    Transaction tx([&]() -> Result<Connection*> { return &connection; }, false);
+    WriteQueue::Batch carried;  // the writes this commit carries
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        WriteQueue::Write* write = pending[i];
+        tx.BeginBody();
+        write->outcome = tx.OutcomeOf((*write->body)(tx));
+        if (write->outcome) {
+            carried.push_back(write);
+        } else if (tx.MustUndo()) {
+            tx.Abort();
+            retry = tx.Retryable();
+            if (!retry) {
+                carried.insert(carried.end(), pending.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                               pending.end());
+                pending = std::move(carried);
+            }
+            return false;
+        }
+    }
+    auto failCarried = [&](const Error& error) {
+        for (WriteQueue::Write* write : carried) write->outcome = error;
+    };
+    turn.Pass();
+    try {
+        tx.Commit();
+        pending.clear();
+        return true;
+    } catch (const pqxx::serialization_failure& e) {
+        failCarried(MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what()));
+    } catch (const pqxx::deadlock_detected& e) {
+        failCarried(MakeError(ErrorKind::Unavailable, std::string("transaction deadlock: ") + e.what()));
+    } catch (const pqxx::in_doubt_error& e) {
+        // The connection was lost during the commit, which may or may not have reached the
+        // database: nothing is run again.
+        failCarried(Unreachable(e));
+        return true;
+    } catch (const pqxx::broken_connection& e) {
+        failCarried(Unreachable(e));
+        return true;
+    } catch (const std::exception& e) {
+        failCarried(MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what()));
+        return true;
+    }
+    pending = std::move(carried);
+    retry = true;
+    return false;
+}
+
+void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
+    WriteQueue::Batch pending = batch;
+    int retries = 0;
+    while (!pending.empty()) {
+        turn.Take();
+        auto connection = Connected(writers[turn.Writer()]);
+        if (!connection) {
+            for (WriteQueue::Write* write : pending) write->outcome = connection.GetError();
+            return;
+        }
+        bool retry = false;
+        if (RunBatch(**connection, pending, turn, retry)) return;
+        if (retry && ++retries > kSerializationRetries) {
+            // Every pending write carries the error of the last attempt, or Ok from a body
+            // that was not committed.
+            Error error = MakeError(ErrorKind::Unavailable, "transaction conflict: gave up after retries");
+            for (WriteQueue::Write* write : pending) {
+                if (!write->outcome) error = write->outcome.GetError();
+            }
+            for (WriteQueue::Write* write : pending) write->outcome = error;
+            return;
+        }
+    }
 }
 
 }  // namespace server

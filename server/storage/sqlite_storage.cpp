@@ -9,7 +9,6 @@
 #include <optional>
 #include <vector>
 
-#include "server/storage/completion.h"
 #include "server/storage/statement_cache.h"
 
 namespace server {
@@ -214,14 +213,7 @@ Result<Ok> SqliteStorage::Connection::Finish(Result<Ok> outcome) {
 SqliteStorage::SqliteStorage() = default;
 
 SqliteStorage::~SqliteStorage() {
-    if (writeThread.joinable()) {
-        {
-            std::lock_guard lock(queueMutex);
-            stopping = true;
-        }
-        queued.notify_one();
-        writeThread.join();
-    }
+    writes.reset();
     if (checkpointThread.joinable()) {
         {
             std::lock_guard lock(checkpointMutex);
@@ -313,80 +305,36 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
     // The hook replaces SQLite's own checkpoints at commit.
     sqlite3_wal_hook(storage->writer->Handle(), OnWalCommit, storage.get());
     storage->checkpointThread = std::thread([raw = storage.get()] { raw->CheckpointWhenDue(); });
-    storage->writeThread = std::thread([raw = storage.get()] { raw->WriteQueued(); });
+    storage->writes = std::make_unique<WriteQueue>(
+        WriteQueue::Timing{kMaxBatch, kWriterLook, kCommitLook},
+        [raw = storage.get()](const WriteQueue::Batch& batch, WriteQueue::Turn&) { raw->WriteBatch(batch); });
     return storage;
 }
 
 // ---- writes: one writer, and the writes that queue for it committed together
 
-struct SqliteStorage::PendingWrite {
-    explicit PendingWrite(const TransactionBody& body) : body(&body) {}
-
-    const TransactionBody* body;
-    Result<Ok> outcome = Ok{};
-    Completion committed;
-};
-
-// Every write is queued for the write thread, which takes all that queued as one batch in
-// one transaction as soon as it is free.  Only that thread touches the writer connection, so
-// its pages and statements stay in that thread's CPU caches; writing on whichever thread
-// asked costs more in cache misses than the hop to the write thread.  Each write waits for
-// the commit of its batch: an answered write is a committed one.
+// Every write is queued for the write thread; only it touches the writer connection.
 Result<Ok> SqliteStorage::Transact(const TransactionBody& body) {
-    PendingWrite mine(body);
-    {
-        std::lock_guard lock(queueMutex);
-        queue.push_back(&mine);
-        waiting = queue.size();
-        queued.notify_one();
-    }
-    mine.committed.Wait(kCommitLook);
-    return std::move(mine.outcome);
-}
-
-// Under load writes keep arriving while a batch is written; waking this thread for each
-// batch would cost more than writing it, so after a batch it looks for the next one for a
-// while before it sleeps.
-void SqliteStorage::WriteQueued() {
-    std::unique_lock lock(queueMutex);
-    for (;;) {
-        auto ready = [&] { return stopping || !queue.empty(); };
-        if (!ready()) {
-            lock.unlock();
-            auto until = std::chrono::steady_clock::now() + kWriterLook;
-            while (waiting.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-            lock.lock();
-            queued.wait(lock, ready);
-        }
-        if (stopping) return;
-        std::size_t taken = std::min(queue.size(), kMaxBatch);
-        std::vector<PendingWrite*> batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
-        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
-        waiting = queue.size();
-        lock.unlock();
-        WriteBatch(batch);
-        for (PendingWrite* write : batch) write->committed.Signal();
-        lock.lock();
-    }
+    return writes->Submit(body);
 }
 
 // Each write of a batch runs in a savepoint of its own, so a failed one is undone alone and
 // keeps its own error.  A failure of the whole transaction fails every write of the batch
 // (those not run yet too).
-void SqliteStorage::WriteBatch(const std::vector<PendingWrite*>& batch) {
+void SqliteStorage::WriteBatch(const WriteQueue::Batch& batch) {
     if (batch.size() == 1) {
         batch.front()->outcome = writer->RunTransaction("BEGIN IMMEDIATE", *batch.front()->body);
         return;
     }
     auto failAll = [&](const Error& error) {
         (void)writer->Query("ROLLBACK", {});  // fails harmlessly when SQLite rolled back already
-        for (PendingWrite* write : batch) {
+        for (WriteQueue::Write* write : batch) {
             if (write->outcome) write->outcome = error;
         }
     };
     if (auto begun = writer->Query("BEGIN IMMEDIATE", {}); !begun) return failAll(begun.GetError());
     Transaction tx(*writer);
-    for (PendingWrite* write : batch) {
+    for (WriteQueue::Write* write : batch) {
         if (auto saved = writer->Query("SAVEPOINT batched_write", {}); !saved)
             return failAll(saved.GetError());
         write->outcome = (*write->body)(tx);
@@ -442,6 +390,10 @@ private:
     std::optional<ConnectionPool<Connection>::Lease> reader;
     bool open = false;
 };
+
+StorageUsage SqliteStorage::Usage() const {
+    return {readers.Size(), readers.InUse(), writes ? writes->Waiting() : 0};
+}
 
 Result<Ok> SqliteStorage::Read(const TransactionBody& body) {
     LazyRead tx(readers);

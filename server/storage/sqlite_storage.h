@@ -1,9 +1,9 @@
 // SQLite backend of Storage, in WAL mode: one writer connection and a pool of reader
 // connections, so reads run beside the writer on their own snapshots instead of queuing for
 // it.  A write is BEGIN IMMEDIATE ... COMMIT, so it is all there or not at all, even if the
-// process dies in the middle of it.  Writes are written by a thread of their own: those
-// arriving while it is busy are committed together, each in a savepoint of its own, and each
-// is answered once that commit is done.
+// process dies in the middle of it.  Writes are written by the write thread of a WriteQueue:
+// those arriving while it is busy are committed together, each in a savepoint of its own, and
+// each is answered once that commit is done.
 // Every connection keeps its prepared statements.  The WAL is copied into the database file
 // by a thread of its own, so commits seldom wait for that.
 #pragma once
@@ -18,6 +18,7 @@
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
+#include "server/storage/write_queue.h"
 
 struct sqlite3;
 
@@ -32,6 +33,7 @@ public:
     std::string_view BackendName() const override { return "sqlite"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
+    StorageUsage Usage() const override;
 
     // The journal mode SQLite reported when asked for WAL ("wal").
     const std::string& JournalMode() const { return journalMode; }
@@ -45,17 +47,10 @@ private:
     static int OnWalCommit(void* self, sqlite3* db, const char* name, int frames);
     void CheckpointWhenDue();
 
-    struct PendingWrite;
-    void WriteQueued();
-    void WriteBatch(const std::vector<PendingWrite*>& batch);
+    void WriteBatch(const WriteQueue::Batch& batch);
 
     std::unique_ptr<Connection> writer;
-    std::mutex queueMutex;
-    std::condition_variable queued;
-    std::vector<PendingWrite*> queue;
-    std::atomic<std::size_t> waiting = 0;  // queue.size(), for looking without the mutex
-    bool stopping = false;
-    std::thread writeThread;
+    std::unique_ptr<WriteQueue> writes;  // the only user of writer
     ConnectionPool<Connection> readers;
     std::string journalMode;
 

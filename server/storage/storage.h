@@ -47,9 +47,19 @@ public:
 // (the error is handed back to the caller of Transact unchanged).
 using TransactionBody = std::function<Result<Ok>(SqlTransaction&)>;
 
+// How busy a storage is, for the metrics.
+struct StorageUsage {
+    std::size_t connections = 0;       // pooled connections (SQLite: its readers)
+    std::size_t connectionsInUse = 0;  // of those, leased now
+    std::size_t writesQueued = 0;      // writes waiting for the writer
+};
+
 class Storage {
 public:
     virtual ~Storage() = default;
+
+    // A glance at the storage's pool and queue; any thread, any time.
+    virtual StorageUsage Usage() const { return {}; }
 
     // "sqlite" or "postgresql".
     virtual std::string_view BackendName() const = 0;

@@ -217,7 +217,8 @@ void StubServer::Routes() {
                     if (!uid) return Fail(response, 401, "not signed in");
                     if (*uid != request.matches[2].str()) return Fail(response, 403, "not your document");
                     const auto found = documents_.find(request.matches[1].str() + "/" + *uid);
-                    if (found == documents_.end()) return Fail(response, 404, "no such document");
+                    if (found == documents_.end())
+                        return Reply(response, 404, {{"error", "no document"}, {"code", "no_document"}});
                     Reply(response, 200, {{"fields", found->second}});
                 });
 

@@ -32,8 +32,9 @@ protected:
         StartServer();
     }
 
-    void StartServer(bool devIdentity = true) {
+    void StartServer(bool devIdentity = true, double rateLimit = ServerOptions{}.rateLimit) {
         ServerOptions options;
+        options.rateLimit = rateLimit;
         options.database = address;
         options.secretFile = dir.File("secret");
         options.threads = 4;
@@ -46,8 +47,8 @@ protected:
     }
 
     Reply Send(const std::string& method, const std::string& path, const std::string& body = "",
-               const std::string& token = "") {
-        httplib::Headers headers;
+               const std::string& token = "", const httplib::Headers& extra = {}) {
+        httplib::Headers headers = extra;
         if (!token.empty()) headers.emplace("Authorization", "Bearer " + token);
         httplib::Result result = method == "GET"   ? client->Get(path, headers)
                                  : method == "PUT" ? client->Put(path, headers, body, "application/json")

@@ -17,7 +17,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/run/audio_manager.h"
-#include "game/scene/settings_ui.h"
+#include "game/scene/settings_screen.h"
 
 namespace game {
 namespace {

@@ -13,7 +13,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/run/hint_manager.h"
-#include "game/scene/tutorial_ui.h"
+#include "game/scene/tutorial_screen.h"
 
 namespace game {
 namespace {
@@ -196,6 +196,8 @@ TEST_F(TourTest, EachStepRevealsItsPartAndShowsOnlyItsHighlight) {
         EXPECT_EQ(Shown(rehber->rehber_oncesi), s.parts);
         EXPECT_EQ(Shown(rehber->karakterozellikbutton), s.highlights);
         EXPECT_EQ(rehber->name_girme->activeSelf(), s.nameEntry);
+        // The name step goes on only once a name is registered.
+        if (s.step == 1) data.playerData->character_name = "Driver";
     }
     EXPECT_EQ(data.playerData->rehber, 0.0f);
 }
@@ -244,16 +246,108 @@ TEST_F(TourTest, TappingTheMeteorEndsTheSlowMotionAndRemovesIt) {
     EXPECT_EQ(MeteorCopy(), nullptr);
 }
 
-TEST_F(TourTest, MeteorLandsOnTheRoadAndGoesAwayUntapped) {
+TEST_F(TourTest, MeteorFallsThroughTheSlowMotionThenLandsAndGoesAwayUntapped) {
     Begin();
     rehber->rehbercurrent = Rehber::kMeteorStep;
     rehber->Rehber_Guncelle();
     engine::Ref<engine::GameObject> meteor(MeteorCopy());
-    ASSERT_GT(meteor->transform().position().y, 0.0f);
-    Run(1.9f);  // still at full speed
+    const float dropHeight = meteor->transform().position().y;
+    ASSERT_GT(dropHeight, 0.0f);
+    Run(2.1f);  // the slow motion begins with the meteor still high in the air
+    ASSERT_EQ(scene.time().timeScale(), 0.2f);
+    EXPECT_GT(meteor->transform().position().y, dropHeight * 0.6f);
+    Run(20.0f);  // 4 s of game time: still falling, lower
+    EXPECT_GT(meteor->transform().position().y, 0.0f);
+    EXPECT_LT(meteor->transform().position().y, dropHeight * 0.6f);
+    Run(6.0f);  // the slow motion is over (7 s of game time); on the road by 7.5 s
+    EXPECT_EQ(scene.time().timeScale(), 1.0f);
+    ASSERT_TRUE(meteor);
     EXPECT_NEAR(meteor->transform().position().y, 0.0f, 1e-3f);
-    Run(45.0f);  // 10 s of game time in all, most of it slowed
+    Run(3.0f);  // past 10 s of game time in all
     EXPECT_FALSE(meteor);
+}
+
+TEST_F(TourTest, MeteorTappedBeforeTheSlowMotionLeavesTheGameAtFullSpeed) {
+    Begin();
+    rehber->rehbercurrent = Rehber::kMeteorStep;
+    rehber->Rehber_Guncelle();
+    Run(1.0f);
+    scene.Tap(*MeteorCopy());
+    Run(3.0f);
+    EXPECT_EQ(scene.time().timeScale(), 1.0f);
+}
+
+TEST_F(TourTest, MeteorKeepsPaceWithTheCarItDropsAhead) {
+    auto& car = scene.CreateGameObject("Car");
+    auto& meteor = scene.CreateGameObject("Meteor");
+    auto& fall = meteor.AddComponent<RehberMeteor>();
+    fall.pace = &car;
+    meteor.transform().SetPosition({0.0f, 4.0f, 7.0f});
+    Begin();
+    for (int i = 0; i < 20; ++i) {
+        car.transform().SetPosition({0.0f, 0.0f, 0.25f * static_cast<float>(i + 1)});
+        scene.Frame(0.05f);
+    }
+    EXPECT_NEAR(meteor.transform().position().z - car.transform().position().z, 7.0f, 1e-3f);
+    EXPECT_NEAR(meteor.transform().position().y, 4.0f - fall.fallSpeed * 1.0f, 1e-3f);
+}
+
+// ---- the name step and what a returning player sees
+
+TEST_F(TourTest, NothingOfTheTourShowsBeforeTheRecordIsChecked) {
+    data.playerData->rehber = 5;
+    Begin();
+    EXPECT_FALSE(Panel().activeSelf());
+    EXPECT_FALSE(NextShown());
+    rehber->Rehber_Kontrol();
+    for (int frame = 0; frame < 20; ++frame) {
+        scene.Frame(0.05f);
+        EXPECT_FALSE(Panel().activeSelf()) << frame;
+    }
+}
+
+struct NameStepCase {
+    const char* name;
+    bool nextAtOnce;  // "next" shows as soon as the step is typed
+    bool entryShown;  // the name entry shows at the step
+};
+
+TEST_F(TourTest, NameStepWaitsForARegisteredName) {
+    const NameStepCase cases[] = {{"new_player", false, true}, {"", false, true}, {"Driver", true, false}};
+    Begin();
+    for (const NameStepCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        data.playerData->character_name = c.name;
+        rehber->rehbercurrent = 1;
+        rehber->Rehber_Kontrol();
+        Run(0.25f);
+        FinishTyping();
+        scene.Frame(0.05f);
+        EXPECT_EQ(NextShown(), c.nextAtOnce);
+        EXPECT_EQ(rehber->name_girme->activeSelf(), c.entryShown);
+        rehber->RehberArttirma();
+        EXPECT_EQ(rehber->rehbercurrent, c.nextAtOnce ? 2 : 1);
+        if (c.nextAtOnce) continue;
+        // The registration succeeds: "next" shows on the next frame and goes on.
+        data.playerData->character_name = "Driver";
+        scene.Frame(0.05f);
+        EXPECT_TRUE(NextShown());
+        rehber->RehberArttirma();
+        EXPECT_EQ(rehber->rehbercurrent, 2);
+        FinishTyping();
+    }
+}
+
+TEST_F(TourTest, FinishedTourAsksForANameOnlyWhenThereIsNone) {
+    data.playerData->rehber = 5;
+    Begin();
+    for (const char* name : {"new_player", "Driver"}) {
+        SCOPED_TRACE(name);
+        data.playerData->character_name = name;
+        rehber->Rehber_Kontrol();
+        Run(0.3f);
+        EXPECT_EQ(rehber->name_girme->activeSelf(), std::string(name) == "new_player");
+    }
 }
 
 }  // namespace

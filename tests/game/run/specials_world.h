@@ -18,7 +18,7 @@
 #include "game/run/ozellik_click.h"
 #include "game/run/random_specials.h"
 #include "game/run/zombie_manager.h"
-#include "game/scene/specials_ui.h"
+#include "game/scene/specials_screen.h"
 #include "game/ui/ui_manager.h"
 #include "platform/fake_rewarded_ads.h"
 

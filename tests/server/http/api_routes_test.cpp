@@ -124,6 +124,17 @@ TEST_P(ApiTest, IdentityOfAnotherAccountCannotBeLinked) {
     EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}).status, 401);
     EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}, Token(anonymous)).status,
               200);
+
+    // A link refused with 409 leaves its code usable: here for the player's own sign-in.
+    std::string player = Unique("player");
+    Reply owner = Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", PlayGamesCode(player)}});
+    ASSERT_EQ(owner.status, 200) << owner.body;
+    std::string again = PlayGamesCode(player);
+    EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", again}}, Token(SignUp())).status,
+              409);
+    Reply signIn = Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", again}});
+    EXPECT_EQ(signIn.status, 200) << signIn.body;
+    EXPECT_EQ(signIn.json["uid"], owner.json["uid"]);
 }
 
 TEST_P(ApiTest, RefreshGivesAWorkingIdTokenForTheSameUser) {
@@ -171,20 +182,58 @@ TEST_P(ApiTest, DocumentIsMissingThenStoredWholeThenReplacedNotMerged) {
     json session = SignUp();
     Reply missing = Send("GET", DocumentPath(session), "", Token(session));
     EXPECT_EQ(missing.status, 404);
-    EXPECT_EQ(missing.json, json({{"error", "not found"}}));
+    EXPECT_EQ(missing.json, json({{"error", "no document"}, {"code", "no_document"}}));
 
     json record = {
         {"Coin", 16777216.0}, {"character_name", "new_player"}, {"camera_angle", 1}, {"music_volume", 0.5}};
     Reply put = Send("PUT", DocumentPath(session), record.dump(), Token(session));
     ASSERT_EQ(put.status, 200) << put.body;
-    EXPECT_EQ(put.json, json({{"ok", true}}));
+    EXPECT_EQ(put.json, json({{"ok", true}, {"version", 1}}));
     Reply read = Send("GET", DocumentPath(session), "", Token(session));
     ASSERT_EQ(read.status, 200);
-    EXPECT_EQ(read.json, json({{"fields", record}}));
+    EXPECT_EQ(read.json, json({{"fields", record}, {"version", 1}}));
 
     ASSERT_EQ(Send("PUT", DocumentPath(session), R"({"diamond":3})", Token(session)).status, 200);
     EXPECT_EQ(Send("GET", DocumentPath(session), "", Token(session)).json,
-              json({{"fields", {{"diamond", 3}}}}));
+              json({{"fields", {{"diamond", 3}}}, {"version", 2}}));
+}
+
+// A write names the version it replaces; a write made from an older version is refused and the
+// newer document stays. Writes without a version (older clients) still replace whatever is there.
+TEST_P(ApiTest, VersionedWritesRefuseStaleVersions) {
+    json session = SignUp();
+    const std::string token = Token(session);
+    const std::string path = DocumentPath(session);
+    auto put = [&](const std::string& body, const char* version) {
+        return Send("PUT", path, body, token, {{"If-Match", version}});
+    };
+    struct Step {
+        const char* what;
+        std::string body;
+        const char* ifMatch;  // nullptr: no header
+        int status;
+        int versionAfter;
+    } steps[] = {
+        {"first save of a new player", R"({"Coin":1})", "0", 200, 1},
+        {"a second new player on another device", R"({"Coin":99})", "0", 409, 1},
+        {"save from the current version", R"({"Coin":2})", "1", 200, 2},
+        {"pending copy made from version 1", R"({"Coin":50})", "1", 409, 2},
+        {"quoted version", R"({"Coin":3})", "\"2\"", 200, 3},
+        {"a version from the future", R"({"Coin":4})", "9", 409, 3},
+        {"not a number", R"({"Coin":5})", "abc", 400, 3},
+        {"negative", R"({"Coin":5})", "-1", 400, 3},
+        {"older client without a version", R"({"Coin":6})", nullptr, 200, 4},
+    };
+    for (const Step& step : steps) {
+        Reply reply = step.ifMatch ? put(step.body, step.ifMatch) : Send("PUT", path, step.body, token);
+        EXPECT_EQ(reply.status, step.status) << step.what << ": " << reply.body;
+        if (step.status == 409) {
+            EXPECT_EQ(reply.json["code"], "stale_version") << step.what;
+            EXPECT_EQ(reply.json["version"], step.versionAfter) << step.what;
+        }
+        EXPECT_EQ(Send("GET", path, "", token).json["version"], step.versionAfter) << step.what;
+    }
+    EXPECT_EQ(Send("GET", path, "", token).json["fields"], json({{"Coin", 6}}));
 }
 
 TEST_P(ApiTest, RecordKeepsTheRawJsonTextAndIsReplacedWhole) {
@@ -244,7 +293,8 @@ TEST_P(ApiTest, RefusedWritesAnswerWithTheirStatusAndChangeNothing) {
         EXPECT_TRUE(reply.json.is_object() && reply.json["error"].is_string())
             << c.what << ": " << reply.body;
     }
-    EXPECT_EQ(Send("GET", DocumentPath(session), "", token).json, json({{"fields", {{"Coin", 7}}}}));
+    EXPECT_EQ(Send("GET", DocumentPath(session), "", token).json,
+              json({{"fields", {{"Coin", 7}}}, {"version", 1}}));
     EXPECT_EQ(Send("GET", RecordPath(session), "", token).body, R"({ "score": 7 })");
 }
 

@@ -108,7 +108,7 @@ protected:
                          {"diamond", "12"},     {"health", "150.4"},       {"attack", "20.6"},
                          {"defense", "7"},      {"bullet_multiple", "2"},  {"attack_speed", "0.8"},
                          {"damage2x", "1"},     {"which_car", "3"},        {"which_hat", "5"},
-                         {"offline_pts", "40"}, {"offline_w", "4"},        {"offline_l", "1"},
+                         {"offline_pts", "45"}, {"offline_w", "4"},        {"offline_l", "1"},
                          {"km", "12.5"},        {"user_id", p.uid}};
         for (const auto& [name, value] : changes) {
             for (auto& field : fields) {
@@ -191,11 +191,100 @@ TEST_P(ProtocolTest, BadNumbersAndMissingFieldsAre400AndChangeNothing) {
     EXPECT_EQ(ScoreOf(Ranking(p), p.name), "77");
 }
 
+TEST_P(ProtocolTest, NamesAreOneWithoutRegardToCaseSpaceOrFormAndLookAlikesAreRefused) {
+    Player bobby = SignedIn();
+    ASSERT_EQ(Form(bobby.token, "kayitolma", {{"kullaniciadi", "Bobby_r6"}, {"score", "0"}}).body, "ok");
+    const std::string turkish = "\u00C7a\u011Fr\u0131_\u0131\u015F";        // Çağrı_ış
+    const std::string turkishNfd = "C\u0327ag\u0306r\u0131_\u0131s\u0327";  // the same, decomposed
+    struct Case {
+        const char* label;
+        std::string name;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"other case", "bobby_r6", "hata1"},
+        {"space before", " Bobby_r6", "hata1"},
+        {"space after", "Bobby_r6 ", "hata1"},
+        {"zero-width space", "Bobby\u200B_r6", "hata1"},
+        {"right-to-left override", "\u202EBobby_r6", "hata1"},
+        {"Cyrillic o", "B\u043Ebby_r6", "hata1"},
+        {"Turkish", turkish, "ok"},
+        {"Turkish decomposed", turkishNfd, "hata1"},  // the same name, now taken
+    };
+    for (const Case& c : cases) {
+        Player p = SignedIn();
+        EXPECT_EQ(Form(p.token, "kayitolma", {{"kullaniciadi", c.name}, {"score", "0"}}).body, c.reply)
+            << c.label;
+    }
+    std::string ranking = Ranking(bobby);
+    EXPECT_NE(ScoreOf(ranking, "Bobby_r6"), "");
+    EXPECT_NE(ScoreOf(ranking, turkish), "");
+    EXPECT_EQ(ScoreOf(ranking, turkishNfd), "");
+}
+
+TEST_P(ProtocolTest, APlayerActsUnderTheNameAsTypedAndOthersFindItInAnyCase) {
+    // The client keeps the name as typed; the server stored it trimmed and composed.
+    Player deniz = SignedIn();
+    const std::string typed = " Deniz_C\u0327 ";
+    const std::string stored = "Deniz_\u00C7";
+    ASSERT_EQ(Form(deniz.token, "kayitolma", {{"kullaniciadi", typed}, {"score", "5"}}).body, "ok");
+    deniz.name = typed;
+    Upload(deniz, {{"score", "5"}});
+    EXPECT_EQ(ScoreOf(Ranking(deniz), stored), "5");
+    EXPECT_EQ(Act(deniz, "friends_show").status, 200);
+    // Registering again, spelled either way, is the same name.
+    EXPECT_EQ(Form(deniz.token, "kayitolma", {{"kullaniciadi", stored}, {"score", "6"}}).body, "ok");
+
+    Player ali = Registered("Ali");
+    EXPECT_EQ(With(ali, "friend_add", "deniz_\u00E7").body, "0");
+    EXPECT_EQ(Act(deniz, "friend_requests_show").body, ali.name);
+    EXPECT_EQ(With(deniz, "friend_accept", ali.name).status, 200);
+    EXPECT_EQ(Act(ali, "friends_show").body, stored);
+    // Someone else's name in any spelling is still not the caller's.
+    Player mallory = Registered("Mallory");
+    EXPECT_EQ(Act({mallory.uid, mallory.token, "deniz_\u00E7"}, "friends_show").status, 403);
+}
+
+TEST_P(ProtocolTest, UploadsOutOfTheGamesReachAre400AndChangeNothing) {
+    Player p = Registered("Reach", "77");
+    Upload(p, {{"score", "77"}, {"health", "300"}});
+    for (const Fields& changes : {
+             Fields{{"health", "0"}},
+             Fields{{"health", "-5"}},
+             Fields{{"defense", "-1"}},
+             Fields{{"defense", "0"}},
+             Fields{{"attack", "0"}},
+             Fields{{"bullet_multiple", "0"}},
+             Fields{{"attack_speed", "0"}},
+             Fields{{"damage2x", "3"}},
+             Fields{{"which_car", "6"}},
+             Fields{{"which_hat", "-1"}},
+             Fields{{"offline_w", "-1"}},
+             Fields{{"offline_l", "2.5"}},
+             Fields{{"offline_pts", "1000"}},
+             Fields{{"health", "1e9"}},
+         }) {
+        Fields sent = Stats(p, changes);
+        for (auto& field : sent) {
+            if (field.first == "score") field.second = "999999";
+        }
+        Reply reply = Act(p, "skorupdate", sent);
+        EXPECT_EQ(reply.status, 400) << changes.front().first << "=" << changes.front().second;
+    }
+    EXPECT_EQ(ScoreOf(Ranking(p), p.name), "77");
+    // The stored record is the last one within reach.
+    Player seeker = Registered("Seeker");
+    Upload(seeker);
+    auto record = SplitList(Act(seeker, "Search_Battle").body);
+    ASSERT_EQ(record.size(), 9u);
+    EXPECT_EQ(record[0], "300");
+}
+
 TEST_P(ProtocolTest, ListsArePairsInRankOrderWithoutEmptyEntries) {
     Player low = Registered("Low");
     Player high = Registered("High");
-    Upload(low, {{"score", "100"}, {"offline_pts", "900"}});
-    Upload(high, {{"score", "200"}, {"offline_pts", "10"}});
+    Upload(low, {{"score", "100"}, {"offline_pts", "900"}, {"offline_w", "60"}});
+    Upload(high, {{"score", "200"}, {"offline_pts", "15"}});
     for (const char* unity : {"skorcekme", "Take_Offline_Data_All"}) {
         std::string body = Form(low.token, unity, {}).body;
         EXPECT_EQ(body.find(";;"), std::string::npos);

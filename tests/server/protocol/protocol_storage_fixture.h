@@ -14,6 +14,18 @@
 
 namespace server::protocol::testing {
 
+// The upload of a new player driving the starting car: every statistic within the game's reach.
+inline PlayerStats NewPlayerStats() {
+    PlayerStats stats;
+    stats.health = 102;
+    stats.defense = 8;
+    stats.attack = 14;
+    stats.bulletMultiple = 1;
+    stats.attackSpeed = 3;
+    stats.damage2x = 1;
+    return stats;
+}
+
 class ProtocolStorageTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../test_backends.h"
@@ -169,6 +174,72 @@ TEST_P(StorageTest, ConcurrentWritesEachKeepTheirOwnOutcome) {
     ASSERT_TRUE(checked) << checked.GetError().message;
 }
 
+TEST_P(StorageTest, WritesQueuedTogetherEachKeepTheirOwnOutcome) {
+    // The first write holds the writer until the others are queued behind it, so they are
+    // committed together.  Whichever way one of them fails, the others keep what they wrote.
+    const std::string taken = key + "-taken";
+    const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, '{}', 0)";
+    ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) { return tx.Exec(insert, {taken}); }));
+    enum Kind { Stored, RefusedAfterReading, GivenUpAfterWriting, Conflicting };
+    struct Case {
+        Kind kind;
+        std::optional<ErrorKind> error;
+    };
+    const std::vector<Case> cases = {
+        {Stored, std::nullopt},
+        {RefusedAfterReading, ErrorKind::Forbidden},
+        {Stored, std::nullopt},
+        {GivenUpAfterWriting, ErrorKind::Invalid},
+        {Conflicting, ErrorKind::Conflict},
+        {Stored, std::nullopt},
+        {GivenUpAfterWriting, ErrorKind::Invalid},
+        {Stored, std::nullopt},
+    };
+    auto path = [&](std::size_t i) { return key + "-" + std::to_string(i); };
+    std::atomic<int> queued = 0;
+    std::thread holder([&] {
+        auto held = storage->Transact([&](SqlTransaction&) -> Result<Ok> {
+            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (queued.load() < static_cast<int>(cases.size()) && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last one reaches the queue
+            return Ok{};
+        });
+        EXPECT_TRUE(held);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the holder goes first
+    std::vector<std::thread> writers;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        writers.emplace_back([&, i] {
+            queued++;
+            auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+                if (cases[i].kind == RefusedAfterReading) {
+                    if (auto read = tx.Query("SELECT 1 FROM records WHERE path = $1", {taken}); !read)
+                        return read.GetError();
+                    return MakeError(ErrorKind::Forbidden, "refused");
+                }
+                if (auto written = tx.Exec(insert, {path(i)}); !written) return written;
+                if (cases[i].kind == Conflicting) return tx.Exec(insert, {taken});
+                if (cases[i].kind == GivenUpAfterWriting) return MakeError(ErrorKind::Invalid, "given up");
+                return Ok{};
+            });
+            if (!cases[i].error) {
+                EXPECT_TRUE(done) << i << ": " << done.GetError().message;
+            } else {
+                ASSERT_FALSE(done) << i;
+                EXPECT_EQ(done.GetError().kind, *cases[i].error) << i;
+            }
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    holder.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto body = ReadRecord(path(i));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->has_value(), cases[i].kind == Stored) << i;
+    }
+}
+
 TEST_P(StorageTest, AReadSeesCommittedDataOnlyAndWritesNothing) {
     const char* insert = "INSERT INTO records (path, body, updated_at) VALUES ($1, '{}', 0)";
     auto written = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
@@ -221,6 +292,54 @@ TEST_P(StorageTest, ExecCountCountsTheRowsAStatementChanged) {
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(server::testing::kBackends),
                          server::testing::BackendName);
+
+TEST(PostgresStorage, WritesOfTwoProcessesThatDeadlockAreRunAgain) {
+    // Two storages over one database, as two server processes are: each locks one row and
+    // then wants the other's.  The database ends one of them; it is run again and both land.
+    const char* pg = std::getenv("ZEDROAD_TEST_PG");
+    if (!pg || !*pg) GTEST_SKIP() << "ZEDROAD_TEST_PG is not set";
+    auto first = OpenStorage(pg, 1);
+    auto second = OpenStorage(pg, 1);
+    ASSERT_TRUE(first && second);
+    const std::string key = "deadlock-test-" + RandomHex(8);
+    const std::string rows[] = {key + "-a", key + "-b"};
+    ASSERT_TRUE((*first)->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        for (const std::string& row : rows) {
+            if (auto inserted =
+                    tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, '', 0)", {row});
+                !inserted)
+                return inserted;
+        }
+        return Ok{};
+    }));
+    std::atomic<int> locked = 0;
+    auto crossWrite = [&](Storage& storage, const std::string& mine, const std::string& theirs) {
+        bool firstAttempt = true;
+        return storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+            const char* bump = "UPDATE records SET updated_at = updated_at + 1 WHERE path = $1";
+            if (auto own = tx.Exec(bump, {mine}); !own) return own;
+            if (std::exchange(firstAttempt, false)) {
+                locked++;
+                while (locked.load() < 2) std::this_thread::yield();
+            }
+            return tx.Exec(bump, {theirs});
+        });
+    };
+    Result<Ok> outcomes[2] = {Ok{}, Ok{}};
+    std::thread other([&] { outcomes[1] = crossWrite(**second, rows[1], rows[0]); });
+    outcomes[0] = crossWrite(**first, rows[0], rows[1]);
+    other.join();
+    for (const Result<Ok>& outcome : outcomes) EXPECT_TRUE(outcome) << outcome.GetError().message;
+    auto checked = (*first)->Read([&](SqlTransaction& tx) -> Result<Ok> {
+        for (const std::string& row : rows) {
+            auto found = tx.Query("SELECT updated_at FROM records WHERE path = $1", {row});
+            if (!found) return found.GetError();
+            EXPECT_EQ(found->at(0).Int(0), 2) << row;
+        }
+        return Ok{};
+    });
+    ASSERT_TRUE(checked) << checked.GetError().message;
+}
 
 TEST(SqliteStorage, RunsInWalMode) {
     TempDir dir;

@@ -1,0 +1,76 @@
+// The write thread and its queue.
+#include "server/storage/write_queue.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace server {
+
+void WriteQueue::Turn::Pass() {
+    if (held.owns_lock()) held.unlock();
+}
+
+void WriteQueue::Turn::Take() {
+    if (!held.owns_lock()) held.lock();
+}
+
+WriteQueue::WriteQueue(Timing timing, BatchWriter writeBatch, std::size_t count)
+    : timing(timing), writeBatch(std::move(writeBatch)) {
+    for (std::size_t writer = 0; writer < std::max<std::size_t>(1, count); ++writer)
+        writers.emplace_back([this, writer] { WriteQueued(writer); });
+}
+
+WriteQueue::~WriteQueue() {
+    {
+        std::lock_guard lock(mutex);
+        stopping = true;
+    }
+    queued.notify_all();
+    for (std::thread& writer : writers) writer.join();
+    for (Write* write : queue) {
+        write->outcome = MakeError(ErrorKind::Unavailable, "the storage is closing");
+        write->committed.Signal();
+    }
+}
+
+Result<Ok> WriteQueue::Submit(const TransactionBody& body) {
+    Write mine(body);
+    {
+        std::lock_guard lock(mutex);
+        if (stopping) return MakeError(ErrorKind::Unavailable, "the storage is closing");
+        queue.push_back(&mine);
+        waiting = queue.size();
+        queued.notify_one();
+    }
+    mine.committed.Wait(timing.commitLook);
+    return std::move(mine.outcome);
+}
+
+// Under load writes keep arriving while a batch is written; waking a thread for each batch
+// would cost more than writing it, so the thread holding the turn looks for the next batch
+// for a while before it sleeps.
+void WriteQueue::WriteQueued(std::size_t writer) {
+    for (;;) {
+        Turn mine(turn, writer);
+        std::unique_lock lock(mutex);
+        auto ready = [&] { return stopping || !queue.empty(); };
+        if (!ready()) {
+            lock.unlock();
+            auto until = std::chrono::steady_clock::now() + timing.writerLook;
+            while (waiting.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
+            lock.lock();
+            queued.wait(lock, ready);
+        }
+        if (stopping) return;
+        std::size_t taken = std::min(queue.size(), timing.maxBatch);
+        Batch batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
+        waiting = queue.size();
+        lock.unlock();
+        writeBatch(batch, mine);
+        mine.Pass();
+        for (Write* write : batch) write->committed.Signal();
+    }
+}
+
+}  // namespace server
