@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "client/garage_preview.h"
 #include "client/key_mapping.h"
 #include "client/mixer_audio.h"
 #include "client/models.h"
@@ -162,6 +163,7 @@ private:
     void RunScriptLine();
     void DrawFrame(float seconds);
     void UseInterfaceFontForLabels();
+    bool FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame);
     bool ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart);
     void FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame);
     Viewport CurrentViewport() const { return FitViewport(windowSize_.width, windowSize_.height); }
@@ -179,6 +181,7 @@ private:
     std::unique_ptr<WidgetInput> widgetInput_;
     std::ifstream script_;
     SceneDrawList drawList_;
+    SceneDrawList previewList_;  // the garage's showroom, turning
     std::vector<WidgetItem> widgets_;
     std::vector<ScrollRegion> scrollRegions_;
     ScrollState scroll_;
@@ -358,6 +361,17 @@ void App::UseInterfaceFontForLabels() {
     renderer_.SetLabelFont(atlas, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(io.Fonts->TexID)));
 }
 
+// While the garage shows: its camera centred on the preview rectangle, and the showroom's models
+// turning slowly in place of the world.
+bool App::FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame) {
+    const std::optional<engine::ScreenRect> rect = GaragePreviewRect(scene);
+    if (!rect || !WalkShowroom(scene, worldTime_ * kPreviewTurnDegreesPerSecond, previewList_)) return false;
+    camera.lensShiftY = 1.0f - (rect->min.y + rect->max.y) / kReferenceHeight;
+    frame.projection = camera.projectionMatrix(kReferenceWidth / kReferenceHeight);
+    frame.visibleBottom = 1.0f;
+    return true;
+}
+
 // The camera framed in the world band, the sky and the clocks of the frame.
 void App::FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame) {
     const WorldBand band = CurrentWorldBand();
@@ -387,6 +401,7 @@ void App::DrawFrame(float seconds) {
     Projector project;
     if (engine::Camera* camera = engine::Camera::main(scene)) {
         FillWorldView(scene, *camera, seconds, frame);
+        const bool preview = FrameGaragePreview(scene, *camera, frame);
         const glm::mat4 viewProjection = frame.projection * frame.view;
         project = [viewProjection](engine::Vec3 world) -> std::optional<Projected> {
             const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
@@ -395,7 +410,7 @@ void App::DrawFrame(float seconds) {
             return Projected{
                 {(ndc.x + 1.0f) * 0.5f * kReferenceWidth, (1.0f - ndc.y) * 0.5f * kReferenceHeight}, clip.w};
         };
-        renderer_.Draw(drawList_, frame);
+        renderer_.Draw(preview ? previewList_ : drawList_, frame);
     } else {
         renderer_.ClearWindow(windowSize_.width, windowSize_.height);
     }
