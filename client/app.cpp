@@ -420,7 +420,7 @@ void App::DrawFrame(float seconds) {
     const bool loading = Loading();
     if (loading)
         DrawLoadingScreen(viewport, "Signing in and loading your garage…");
-    else if (!std::getenv("ZR_NOUI"))
+    else
         PaintWidgets(*ImGui::GetBackgroundDrawList(), ui_.font(), widgets_, viewport, *widgetInput_);
     const int uiCalls = ui_.EndFrame();
     lastUiCalls_ = uiCalls;

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
-#include <cstring>
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -784,10 +783,6 @@ void Renderer::DrawOverlay(const std::vector<OverlayQuad>& quads, bool additive)
     ++drawCalls_;
 }
 
-static bool Skip(char c) {
-    static const char* e = std::getenv("ZR_SKIP");
-    return e && std::strchr(e, c);
-}
 void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     drawCalls_ = 0;
     ClearWindow(frame.windowWidth, frame.windowHeight);
@@ -811,23 +806,22 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     const Frustum frustum(frame.projection * frame.view);
     UseProgram(modelProgram_, frame);
     if (frame.ground) AddProps(shapes, frustum);
-    if (!Skip('m')) DrawModels(shapes, frame, frustum);
+    DrawModels(shapes, frame, frustum);
     UseProgram(materialPrograms_[0], frame);
-    if (!Skip('p'))
-        for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
     FlushBatch();
     if (!impostors_.empty()) {
         UseProgram(overlayProgram_, frame);
         DrawOverlay(impostors_, false);
         UseProgram(materialPrograms_[0], frame);
     }
-    if (frame.ground && !Skip('g')) {
+    if (frame.ground) {
         const glm::vec3 eye(glm::inverse(frame.view)[3]);
         glm::mat4 ground = glm::translate(glm::mat4(1.0f), glm::vec3(eye.x, -kGroundDepth, eye.z));
         near_.assign(1, {ground, glm::vec4(kGroundSize, 0.02f, kGroundSize, 0.0f), kGroundColour});
         DrawBatch(meshes_[static_cast<std::size_t>(game::ShapeKind::Box)][0], near_);
     }
-    if (!Skip('s')) DrawSky(frame);
+    DrawSky(frame);
 
     // See-through shapes, then what floats: shadows, particles, bars and labels.
     glEnable(GL_BLEND);
@@ -841,7 +835,7 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, atlasTexture_);
     quads_.clear();
-    if (!Skip('h')) AddShadows(shapes, frame, frustum);
+    AddShadows(shapes, frame, frustum);
     DrawOverlay(quads_, false);
 
     particles_.StartNewEffects(shapes.effects);
@@ -866,7 +860,7 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
                          });
         bars_.resize(kMaxBars);
     }
-    if (!Skip('b')) AddHealthBarQuads(bars_, quads_);
+    AddHealthBarQuads(bars_, quads_);
     labelAges_.Update(shapes.labels, frame.seconds);
     DrawOverlay(quads_, false);
     quads_.clear();
