@@ -2,11 +2,13 @@
 // private data folders), signs in as a guest, skips the tour, then holds the road at each crowd
 // size in turn (spawning zombies as fast as they die or walk off) and prints, per size: frames
 // per second, the frame time split into the game's own frame and the drawing, scene and
-// interface draw calls, widgets and the process's resident memory. Run it under Xvfb with
-// bench/window_bench.sh; it asserts nothing.
+// interface draw calls, widgets and the process's resident memory. The crowd is placed by the
+// benchmark itself where the spawner would put it (the game keeps its road to a few hundred). Run it under
+// Xvfb with bench/window_bench.sh; it asserts nothing.
 //
 //   window_bench [--size WxH] [--crowds 0,1000,5000,12000] [--warm SECONDS] [--measure SECONDS]
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,7 +20,9 @@
 
 #include "client/app.h"
 #include "client/options.h"
+#include "engine/object.h"
 #include "engine/scene.h"
+#include "engine/transform.h"
 #include "game/run/zombie_manager.h"
 #include "game/scene/game_session.h"
 #include "tools/console.h"
@@ -82,6 +86,27 @@ std::size_t CrowdNow(const engine::Scene& scene) {
            scene.FindGameObjectsWithTag("will_be_Enemy").size();
 }
 
+// Zombies of the first level where the spawner puts them (a random point of its row ahead of
+// the car). Placed directly: the game's own spawner keeps the road to a few hundred.
+void Spawn(engine::Scene& scene, int count) {
+    game::ZombieManager* spawner = game::ZombieManager::instance;
+    if (spawner == nullptr || spawner->Zombies.size() < 2 || spawner->Zombie_Spawn_Pos.empty()) return;
+    const engine::GameObject* zombie = spawner->Zombies[1].Get();
+    static std::uint32_t seed = 12345u;
+    auto pick = [&]() -> const engine::GameObject* {
+        seed = seed * 1664525u + 1013904223u;
+        return spawner->Zombie_Spawn_Pos[(seed >> 8) % spawner->Zombie_Spawn_Pos.size()].Get();
+    };
+    for (int i = 0; i < count && zombie != nullptr; ++i) {
+        const engine::GameObject* point = pick();
+        if (point == nullptr) continue;
+        seed = seed * 1664525u + 1013904223u;
+        const float along = static_cast<float>((seed >> 8) % 1000u) * 0.02f;  // a 20-unit deep band
+        scene.Instantiate(*zombie, point->transform().position() - engine::Vec3{0.0f, 0.0f, along},
+                          {1, 0, 0, 0});
+    }
+}
+
 class Bench {
 public:
     explicit Bench(Settings settings) : settings_(std::move(settings)) {}
@@ -98,10 +123,8 @@ public:
         }
         const int crowd = settings_.crowds[step_];
         // Keep the road at the crowd's size.
-        if (game::ZombieManager* spawner = game::ZombieManager::instance) {
-            const std::size_t now = CrowdNow(session.scene());
-            if (now < static_cast<std::size_t>(crowd)) spawner->EkstraZombie(crowd - static_cast<int>(now));
-        }
+        const std::size_t now = CrowdNow(session.scene());
+        if (now < static_cast<std::size_t>(crowd)) Spawn(session.scene(), crowd - static_cast<int>(now));
         elapsed_ += frame.frameSeconds;
         if (elapsed_ < settings_.warmSeconds) return true;
         ++frames_;

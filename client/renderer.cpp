@@ -29,7 +29,8 @@ constexpr float kPropCullRadius = 4.0f;
 constexpr glm::vec4 kFigureClothes{0.36f, 0.38f, 0.46f, 1.0f};
 constexpr float kBarDistance = 45.0f;  // farther bars are a few pixels: left out
 constexpr std::size_t kMaxBars = 250;  // in a crowd, the nearest ones
-constexpr std::size_t kMaxNearFigures = 250;
+constexpr std::size_t kMaxNearFigures = 160;
+constexpr std::size_t kMaxShadows = 200;
 
 // Haze: what lies farther than the start fades towards the sky's horizon colour.
 #define ZR_FOG                                                                        \
@@ -769,6 +770,14 @@ void Renderer::AddShadows(const SceneDrawList& shapes, const FrameView& frame, c
             q.colour = kShadowColour;
             quads_.push_back(q);
         }
+    }
+    // In a dense crowd only the nearest cast theirs: the rest stand in each other's.
+    if (quads_.size() > kMaxShadows) {
+        std::nth_element(quads_.begin(), quads_.begin() + kMaxShadows, quads_.end(),
+                         [&](const OverlayQuad& a, const OverlayQuad& b) {
+                             return glm::length(a.anchor - eye) < glm::length(b.anchor - eye);
+                         });
+        quads_.resize(kMaxShadows);
     }
 }
 
