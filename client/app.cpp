@@ -400,6 +400,7 @@ void App::DrawFrame(float seconds) {
     frame.windowHeight = windowSize_.height;
     Projector project;
     if (engine::Camera* camera = engine::Camera::main(scene)) {
+        UseInterfaceFontForLabels();  // the font's texture exists once the interface drew a frame
         FillWorldView(scene, *camera, seconds, frame);
         const bool preview = FrameGaragePreview(scene, *camera, frame);
         const glm::mat4 viewProjection = frame.projection * frame.view;

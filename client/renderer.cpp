@@ -360,7 +360,7 @@ bool UsesFarModel(const glm::mat4& model, float radius, const glm::mat4& view, f
     const float depth = std::abs(glm::dot(glm::row(view, 2), model[3]));
     const float extent = 2.0f * radius * glm::length(glm::vec3(model[1]));
     const float viewHeight = 2.0f * depth * std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
-    return viewHeight > 0.0f && extent < kFarMeshScreenShare * viewHeight;
+    return viewHeight > 0.0f && extent < kFarModelScreenShare * viewHeight;
 }
 
 Frustum::Frustum(const glm::mat4& m) {
