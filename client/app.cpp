@@ -366,7 +366,10 @@ void App::UseInterfaceFontForLabels() {
 bool App::FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame) {
     const std::optional<engine::ScreenRect> rect = GaragePreviewRect(scene);
     if (!rect || !WalkShowroom(scene, worldTime_ * kPreviewTurnDegreesPerSecond, previewList_)) return false;
-    camera.lensShiftY = 1.0f - (rect->min.y + rect->max.y) / kReferenceHeight;
+    // The camera's target a little below the rectangle's middle: headroom for tall models.
+    constexpr float kTargetRow = 0.55f;
+    camera.lensShiftY =
+        1.0f - 2.0f * (rect->min.y + (rect->max.y - rect->min.y) * kTargetRow) / kReferenceHeight;
     frame.projection = camera.projectionMatrix(kReferenceWidth / kReferenceHeight);
     frame.visibleBottom = 1.0f;
     return true;
