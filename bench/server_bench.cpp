@@ -52,7 +52,8 @@ public:
         options.database = DatabaseAddress();
         options.secretFile = dir + "/secret";
         options.threads = threads;
-        options.rateLimit = 0;  // every simulated player comes from 127.0.0.1
+        options.rateLimit = 0;        // every simulated player comes from 127.0.0.1
+        options.accountsPerHour = 0;  // and makes its account there
         options.logToStderr = false;
     }
     ~BenchServer() {

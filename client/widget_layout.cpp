@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "client/view_mapping.h"
+#include "engine/layout.h"
 #include "engine/object.h"
 #include "engine/transform.h"
 
@@ -79,27 +80,77 @@ std::optional<engine::ScreenRect> OwnRect(const engine::GameObject& object,
     return std::nullopt;
 }
 
-// How far the object's children reach below its rectangle when that is more than half its
-// height (a list longer than its panel); 0 otherwise.
-float Overflow(const engine::GameObject& object, const engine::ScreenRect& rect) {
-    float bottom = rect.max.y;
-    for (const engine::Transform* child : object.transform().children()) {
-        const engine::GameObject& c = child->gameObject();
+// The size of a child as a layout group stacks it: its own rectangle's, or for a group that fits
+// its content, what its children make it.
+engine::Vec2 StackedSize(const engine::GameObject& child);
+
+std::vector<engine::Vec2> ChildSizes(const engine::GameObject& object,
+                                     std::vector<engine::GameObject*>* children = nullptr) {
+    std::vector<engine::Vec2> sizes;
+    for (const engine::Transform* t : object.transform().children()) {
+        engine::GameObject& c = t->gameObject();
         if (!c.alive() || !c.activeInHierarchy()) continue;
-        if (std::optional<engine::ScreenRect> r = OwnRect(c, rect)) bottom = std::max(bottom, r->max.y);
+        sizes.push_back(StackedSize(c));
+        if (children != nullptr) children->push_back(&c);
+    }
+    return sizes;
+}
+
+engine::Vec2 StackedSize(const engine::GameObject& child) {
+    const engine::ScreenRect unit{{0.0f, 0.0f}, {0.0f, 0.0f}};
+    engine::ScreenRect rect = OwnRect(child, unit).value_or(unit);
+    rect = {{0.0f, 0.0f}, rect.max - rect.min};
+    if (const auto* group = child.GetComponent<engine::LayoutGroup>(); group != nullptr && group->enabled())
+        rect = engine::FitGroupRect(*group, rect, ChildSizes(child));
+    return rect.max - rect.min;
+}
+
+// How far the object's children reach below its rectangle: for a scroll view, however little;
+// for another panel, when that is more than half its height (a list longer than its panel).
+float Overflow(const engine::GameObject& object, const engine::ScreenRect& rect) {
+    const bool scrollView = object.GetComponent<engine::ScrollRect>() != nullptr;
+    float bottom = rect.max.y;
+    const auto* group = object.GetComponent<engine::LayoutGroup>();
+    if (group != nullptr && group->enabled()) {
+        for (const engine::ScreenRect& r : engine::ArrangeChildren(*group, rect, ChildSizes(object)))
+            bottom = std::max(bottom, r.max.y);
+    } else {
+        for (const engine::Transform* child : object.transform().children()) {
+            const engine::GameObject& c = child->gameObject();
+            if (!c.alive() || !c.activeInHierarchy()) continue;
+            if (std::optional<engine::ScreenRect> r = OwnRect(c, rect)) {
+                float childBottom = r->max.y;
+                if (const auto* inner = c.GetComponent<engine::LayoutGroup>();
+                    inner != nullptr && inner->enabled())
+                    childBottom = engine::FitGroupRect(*inner, *r, ChildSizes(c)).max.y;
+                bottom = std::max(bottom, childBottom);
+            }
+        }
     }
     const float overflow = bottom - rect.max.y;
+    if (scrollView) return std::max(overflow, 0.0f);
     return overflow > 0.5f * (rect.max.y - rect.min.y) ? overflow : 0.0f;
 }
 
 // `ownRect` is set for a canvas object: its rectangle is the canvas's, whatever its widgets say.
+// `forced` is set for a child of a layout group: every widget of the object takes that rectangle.
 void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const engine::ScreenRect* ownRect,
-           const Placement& placement, LayoutContext& context) {
+           const engine::ScreenRect* forced, const Placement& placement, LayoutContext& context) {
     std::vector<WidgetItem>& out = context.out;
     if (!object.alive() || !object.activeInHierarchy()) return;
-    engine::ScreenRect objectRect = ownRect != nullptr ? *ownRect : parent;
     const engine::ScreenRect& widgetParent = ownRect != nullptr ? *ownRect : parent;
-    bool placed = ownRect != nullptr;
+    std::optional<engine::ScreenRect> own =
+        forced != nullptr ? std::optional(*forced)
+                          : (ownRect != nullptr ? std::optional(*ownRect) : OwnRect(object, widgetParent));
+    const auto* group = object.GetComponent<engine::LayoutGroup>();
+    if (group != nullptr && !group->enabled()) group = nullptr;
+    bool fitted = false;
+    if (own && group != nullptr && group->fitContent && ownRect == nullptr) {
+        own = engine::FitGroupRect(*group, *own, ChildSizes(object));
+        fitted = true;
+    }
+    const engine::ScreenRect objectRect = own.value_or(parent);
+    const bool placed = own.has_value();
     std::vector<engine::Outline*> outlines;
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         engine::Component& component = object.componentAt(i);
@@ -110,12 +161,12 @@ void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const e
         }
         auto* widget = dynamic_cast<engine::Widget*>(&component);
         if (widget == nullptr || dynamic_cast<engine::Canvas*>(widget) != nullptr) continue;
-        const engine::ScreenRect rect = engine::PlaceRect(widget->rect, widgetParent);
-        if (!placed) {
-            objectRect = rect;
-            placed = true;
+        const engine::ScreenRect rect =
+            forced != nullptr || fitted ? objectRect : engine::PlaceRect(widget->rect, widgetParent);
+        if (std::optional<WidgetKind> kind = KindOf(component)) {
+            Emit(out, *kind, component, rect, placement);
+            out.back().modal = widget->modal;
         }
-        if (std::optional<WidgetKind> kind = KindOf(component)) Emit(out, *kind, component, rect, placement);
     }
     for (engine::Outline* outline : outlines) Emit(out, WidgetKind::Outline, *outline, objectRect, placement);
 
@@ -134,15 +185,23 @@ void Visit(engine::GameObject& object, const engine::ScreenRect& parent, const e
         }
     }
     const bool hidePlaceholder = HidesPlaceholder(object);
+    if (group != nullptr) {
+        std::vector<engine::GameObject*> children;
+        const std::vector<engine::Vec2> sizes = ChildSizes(object, &children);
+        const std::vector<engine::ScreenRect> rects = engine::ArrangeChildren(*group, childParent, sizes);
+        for (std::size_t i = 0; i < children.size(); ++i)
+            Visit(*children[i], childParent, nullptr, &rects[i], childPlacement, context);
+        return;
+    }
     for (const engine::Transform* child : object.transform().children()) {
         if (hidePlaceholder && child->gameObject().name() == kPlaceholderName) continue;
-        Visit(child->gameObject(), childParent, nullptr, childPlacement, context);
+        Visit(child->gameObject(), childParent, nullptr, nullptr, childPlacement, context);
     }
 }
 
 void LayoutCanvas(const CanvasEntry& entry, const Placement& placement, const engine::ScreenRect& canvasRect,
                   LayoutContext& context) {
-    Visit(*entry.object, canvasRect, &canvasRect, placement, context);
+    Visit(*entry.object, canvasRect, &canvasRect, nullptr, placement, context);
 }
 
 const engine::ScreenRect kScreen{{0.0f, 0.0f}, {kReferenceWidth, kReferenceHeight}};
@@ -213,6 +272,11 @@ HitResult HitTest(const std::vector<WidgetItem>& items, engine::Vec2 p) {
         if (item.rect.Contains(p) && item.clip.Contains(p)) {
             top = i;
             break;
+        }
+        // A modal panel takes the press wherever it lands: nothing under it reacts.
+        if (item.modal) {
+            result.overInterface = true;
+            return result;
         }
     }
     if (top < 0) return result;

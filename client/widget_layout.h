@@ -30,6 +30,7 @@ struct WidgetItem {
     float scale = 1.0f;       // text and borders: 1 on screen canvases, smaller for distant world ones
     bool worldSpace = false;
     engine::ScreenRect clip;  // the canvas's rectangle; nothing is drawn outside it
+    bool modal = false;       // the widget takes every press on the screen while shown
 };
 
 // A world point in scene pixels and its distance along the view, or nothing when behind the camera.

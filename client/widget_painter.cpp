@@ -8,6 +8,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/text_fit.h"
 #include "engine/widgets.h"
 
 namespace client {
@@ -41,14 +42,24 @@ ImVec2 AlignedOrigin(const engine::ScreenRect& rect, ImVec2 size, engine::TextAn
 }
 
 void PaintText(ImDrawList& list, ImFont& font, const engine::Text& text, const engine::ScreenRect& rect,
-               float pixels) {
+               float scale) {
     if (text.text.empty() || text.color.a <= 0.0f) return;
-    const float wrap = std::max(rect.max.x - rect.min.x, 1.0f);
-    const char* begin = text.text.c_str();
-    const char* end = begin + text.text.size();
-    const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, wrap, begin, end);
-    list.AddText(&font, pixels, AlignedOrigin(rect, size, text.alignment), Colour(text.color), begin, end,
-                 wrap);
+    const engine::MeasureText measure = [&font](std::string_view line, float pixels) {
+        return font.CalcTextSizeA(pixels, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+    };
+    const engine::FittedText fitted =
+        engine::FitText(text, rect.max - rect.min, scale, kMinFontPixels, measure);
+    const ImVec2 block = AlignedOrigin(rect, ImVec2(fitted.size.x, fitted.size.y), text.alignment);
+    const int column = static_cast<int>(text.alignment) % 3;
+    float y = block.y;
+    for (const std::string& line : fitted.lines) {
+        // Each line is aligned on its own within the block's column.
+        const float width = measure(line, fitted.pixels);
+        const float x = rect.min.x + (rect.max.x - rect.min.x - width) * 0.5f * static_cast<float>(column);
+        list.AddText(&font, fitted.pixels, ImVec2(x, y), Colour(text.color), line.c_str(),
+                     line.c_str() + line.size());
+        y += fitted.pixels * engine::kLineHeight;
+    }
 }
 
 void PaintSlider(ImDrawList& list, const engine::Slider& slider, const engine::ScreenRect& rect) {
@@ -106,7 +117,7 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
             }
             case WidgetKind::Text: {
                 const auto& text = static_cast<const engine::Text&>(*widget);
-                PaintText(list, font, text, rect, FontPixels(text.fontSize, item.scale, viewport));
+                PaintText(list, font, text, rect, item.scale * viewport.scale());
                 break;
             }
             case WidgetKind::Button: {

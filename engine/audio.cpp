@@ -2,6 +2,7 @@
 #include "engine/audio.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene.h"
 
@@ -13,7 +14,8 @@ AudioClip::AudioClip(std::string name, std::vector<float> samples, int sampleRat
     : name_(std::move(name)), samples_(std::move(samples)), sampleRate_(sampleRate > 0 ? sampleRate : 1) {}
 
 std::shared_ptr<const AudioClip> AudioClip::Silent(std::string name, float seconds, int sampleRate) {
-    auto count = static_cast<std::size_t>(std::max(0.0f, seconds) * static_cast<float>(sampleRate) + 0.5f);
+    auto count =
+        static_cast<std::size_t>(std::lround(std::max(0.0f, seconds) * static_cast<float>(sampleRate)));
     return std::make_shared<const AudioClip>(std::move(name), std::vector<float>(count, 0.0f), sampleRate);
 }
 

@@ -63,6 +63,7 @@ public:
     explicit TriggerFlag(Collider& owner, bool value = false) : owner_(&owner), value_(value) {}
     TriggerFlag(const TriggerFlag&) = delete;
     TriggerFlag& operator=(bool value);
+    // NOLINTNEXTLINE(bugprone-unhandled-self-assignment): copies one bool, safe on itself.
     TriggerFlag& operator=(const TriggerFlag& other) { return *this = other.value_; }
     operator bool() const { return value_; }  // NOLINT: reads like a bool
 

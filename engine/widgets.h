@@ -41,6 +41,8 @@ ScreenRect PlaceRect(const RectLayout& layout, const ScreenRect& parent);
 class Widget : public Component {
 public:
     RectLayout rect;
+    // While shown, takes every press on the screen: nothing drawn under it reacts (see layout).
+    bool modal = false;
 };
 
 // ---- events
@@ -60,6 +62,7 @@ public:
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
     void AddBinding(Binding binding) { bindings_.push_back(std::move(binding)); }
     void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveAllBindings() { bindings_.clear(); }
     const std::vector<Binding>& bindings() const { return bindings_; }
     std::size_t listenerCount() const { return listeners_.size(); }
 

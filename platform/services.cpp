@@ -15,9 +15,9 @@ namespace {
 
 template <typename Bundle>
 Services ViewOf(const Bundle& bundle) {
-    return Services{bundle.http.get(),        bundle.cloudCheck.get(), bundle.auth.get(),
-                    bundle.documents.get(),   bundle.records.get(),    bundle.gamesPlatform.get(),
-                    bundle.googleSignIn.get()};
+    return Services{bundle.http.get(),         bundle.cloudCheck.get(), bundle.auth.get(),
+                    bundle.documents.get(),    bundle.records.get(),    bundle.gamesPlatform.get(),
+                    bundle.googleSignIn.get(), bundle.localCopy.get()};
 }
 
 }  // namespace
@@ -46,6 +46,7 @@ ServerServices MakeServerServices(const ServicesConfig& config, engine::MainThre
                                   config.gamesDisplayName});
     bundle.googleSignIn = std::make_unique<ServerGoogleSignIn>(
         *bundle.http, queue, ServerGoogleSignInConfig{url, config.googleEmail, config.googleName});
+    bundle.localCopy = std::make_unique<LocalCopy>(LocalCopyPathBeside(credentialsPath));
     bundle.view = ViewOf(bundle);
     return bundle;
 }
@@ -59,6 +60,7 @@ FakeServices MakeFakeServices(engine::MainThreadQueue& queue) {
     bundle.records = std::make_unique<FakeRealtimeRecords>(queue);
     bundle.gamesPlatform = std::make_unique<FakeGamesPlatform>(queue);
     bundle.googleSignIn = std::make_unique<FakeGoogleSignIn>(queue);
+    bundle.localCopy = std::make_unique<LocalCopy>(std::string());
     bundle.view = ViewOf(bundle);
     return bundle;
 }

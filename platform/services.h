@@ -18,6 +18,7 @@
 #include "platform/games_platform.h"
 #include "platform/google_sign_in.h"
 #include "platform/http_client.h"
+#include "platform/local_copy.h"
 #include "platform/realtime_records.h"
 
 namespace platform {
@@ -31,6 +32,7 @@ struct Services {
     RealtimeRecords* records = nullptr;
     GamesPlatform* gamesPlatform = nullptr;
     GoogleSignIn* googleSignIn = nullptr;
+    LocalCopy* localCopy = nullptr;  // the record as last saved on this device
 };
 
 struct ServicesConfig {
@@ -53,6 +55,7 @@ struct ServerServices {
     std::unique_ptr<RealtimeRecords> records;
     std::unique_ptr<GamesPlatform> gamesPlatform;
     std::unique_ptr<GoogleSignIn> googleSignIn;
+    std::unique_ptr<LocalCopy> localCopy;
     Services view;
 };
 
@@ -64,6 +67,7 @@ struct FakeServices {
     std::unique_ptr<FakeRealtimeRecords> records;
     std::unique_ptr<FakeGamesPlatform> gamesPlatform;
     std::unique_ptr<FakeGoogleSignIn> googleSignIn;
+    std::unique_ptr<LocalCopy> localCopy;
     Services view;
 };
 

@@ -13,6 +13,7 @@
 #include "server/documents/document_store.h"
 #include "server/http/api_routes.h"
 #include "server/http/metrics_routes.h"
+#include "server/http/ranking_page.h"
 #include "server/metrics.h"
 #include "server/protocol/protocol_routes.h"
 #include "server/server_log.h"
@@ -87,7 +88,7 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     }
     server->signer = std::make_unique<TokenSigner>(secret->secret);
 
-    server->accounts = std::make_unique<Accounts>(*server->storage, *server->signer);
+    server->accounts = std::make_unique<Accounts>(*server->storage, *server->signer, options.accountsPerHour);
     server->devIdentity = std::make_unique<DevIdentity>(*server->storage, *server->signer);
     server->documents = std::make_unique<DocumentStore>(*server->storage);
     server->context =
@@ -101,6 +102,9 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
                                    options.rateLimit, server->metrics.get()})) {
         routes.push_back(std::move(route));
     }
+    // The public ranking page at "/".
+    for (Route& route : RankingPageRoutes({*server->storage, log, options.rateLimit}))
+        routes.push_back(std::move(route));
     routes.push_back(MetricsRoute(*server->metrics));
     InstrumentRoutes(routes, *server->metrics);
 

@@ -27,13 +27,14 @@ struct ServerOptions {
     int port = 0;                                // 0: an ephemeral port, read back with Port()
     std::string database = "sqlite:zedroad.db";  // "sqlite:PATH" or "postgresql://..."
     std::size_t maxBodyBytes = std::size_t{64} * 1024;
-    int threads = 0;          // database worker threads (and PostgreSQL connections); 0: one per core
-    int ioThreads = 0;        // HTTP event loops; 0: a few, from the cores
-    std::string secretFile;   // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
-    bool devIdentity = true;  // the /v1/dev identity provider
+    int threads = 0;           // database worker threads (and PostgreSQL connections); 0: one per core
+    int ioThreads = 0;         // HTTP event loops; 0: a few, from the cores
+    std::string secretFile;    // "" : ZEDROAD_SERVER_SECRET, then "<db>.secret"
+    bool devIdentity = false;  // the /v1/dev identity provider: only for the game's own embedded server
     bool logToStderr = true;
     double rateLimit = 50;  // form protocol requests per second per client address (burst twice); 0: off
-    FrontLimits limits;     // deadlines and connection limits; its maxBody is set from maxBodyBytes
+    double accountsPerHour = 30;  // new accounts per client address per hour (bursts of as many); 0: off
+    FrontLimits limits;           // deadlines and connection limits; its maxBody is set from maxBodyBytes
 };
 
 class Server {

@@ -40,7 +40,6 @@ std::chrono::milliseconds Milliseconds(double seconds) {
 struct ProgramValues {
     std::string listen = "127.0.0.1:8470";
     std::string config;
-    bool noDevIdentity = false;
     bool quiet = false;
     double headTimeout = 5;
     double bodyTimeout = 10;
@@ -71,10 +70,15 @@ void DefineOptions(CLI::App& app, ServerOptions& options, ProgramValues& values)
     app.add_option("--secret-file", options.secretFile,
                    "file holding the token signing secret (created when absent); default: "
                    "ZEDROAD_SERVER_SECRET, else <db>.secret beside a SQLite database");
-    app.add_flag("--no-dev-identity", values.noDevIdentity,
-                 "switch off the development identity provider (/v1/dev/...)");
+    app.add_flag("--dev-identity", options.devIdentity,
+                 "switch on the development identity provider (/v1/dev/...): anyone can then sign in "
+                 "as any games-platform player or Google address, so never on a deployed server");
     app.add_option("--rate-limit", options.rateLimit,
                    "form protocol requests per second per client address, bursts of twice that; 0: off")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--accounts-per-hour", options.accountsPerHour,
+                   "new accounts per client address per hour, in bursts of as many; 0: off")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_option("--head-timeout", values.headTimeout,
@@ -222,7 +226,6 @@ ParsedSettings ParseServerSettings(const std::vector<std::string>& args, const E
         parsed.exitCode = 2;
         return parsed;
     }
-    options.devIdentity = !values.noDevIdentity;
     options.logToStderr = !values.quiet;
     options.limits.headTimeout = Milliseconds(values.headTimeout);
     options.limits.bodyTimeout = Milliseconds(values.bodyTimeout);

@@ -2,6 +2,7 @@
 #include "tools/launcher.h"
 
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 #include "server/server.h"
@@ -25,7 +26,17 @@ std::string OriginOf(const std::string& url) {
     return probe.ServerOrigin();
 }
 
+constexpr std::string_view kProtocolPath = "/mortavel.php";
+
 }  // namespace
+
+std::string ProtocolEndpoint(const std::string& address) {
+    const std::string origin = OriginOf(address);
+    if (origin.empty()) return address;  // not an http address: reported by StartGame
+    const std::string path = address.substr(origin.size());
+    if (path.empty() || path == "/") return origin + std::string(kProtocolPath);
+    return address;
+}
 
 Launch StartGame(const LaunchOptions& options, std::string& error) {
     Launch launch;
@@ -37,6 +48,7 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
     game::SessionOptions session;
     session.config = std::move(loaded.config);
     if (!options.serverUrl.empty()) session.config.serverEndpoint = options.serverUrl;
+    session.config.serverEndpoint = ProtocolEndpoint(session.config.serverEndpoint);
 
     if (!options.fakeServices) {
         if (session.config.serverEndpoint.empty()) {
@@ -54,13 +66,14 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
             embedded.database = "sqlite:" + session.config.dataDir + "/zedroad.db";
             embedded.threads = 4;
             embedded.logToStderr = false;
+            embedded.devIdentity = true;  // the games-platform and Google sign-in stand-ins
             auto started = server::Server::Start(embedded);
             if (!started) {
                 error = "the game's own server could not start: " + started.GetError().message;
                 return launch;
             }
             launch.embeddedServer = std::move(started.Value());
-            session.config.serverEndpoint = launch.embeddedServer->BaseUrl() + "/mortavel.php";
+            session.config.serverEndpoint = launch.embeddedServer->BaseUrl() + std::string(kProtocolPath);
         }
         session.serverOrigin = OriginOf(session.config.serverEndpoint);
         if (session.serverOrigin.empty()) {

@@ -14,8 +14,9 @@ class Server;
 namespace tools {
 
 struct LaunchOptions {
-    std::string configPath;     // --config: overrides content/settings.toml
-    std::string serverUrl;      // --server: the protocol endpoint (or origin) of a running zedroad-server
+    std::string configPath;  // --config: overrides content/settings.toml
+    std::string
+        serverUrl;  // --server: the base address (or full protocol endpoint) of a running zedroad-server
     bool fakeServices = false;  // --offline: in-memory services, nothing leaves the process
 };
 
@@ -29,6 +30,10 @@ struct Launch {
     Launch& operator=(Launch&&) noexcept;
     ~Launch();
 };
+
+// The protocol endpoint for a server address: a base address ("http://h:p" or "http://h:p/")
+// gets the server's protocol path; an address with a path of its own is kept as it is.
+std::string ProtocolEndpoint(const std::string& address);
 
 // Null session with `error` set when the settings or the server are unusable.
 Launch StartGame(const LaunchOptions& options, std::string& error);

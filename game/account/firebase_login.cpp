@@ -44,6 +44,7 @@ FirebaseLogin::FirebaseLogin(const FirebaseLogin& other)
       girisyeri(other.girisyeri),
       connect_text(other.connect_text),
       Connect_button(other.Connect_button),
+      statusText(other.statusText),
       onaylandi(other.onaylandi),
       isLoggedIn(other.isLoggedIn) {}
 
@@ -82,19 +83,47 @@ void FirebaseLogin::SetPanelShown(bool shown) {
 
 void FirebaseLogin::CheckDependencies() {
     const platform::Services* services = Services();
-    if (services == nullptr || services->cloudCheck == nullptr) return;
+    if (services == nullptr || services->cloudCheck == nullptr || checking_) return;
+    checking_ = true;
     engine::Ref<FirebaseLogin> self(this);
     services->cloudCheck->CheckAndFixDependencies([self, services](platform::DependencyStatus status) {
         FirebaseLogin* login = self.Get();
         if (login == nullptr) return;
+        login->checking_ = false;
         if (status == platform::DependencyStatus::Available) {
+            login->SetStatus("");
             login->app = services;
             login->InitializeFirebase();
         } else {
             engine::Log::Error("Could not resolve all Firebase dependencies: " +
                                std::string(platform::DependencyStatusName(status)));
+            // The player is told, and the check is made again until the server answers.
+            login->SetStatus(kServerUnreachableText);
+            login->dependencyRetryTimer_ = kServerRetrySeconds;
         }
     });
+}
+
+void FirebaseLogin::Update() {
+    const float dt = scene().time().unscaledDeltaTime();
+    if (dependencyRetryTimer_ > 0.0f) {
+        dependencyRetryTimer_ -= dt;
+        if (dependencyRetryTimer_ <= 0.0f) CheckDependencies();
+    }
+    if (signingOut_) {
+        signOutTimer_ -= dt;
+        if (signOutTimer_ <= 0.0f) FinishSignOut();
+    }
+}
+
+void FirebaseLogin::SetStatus(std::string_view text) {
+    if (engine::Text* status = statusText.Get()) status->text = std::string(text);
+}
+
+void FirebaseLogin::ShowLocalFileProblem() {
+    if (auth == nullptr) return;
+    const std::string problem = auth->LocalFileProblem();
+    if (!problem.empty()) SetStatus(problem);
 }
 
 void FirebaseLogin::InitializeFirebase() {
@@ -107,6 +136,7 @@ void FirebaseLogin::InitializeFirebase() {
             if (FirebaseLogin* login = self.Get()) login->AuthStateChanged();
         });
     }
+    ShowLocalFileProblem();
     AuthStateChanged();
 }
 
@@ -239,8 +269,26 @@ void FirebaseLogin::LinkAccountToGooglePlay(std::string authCode) {
 // ---- sign-out
 
 void FirebaseLogin::SignOut() {
-    if (auth == nullptr) return;
+    if (auth == nullptr || signingOut_) return;
+    // The record is saved while the user is still signed in; then the sign-in ends and the game
+    // quits. A save that takes too long does not hold the sign-out: its local copy is written.
+    signingOut_ = true;
+    signOutTimer_ = kSignOutSaveWaitSeconds;
+    if (SaveSystem::instance == nullptr || !isLoggedIn) {
+        FinishSignOut();
+        return;
+    }
+    engine::Ref<FirebaseLogin> self(this);
+    SaveSystem::instance->SaveThen([self] {
+        if (FirebaseLogin* login = self.Get()) login->FinishSignOut();
+    });
+}
+
+void FirebaseLogin::FinishSignOut() {
+    if (!signingOut_ || auth == nullptr) return;
+    signingOut_ = false;
     auth->SignOut();
+    isLoggedIn = false;  // the quit save that follows has nothing to store under a signed-out user
     scene().Quit();
 }
 

@@ -24,6 +24,12 @@ class FirebaseLogin : public engine::ComponentOf<FirebaseLogin> {
 public:
     static constexpr std::string_view kTypeName = "FirebaseLogin";
     static inline FirebaseLogin* instance = nullptr;
+    // While the server cannot be reached the check is made again this often (real seconds).
+    static constexpr float kServerRetrySeconds = 3.0f;
+    // Sign-out waits at most this long for its save before it goes on.
+    static constexpr float kSignOutSaveWaitSeconds = 5.0f;
+    static constexpr std::string_view kServerUnreachableText =
+        "The server cannot be reached. Trying again every few seconds...";
 
     platform::AuthService* auth = nullptr;      // set once the dependency check has passed
     std::optional<platform::User> user;         // the user last seen as current
@@ -32,7 +38,8 @@ public:
     engine::Ref<engine::GameObject> girisyeri;  // the sign-in panel
     engine::Ref<engine::Text> connect_text;
     engine::Ref<engine::Button> Connect_button;
-    bool onaylandi = false;  // the start gate
+    engine::Ref<engine::Text> statusText;  // what the sign-in panel tells the player (server, files)
+    bool onaylandi = false;                // the start gate
     bool isLoggedIn = false;
 
     FirebaseLogin() = default;
@@ -56,6 +63,7 @@ public:
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<FirebaseLogin>& ops);
@@ -66,7 +74,16 @@ private:
     // Asks the games platform for a server code and hands it to `next`.
     void RequestServerCode(void (FirebaseLogin::*next)(std::string));
 
+    void SetStatus(std::string_view text);
+    // Shows the account service's problem with its local files, if any.
+    void ShowLocalFileProblem();
+    void FinishSignOut();
+
     std::optional<platform::SubscriptionId> subscription_;
+    float dependencyRetryTimer_ = 0.0f;  // > 0 while a failed check waits to be made again
+    bool checking_ = false;
+    bool signingOut_ = false;
+    float signOutTimer_ = 0.0f;
 };
 
 }  // namespace game

@@ -8,6 +8,7 @@
 #include "engine/transform.h"
 #include "game/battle/enemy_attack.h"
 #include "game/data/data_manager.h"
+#include "game/data/number_forms.h"
 #include "game/garage/car_appearance.h"
 #include "game/garage/car_select.h"
 #include "game/online/siralama.h"
@@ -183,6 +184,7 @@ engine::Routine BattleArea::StartEnemyCar(BattleReady new_battle) {
         weapon->DelayTime = new_battle.attack_speed;
     }
     New_enemy_car = &car;
+    fightTimeLeft_ = kBattleTimeLimitSeconds;
     car.transform().SetPosition(spot->transform().position());
     car.transform().SetRotation(spot->transform().rotation());
 }
@@ -196,6 +198,7 @@ engine::Routine BattleArea::StartOwnCar() {
 
 void BattleArea::Send_Notif(float winorlose) {
     is_battle_end = true;
+    fightTimeLeft_ = 0.0f;
     if (winorlose == 2.0f)
         if (engine::GameObject* car = New_enemy_car.Get())
             if (auto* zombie = car->GetComponent<ZombieClass>()) zombie->Destroy_Enemy_Car();
@@ -279,7 +282,27 @@ void BattleArea::Awake() {
     TakeFirstPosz();
 }
 
+void BattleArea::EndOnTime() {
+    const CarHealth* own = OwnCarHealth(own_car);
+    engine::GameObject* car = New_enemy_car.Get();
+    const ZombieClass* opponent = car != nullptr ? car->GetComponent<ZombieClass>() : nullptr;
+    const float ownHealth = own != nullptr ? own->Car_Health : 0.0f;
+    const float opponentHealth = opponent != nullptr ? opponent->Health : 0.0f;
+    const bool won = ownHealth > opponentHealth;
+    engine::Log::Info("Battle time is up: " + GeneralForm(ownHealth) + " health left against " +
+                      GeneralForm(opponentHealth));
+    Send_Notif(won ? 1.0f : 2.0f);
+    // A loss removes the opponent car in Send_Notif; a win on time removes it here.
+    if (won)
+        if (engine::GameObject* left = New_enemy_car.Get())
+            if (auto* zombie = left->GetComponent<ZombieClass>()) zombie->Destroy_Enemy_Car();
+}
+
 void BattleArea::Update() {
+    if (fightTimeLeft_ > 0.0f && !is_battle_end) {
+        fightTimeLeft_ -= scene().time().deltaTime();
+        if (fightTimeLeft_ <= 0.0f) EndOnTime();
+    }
     if (sure < 0.0f || sure > kCountdownSeconds) return;
     sure -= scene().time().deltaTime();
     WriteCountdown();

@@ -32,6 +32,12 @@ public:
     static constexpr float kMusicDelay = 1.0f;
     static constexpr float kResultDelay = 2.0f;
     static constexpr float kPointsStep = 15.0f;
+    // A fight ends after this long even when neither car is destroyed (an opponent that deals
+    // no damage or cannot be hurt); the car with more health left wins, a tie is a loss. Two
+    // starting cars (14 attack against 8 defense, a volley every 3 s, about 100 health) need
+    // about three minutes; upgraded cars much less. Four minutes lets every fight that can end
+    // end on its own.
+    static constexpr float kBattleTimeLimitSeconds = 240.0f;
     static constexpr int kFriendBattle = 1;
     static constexpr int kRandomBattle = 2;
     static constexpr std::string_view kMissingSkyLog = "Skybox material not set.";
@@ -91,10 +97,13 @@ public:
 
 private:
     void ShowResult(bool offlineShown, const std::string& points, bool won);
+    // The time limit ran out: the car with more health left wins.
+    void EndOnTime();
     void WriteCountdown();
 
     ObjectRef New_enemy_car;
     float sure = kIdleCountdown;
+    float fightTimeLeft_ = 0.0f;  // > 0 while a fight runs under its time limit
 };
 
 }  // namespace game

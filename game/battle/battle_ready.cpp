@@ -2,6 +2,7 @@
 #include "game/battle/battle_ready.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "game/data/culture.h"
@@ -54,7 +55,8 @@ std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& ent
     if (!stats || entries.size() <= kNameEntry) return std::nullopt;
     BattleReady battle = FromStats(*stats, ownName, entries[kNameEntry]);
     if ((*stats)[0] <= 0) battle.health = kLowestRandomHealth;
-    battle.attack = static_cast<float>((*stats)[2] / kRandomAttackDivisor);  // toward zero
+    // NOLINTNEXTLINE(bugprone-integer-division): the whole-number quotient, toward zero, is the rule.
+    battle.attack = static_cast<float>((*stats)[2] / kRandomAttackDivisor);
     return battle;
 }
 
@@ -65,6 +67,21 @@ std::optional<BattleReady> FriendBattle(const std::vector<std::string>& entries,
     auto stats = ReadStats(entries, at);
     if (!stats) return std::nullopt;
     return FromStats(*stats, ownName, friendName);
+}
+
+bool WithinReach(const BattleReady& battle) {
+    constexpr float kMinAttackInterval = 0.4f;
+    constexpr float kMaxBullets = 15.0f;
+    constexpr float kLastIndex = 5.0f;
+    const float numbers[] = {battle.health,          battle.defense,   battle.attack,    battle.attack_speed,
+                             battle.bullet_multiple, battle.damage_2x, battle.which_car, battle.which_hat};
+    for (float value : numbers)
+        if (!std::isfinite(value)) return false;
+    return battle.health > 0.0f && battle.defense > 0.0f && battle.attack > 0.0f &&
+           battle.attack_speed >= kMinAttackInterval && battle.bullet_multiple >= 1.0f &&
+           battle.bullet_multiple <= kMaxBullets && battle.damage_2x >= 1.0f && battle.damage_2x <= 2.0f &&
+           battle.which_car >= 0.0f && battle.which_car <= kLastIndex && battle.which_hat >= 0.0f &&
+           battle.which_hat <= kLastIndex;
 }
 
 }  // namespace game

@@ -29,6 +29,13 @@ struct BattleReady {
 std::optional<BattleReady> MatchmakingBattle(const std::vector<std::string>& entries,
                                              const std::string& ownName);
 
+// Whether a battle against these statistics can be fought to an end: every number finite, health,
+// defense and attack above 0 (a defense of 0 or less would make hits endless or healing), an
+// attack interval of at least 0.4 s, 1 to 15 bullets (10 upgrades and 5 from the best car), a
+// damage multiplier of 1 or 2, and car and hat indexes 0 to 5. Records outside this are not
+// anything the game can produce (a player registered moments ago still has all zeros on the server).
+bool WithinReach(const BattleReady& battle);
+
 // Reads a friend's record without name (health, defense, attack, attack speed, bullets, double
 // damage, car, hat) starting at entry `first` (0-based), values taken as they come. Nothing
 // when the reply is unusable.

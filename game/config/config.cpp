@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "game/config/content_dir.h"
+
 namespace game {
 
 namespace {
@@ -122,7 +124,7 @@ std::optional<std::string> ProcessEnv(std::string_view name) {
 }
 
 std::string DefaultSettingsPath() {
-    return std::string(ZEDROAD_CONTENT_DIR) + "/settings.toml";
+    return ContentDir() + "/settings.toml";
 }
 
 bool IsPromotionCodeForm(std::string_view text) {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+#include "game/data/number_forms.h"
+
 namespace game {
 namespace {
 
@@ -159,6 +161,37 @@ ConvertResult FromDocument(const nlohmann::json& document) {
 #undef ZEDROAD_READ_FIELD
     result.ok = true;
     return result;
+}
+
+// ---- bounds
+
+namespace {
+
+constexpr float kMax = std::numeric_limits<float>::max();
+constexpr float kMaxInt = 2147483520.0f;  // the largest float below 2^31, so the int cast is defined
+// The level indexes the zombie templates; the spawner also clamps to the templates it has.
+constexpr float kMaxZombieLevel = 1000.0f;
+constexpr float kMinSpawnSeconds = 0.1f;
+
+template <typename Number>
+void ClampOne(std::string_view name, Number& value, float min, float max, std::vector<std::string>& changes) {
+    const float before = static_cast<float>(value);
+    float after = before;
+    if (std::isnan(before) || before < min) after = min;
+    if (after > max) after = max;
+    if (after == before) return;
+    changes.push_back(std::string(name) + " " + GeneralForm(before) + " -> " + GeneralForm(after));
+    value = static_cast<Number>(after);
+}
+
+}  // namespace
+
+std::vector<std::string> ClampToBounds(SaveData& record) {
+    std::vector<std::string> changes;
+#define ZEDROAD_CLAMP_FIELD(name, min, max) ClampOne(#name, record.name, min, max, changes);
+    ZEDROAD_SAVE_DATA_BOUNDS(ZEDROAD_CLAMP_FIELD)
+#undef ZEDROAD_CLAMP_FIELD
+    return changes;
 }
 
 // ---- by-name access

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/data/save_data_fields.h"
 
@@ -23,6 +24,7 @@ struct SaveData {
     bool operator==(const SaveData&) const = default;
 };
 
+// NOLINTNEXTLINE(bugprone-macro-parentheses): each use adds one term to a sum, so no parentheses.
 #define ZEDROAD_COUNT_FIELD(type, name, newPlayer) +1
 inline constexpr std::size_t kSaveDataFieldCount = 0 ZEDROAD_SAVE_DATA_FIELDS(ZEDROAD_COUNT_FIELD);
 #undef ZEDROAD_COUNT_FIELD
@@ -49,6 +51,10 @@ struct ConvertResult {
 // the wrong type (or a fraction or out-of-range number in an int field) fails the whole
 // conversion. Properties the record does not have are ignored.
 ConvertResult FromDocument(const nlohmann::json& document);
+
+// Brings every number of the record into its range (ZEDROAD_SAVE_DATA_BOUNDS); one line per
+// value that was changed, "<field> <old> -> <new>".
+std::vector<std::string> ClampToBounds(SaveData& record);
 
 // ---- by-name access
 

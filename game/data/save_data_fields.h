@@ -80,3 +80,88 @@
     X(float, mission_playtime, 0)                           \
     X(std::int32_t, mission_playtime_max, 5)                \
     X(std::int32_t, mission_playtime_odul, 1)
+
+// The range each number of a loaded record must lie in, so that no stored value (edited, damaged,
+// from a faulty client) takes the game outside what it can reach. Derived from the economy and the
+// garage: statistics start at their new-player values and only grow; the spawn count and bullets
+// stop at 10, the attack interval at 0.4 (26 steps of -0.1 from 3); the spawn interval starts at 3
+// and only falls, and below 0.1 would spawn a batch every frame; doublers are 1 or 2; garage states
+// 0 to 2 and indexes 0 to 5; volumes 0 to 1; the tutorial 0 to 5; the camera 0 to 2; codes 0 or 5.
+// kMax is the largest finite float: currencies, prices, counters and totals have no cap of their
+// own but must stay numbers. Values outside are clamped (not-a-number takes the minimum) and logged.
+// X(name, min, max)
+#define ZEDROAD_SAVE_DATA_BOUNDS(X)                      \
+    X(Coin, 0, kMax)                                     \
+    X(playtime, 0, kMax)                                 \
+    X(Damage, 13, kMax)                                  \
+    X(Damage_Arttirma_Coin, 0, kMax)                     \
+    X(Health, 100, kMax)                                 \
+    X(Health_Arttirma_Coin, 0, kMax)                     \
+    X(Defense, 5, kMax)                                  \
+    X(Defense_Arttirma_Coin, 0, kMax)                    \
+    X(Zombie_Level, 0, kMaxZombieLevel)                  \
+    X(Zombie_Level_Arttirma_Coin, 0, kMax)               \
+    X(Zombie_Spawn_Time, kMinSpawnSeconds, 3)            \
+    X(Zombie_Spawn_Time_Arttirma_Coin, 0, kMax)          \
+    X(Coin_per_second, 0, kMax)                          \
+    X(Coin_per_second_Arttirma_Coin, 0, kMax)            \
+    X(Coin_Increase_From_Monster, 0, kMax)               \
+    X(Coin_Increase_From_Monster_Arttirma_Coin, 0, kMax) \
+    X(Car_Level, 0, kMax)                                \
+    X(Car_Level_Arttirma_Coin, 0, kMax)                  \
+    X(Zombie_Spawn_Multiple, 1, 10)                      \
+    X(Zombie_Spawn_Multiple_Coin_Arttirma, 0, kMax)      \
+    X(Car_attack_Speed, 0.4f, 3)                         \
+    X(Car_attack_speed_arttirma_coin, 0, kMax)           \
+    X(Bullet_Multiple, 1, 10)                            \
+    X(Bullet_Multiple_Arttirma_Coin, 0, kMax)            \
+    X(character_score, 0, kMax)                          \
+    X(character_km, 0, kMax)                             \
+    X(skorbonus, 0, kMax)                                \
+    X(skorbonus_arttirma_coin, 0, kMax)                  \
+    X(diamond, 0, kMax)                                  \
+    X(coin_2x, 1, 2)                                     \
+    X(score_2x, 1, 2)                                    \
+    X(Damage2x, 1, 2)                                    \
+    X(offline_pts, 0, kMax)                              \
+    X(offline_w, 0, kMax)                                \
+    X(offline_l, 0, kMax)                                \
+    X(car_number, 0, 5)                                  \
+    X(car1_save, 1, 2)                                   \
+    X(car2_save, 0, 2)                                   \
+    X(car3_save, 0, 2)                                   \
+    X(car4_save, 0, 2)                                   \
+    X(car5_save, 0, 2)                                   \
+    X(car6_save, 0, 2)                                   \
+    X(hat_number, 0, 5)                                  \
+    X(hat1_save, 1, 2)                                   \
+    X(hat2_save, 0, 2)                                   \
+    X(hat3_save, 0, 2)                                   \
+    X(hat4_save, 0, 2)                                   \
+    X(hat5_save, 0, 2)                                   \
+    X(hat6_save, 0, 2)                                   \
+    X(mission_defeat_enemies_max, 0, kMax)               \
+    X(mission_defeat_enemies_current, 0, kMax)           \
+    X(mission_defeat_enemies_odul, 0, kMax)              \
+    X(mission_km_pass, 0, kMax)                          \
+    X(mission_km_pass_max, 0, kMax)                      \
+    X(mission_km_pass_odul, 0, kMax)                     \
+    X(mission_battle_win, 0, kMax)                       \
+    X(mission_battle_win_max, 0, kMax)                   \
+    X(mission_battle_win_odul, 0, kMax)                  \
+    X(mission_spend_diamond, 0, kMax)                    \
+    X(mission_spend_diamond_max, 0, kMax)                \
+    X(mission_spend_diamond_odul, 0, kMax)               \
+    X(mission_reach_rank, 0, kMax)                       \
+    X(mission_reach_rank_max, 0, kMax)                   \
+    X(mission_reach_rank_odul, 0, kMax)                  \
+    X(music_volume, 0, 1)                                \
+    X(sound_volume, 0, 1)                                \
+    X(rehber, 0, 5)                                      \
+    X(camera_angle, 0, 2)                                \
+    X(code_1_used, 0, 5)                                 \
+    X(code_2_used, 0, 5)                                 \
+    X(code_3_used, 0, 5)                                 \
+    X(mission_playtime, 0, kMax)                         \
+    X(mission_playtime_max, 0, kMaxInt)                  \
+    X(mission_playtime_odul, 0, kMaxInt)

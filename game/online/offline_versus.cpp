@@ -76,7 +76,8 @@ engine::Routine Offline_versus::Serach_For_Battle() {
 
     std::optional<BattleReady> battle =
         MatchmakingBattle(SplitList(request->reply().body), ProtocolPlayerName());
-    if (!battle) {
+    if (!battle || !WithinReach(*battle)) {
+        // An opponent the game could never beat or lose to is refused like an unreadable one.
         // Left as it was, the page would keep the search phase up with nothing to cancel: put the
         // search button back and say what happened (the side panels stay open).
         cancel = true;

@@ -142,6 +142,9 @@ engine::Routine Sıralama::SıralamaKayit() {
         co_return;
     }
     if (UIManager::instance != nullptr) UIManager::instance->AdGuncelle();
+    // The statistics follow at once, so no one is matched against the all-zero record that a
+    // fresh registration holds until the next save.
+    New_Score_Update();
 }
 
 engine::Routine Sıralama::Score_Update_Send_To_Server() {

@@ -21,7 +21,7 @@ constexpr float kMusicPeak = 0.55f;
 constexpr double kEdgeFadeSeconds = 0.003;
 
 std::size_t SampleCount(double seconds) {
-    return static_cast<std::size_t>(std::max(0.0, seconds) * kSoundSampleRate + 0.5);
+    return static_cast<std::size_t>(std::lround(std::max(0.0, seconds) * kSoundSampleRate));
 }
 
 float MidiHz(int note) {

@@ -63,7 +63,8 @@ void ZombieManager::ZombieSpawnManager() {
     const SaveData* record = LiveRecord();
     if (record == nullptr) return;
     // The count is compared as a float, so a fractional count rounds up.
-    for (int i = 0; record->Zombie_Spawn_Multiple > static_cast<float>(i); ++i) SpawnRegular(1);
+    for (int i = 0; i < kMaxBatch && record->Zombie_Spawn_Multiple > static_cast<float>(i); ++i)
+        SpawnRegular(1);
     Zombie_Spawn_Timer = record->Zombie_Spawn_Time;
 }
 
@@ -121,6 +122,9 @@ engine::Vec3 ZombieManager::DrawSpawnPosition() const {
 void ZombieManager::SpawnOne(const engine::Ref<engine::GameObject>& zombieTemplate) {
     const engine::GameObject* original = zombieTemplate.Get();
     if (original == nullptr || Zombie_Spawn_Pos.empty()) return;
+    const std::size_t onRoad = scene().FindGameObjectsWithTag(kTagEnemy).size() +
+                               scene().FindGameObjectsWithTag(kTagAppearing).size();
+    if (onRoad >= kMaxZombiesOnRoad) return;
     engine::GameObject& zombie =
         scene().Instantiate(*original, DrawSpawnPosition(), engine::Quat{1.0f, 0.0f, 0.0f, 0.0f});
     if (auto* zombieClass = zombie.GetComponent<ZombieClass>()) {
@@ -135,7 +139,8 @@ void ZombieManager::SpawnRegular(int count) {
     if (record == nullptr) return;
     const auto level = static_cast<int>(record->Zombie_Level);
     if (level < 0 || static_cast<std::size_t>(level) >= Zombies.size()) return;
-    for (int i = 0; i < count; ++i) SpawnOne(Zombies[static_cast<std::size_t>(level)]);
+    for (int i = 0; i < count && i < static_cast<int>(kMaxZombiesOnRoad); ++i)
+        SpawnOne(Zombies[static_cast<std::size_t>(level)]);
 }
 
 void ZombieManager::SpawnBosses(int count) {
@@ -143,7 +148,8 @@ void ZombieManager::SpawnBosses(int count) {
     if (record == nullptr) return;
     which_zombie_boss = BossIndexForLevel(record->Zombie_Level);
     if (which_zombie_boss < 0 || static_cast<std::size_t>(which_zombie_boss) >= Zombies_Boss.size()) return;
-    for (int i = 0; i < count; ++i) SpawnOne(Zombies_Boss[static_cast<std::size_t>(which_zombie_boss)]);
+    for (int i = 0; i < count && i < static_cast<int>(kMaxZombiesOnRoad); ++i)
+        SpawnOne(Zombies_Boss[static_cast<std::size_t>(which_zombie_boss)]);
 }
 
 void ZombieManager::RegisterOperations(engine::OperationBinder<ZombieManager>& ops) {

@@ -2,6 +2,7 @@
 // count, a boss every 15 seconds, extra zombies on demand, and clears the road for battles.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,11 @@ class ZombieManager : public engine::ComponentOf<ZombieManager> {
 public:
     static constexpr std::string_view kTypeName = "ZombieManager";
     static constexpr float kBossSpawnSeconds = 15.0f;
+    // Upper bounds whatever the record says: a regular batch never holds more than the spawn-count
+    // upgrade can reach, and no zombie is placed while this many are already on the road
+    // (appearing or alive), so a damaged record or a flood of extra spawns cannot exhaust memory.
+    static constexpr int kMaxBatch = 10;
+    static constexpr std::size_t kMaxZombiesOnRoad = 400;
     static inline ZombieManager* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> Zombies;       // regular templates by level

@@ -10,6 +10,8 @@
 #include <limits>
 #include <sstream>
 
+#include "game/config/content_dir.h"
+
 namespace game {
 
 namespace {
@@ -358,7 +360,7 @@ ContentResult LoadContent(const std::string& path) {
 }
 
 std::string DefaultContentPath() {
-    return std::string(ZEDROAD_CONTENT_DIR) + "/game.toml";
+    return ContentDir() + "/game.toml";
 }
 
 }  // namespace game

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "engine/widgets.h"
+#include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
+#include "game/ui/challenge_notice.h"
 
 namespace game {
 
@@ -27,18 +29,20 @@ using ui_parts::kRowColor;
 constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
 constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
-constexpr Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
 
-constexpr float kScreenWidth = 1080.0f;
-constexpr float kScreenHeight = 1920.0f;
-constexpr float kTopBarHeight = 160.0f;
-constexpr float kBottomBarHeight = 200.0f;
-constexpr float kSideMenuTop = 170.0f;  // the strip of side-panel buttons below the top bar
-constexpr float kSideMenuHeight = 110.0f;
-constexpr float kTitleTop = 900.0f;
-constexpr float kPageTop = 1000.0f;  // the lower half: the road and the car stay in view above
-constexpr float kRowHeight = 76.0f;
-constexpr float kRowGap = 8.0f;
+using screen_bands::kSideMenuHeight;
+using screen_bands::kSideMenuTop;
+using screen_bands::kTopBarHeight;
+constexpr float kScreenWidth = screen_bands::kReferenceWidth;
+constexpr float kScreenHeight = screen_bands::kReferenceHeight;
+constexpr float kBottomBarHeight = screen_bands::kTabBarHeight;
+constexpr float kPageTop = screen_bands::kUpgradePagesTop;  // the road and the car stay in view above
+// The title of the shown page sits in the page's top strip, left; the rows start below it.
+constexpr float kPageHeader = 64.0f;
+// SOL_UI_KONTROL's selector that closes every side panel.
+constexpr const char* kCloseSidePanels = "5";
+constexpr float kRowHeight = 72.0f;
+constexpr float kRowGap = 6.0f;
 
 using ui_parts::Place;
 using ui_parts::Top;
@@ -84,7 +88,7 @@ public:
                            std::string operation, std::vector<std::string> args = {},
                            Color color = kButtonColor) {
         engine::Button& button = BareButton(parent, std::move(name), std::move(caption), place, color);
-        ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
+        if (!operation.empty()) ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
         return button;
     }
 
@@ -138,8 +142,6 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (const Entry& e : entries)
         ui.*e.field = &b.Label(bar, e.name, e.initial, Top({e.x, e.y}, {e.width, 65.0f}), 40);
-    ui.karakter_ust_text =
-        &b.Label(canvas, "Title", "Improvements", Top({0, kTitleTop}, {900.0f, 100.0f}), 56);
 }
 
 // ---- tab pages
@@ -158,7 +160,7 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
     UIManager& ui = b.ui();
     for (std::size_t i = 0; i < count; ++i) {
         const UpgradeRow& row = rows[i];
-        const float y = RowY(static_cast<int>(i)) + 20.0f;
+        const float y = RowY(static_cast<int>(i)) + kPageHeader;
         engine::Button& buy = b.Button(page, std::string(row.name) + "Button", "",
                                        Top({-80.0f, y}, {840.0f, kRowHeight}), row.operation, {}, kRowColor);
         GameObject& object = buy.gameObject();
@@ -219,14 +221,16 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     const char* captions[] = {"Reset zombie level", "Reset spawn time", "Reset zombies per spawn"};
     for (int i = 0; i < 3; ++i)
         b.Button(page, std::string(resets[i].first) + "Button", captions[i],
-                 Top({0, RowY(4 + i)}, {1000.0f, kRowHeight}), "Ayrintili_UI_Kontrol",
+                 Top({0, kPageHeader + RowY(3 + i)}, {1000.0f, kRowHeight}), "Ayrintili_UI_Kontrol",
                  {std::to_string(resets[i].second)}, kInfoColor);
 }
 
 void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& page = BuildPage(b, canvas, "Diamonds");
-    ui.diamond_text_store = &b.Label(page, "Balance", "0", Top({0, 20.0f}, {600.0f, 80.0f}), 48);
+    ui.diamond_text_store =
+        &b.Label(page, "Balance", "0", {{-30.0f, 4.0f}, {400.0f, kPageHeader - 8.0f}, {1, 0}, {1, 0}}, 44,
+                 engine::TextAnchor::MiddleRight);
 
     struct DoublerRow {
         const char* name;
@@ -286,15 +290,23 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 4; ++i) {
         GameObject& row =
-            b.Panel(page, totals[i].first, Top({0, 20.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
+            b.Panel(page, totals[i].first, Top({0, kPageHeader + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
         b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
         ui.*totals[i].second =
             &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}}, 44,
                      engine::TextAnchor::MiddleRight);
     }
-    b.Button(page, "CarLevelInfo", "Car level", Top({0, 20.0f + RowY(4)}, {1000.0f, kRowHeight}),
+    b.Button(page, "CarLevelInfo", "Car level", Top({0, kPageHeader + RowY(4)}, {1000.0f, kRowHeight}),
              "Ayrintili_UI_Kontrol", {"4"}, kInfoColor);
+}
+
+// The title of the shown page, drawn over the pages' top strip.
+void BuildPageTitle(InterfaceBuilder& b, GameObject& canvas) {
+    b.ui().karakter_ust_text =
+        &b.Label(canvas, "Title", "Improvements",
+                 {{30.0f, kPageTop + 4.0f}, {500.0f, kPageHeader - 8.0f}, {0, 0}, {0, 0}}, 44,
+                 engine::TextAnchor::MiddleLeft);
 }
 
 // ---- bottom bar: the tabs and their markers
@@ -317,12 +329,17 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
         {"DiamondTab", "Diamond", "Elmas_Ac", &UIManager::Sifirlama_UI_Slider},
         {"StatsTab", "Stats", "Stats_AC", &UIManager::Siralama_UI_Slider},
     };
+    // Four tabs and, at the right, the control that collapses the pages to this bar.
+    constexpr float kTabWidth = 222.0f, kTabGap = 10.0f, kCollapseWidth = 142.0f;
     for (int i = 0; i < 4; ++i) {
-        const float x = -405.0f + 270.0f * static_cast<float>(i);
-        b.Button(bar, tabs[i].name, tabs[i].caption, Top({x, 30.0f}, {250.0f, 130.0f}), tabs[i].operation);
+        const float x = kTabGap + (kTabWidth + kTabGap) * static_cast<float>(i);
+        b.Button(bar, tabs[i].name, tabs[i].caption, {{x, 30.0f}, {kTabWidth, 130.0f}, {0, 0}, {0, 0}},
+                 tabs[i].operation);
         ui.*tabs[i].marker = &b.Panel(bar, std::string(tabs[i].name) + "Marker",
-                                      Top({x, 165.0f}, {250.0f, 20.0f}), kMarkerColor);
+                                      {{x, 168.0f}, {kTabWidth, 18.0f}, {0, 0}, {0, 0}}, kMarkerColor);
     }
+    b.Button(bar, "Collapse", "Hide", {{-kTabGap, 30.0f}, {kCollapseWidth, 130.0f}, {1, 0}, {1, 0}},
+             "Sayfalari_Daralt", {}, kInfoColor);
 }
 
 // ---- side menu and side panels
@@ -358,7 +375,7 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
         b.Label(row, prefix + "_odul", "0", {{560.0f, 0}, {160.0f, kRowHeight}, {0, 0}, {0, 0}}, 40);
         engine::Button& claim =
             b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 15.0f}, {240.0f, 120.0f}, {1, 0}, {1, 0}},
-                         kMissionOpenColor);
+                         UIManager::kMissionOpenColor);
         ui_parts::Bind(claim, missions, rows[k].claim);
         ui.*rows[k].row = &row;
     }
@@ -392,26 +409,62 @@ void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
     ui.offline_versus_ui = {&board, &heading, &own, &search};
 }
 
+// A received challenge: a badge on the Versus entry and a notice above the world.
+void BuildChallengeNotice(InterfaceBuilder& b, GameObject& canvas, GameObject& versusButton,
+                          GameObject& versusPanel) {
+    constexpr Color kBadgeColor{0.9f, 0.15f, 0.15f, 1.0f};
+    auto& notice = canvas.AddComponent<ChallengeNotice>();
+    GameObject& badge =
+        b.Panel(versusButton, "Badge", {{-4.0f, 4.0f}, {44.0f, 44.0f}, {1, 0}, {1, 0}}, kBadgeColor);
+    b.Label(badge, "Mark", "!", Centered({44.0f, 44.0f}), 36);
+    badge.SetActive(false);
+    GameObject& banner =
+        b.Panel(canvas, "ChallengeNotice",
+                Top({0, kSideMenuTop + kSideMenuHeight + 10.0f}, {1040.0f, 120.0f}), kBadgeColor);
+    notice.noticeText = &b.Label(banner, "Text", "", {{30.0f, 0}, {700.0f, 120.0f}, {0, 0}, {0, 0}}, 40,
+                                 engine::TextAnchor::MiddleLeft);
+    engine::Button& open =
+        b.BareButton(banner, "Open", "Answer", {{-20.0f, 15.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}});
+    ui_parts::Bind(open, &notice, "Open");
+    banner.SetActive(false);
+    notice.badge = &badge;
+    notice.notice = &banner;
+    notice.versusPanel = &versusPanel;
+}
+
 void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     // Side panel i is opened by SOL_UI_KONTROL with i + 1 (first four) or i + 2 (last four).
     const char* names[] = {"Garage", "Ranking",  "Friends",  "Missions",
                            "Versus", "Requests", "Settings", "Store"};
     const char* selectors[] = {"1", "2", "3", "4", "6", "7", "8", "9"};
+    // Short captions that fit the entries whole.
+    const char* captions[] = {"Cars", "Rank", "Friends", "Goals", "Versus", "Asks", "Setup", "Shop"};
     GameObject& menu = b.Group(canvas, "SideMenu", Top({0, kSideMenuTop}, {kScreenWidth, kSideMenuHeight}));
     GameObject& panels = b.Group(canvas, "SidePanels", FullScreen());
     for (int i = 0; i < 8; ++i) {
-        engine::Button& open = b.Button(menu, std::string(names[i]) + "Button", names[i],
-                                        Top({-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}),
-                                        "SOL_UI_KONTROL", {selectors[i]}, kInfoColor);
+        // The Garage entry opens the garage screen itself (bound by the garage's builder).
+        const bool garage = std::string_view(names[i]) == "Garage";
+        engine::Button& open = b.Button(
+            menu, std::string(names[i]) + "Button", captions[i],
+            Top({-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}), garage ? "" : "SOL_UI_KONTROL",
+            garage ? std::vector<std::string>{} : std::vector<std::string>{selectors[i]}, kInfoColor);
+        ui.side_menu_buttons.emplace_back(&open);
+        // The Store entry shows the diamond items, on their own page.
+        if (std::string_view(names[i]) == "Store") {
+            open.onClick.RemoveAllBindings();
+            ui_parts::Bind(open, &ui, "SOL_UI_KONTROL", {kCloseSidePanels});
+            ui_parts::Bind(open, &ui, "Elmas_Ac");
+        }
         GameObject& panel =
             b.Panel(panels, names[i], Top({0, kTopBarHeight}, {kScreenWidth, 1560.0f}), kPanelColor);
         b.Label(panel, "Title", names[i], Top({0, 30.0f}, {700.0f, 100.0f}), 56);
-        b.CloseButton(panel, "SOL_UI_KONTROL", {"5"});
+        b.CloseButton(panel, "SOL_UI_KONTROL", {kCloseSidePanels});
         ui.sol_ui.emplace_back(&panel);
         panel.SetActive(false);
         if (std::string_view(names[i]) == "Garage") {
-            // The coin balance at the top left of the garage, where coins buy cars and hats.
+            // The coin balance where coins buy cars and hats; the garage screen, when built,
+            // shows it in its own header instead.
             ui.sol_ust_coin_amount =
                 &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}}, 40,
                          engine::TextAnchor::MiddleLeft);
@@ -421,6 +474,7 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
             BuildMissionList(b, panel);
         } else if (std::string_view(names[i]) == "Versus") {
             BuildVersusPage(b, panel);
+            BuildChallengeNotice(b, canvas, open.gameObject(), panel);
         }
     }
 }
@@ -560,6 +614,7 @@ void BuildMainInterface(engine::Scene& scene, engine::GameObject& canvas, UIMana
     BuildZombiesPage(b, canvas);
     BuildDiamondsPage(b, canvas);
     BuildStatsPage(b, canvas);
+    BuildPageTitle(b, canvas);
     BuildBottomBar(b, canvas);
     BuildSidePanels(b, canvas);
     BuildDetailPanels(b, canvas);

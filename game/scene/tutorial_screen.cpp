@@ -8,6 +8,7 @@
 
 #include "engine/collider.h"
 #include "engine/widgets.h"
+#include "game/config/content_dir.h"
 #include "game/run/ozellik_click.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/shape.h"
@@ -157,7 +158,7 @@ TutorialContentResult LoadTutorialContent(const std::string& path) {
 }
 
 std::string DefaultTutorialContentPath() {
-    return std::string(ZEDROAD_CONTENT_DIR) + "/tutorial.toml";
+    return ContentDir() + "/tutorial.toml";
 }
 
 TutorialParts FindTutorialParts(const engine::Scene& scene) {

@@ -36,6 +36,9 @@ public:
     static constexpr float kBoomSeconds = 2.0f;
     static constexpr float kRewardNoticeStepSeconds = 1.0f;
     static constexpr int kMissionCount = 6;
+    // A mission row's claim button: green when the mission is complete, brown while it is not.
+    static constexpr engine::Color kMissionReadyColor{37.0f / 255.0f, 130.0f / 255.0f, 24.0f / 255.0f, 1.0f};
+    static constexpr engine::Color kMissionOpenColor{99.0f / 255.0f, 66.0f / 255.0f, 28.0f / 255.0f, 1.0f};
 
     int extra_km_from_click = 0;  // distance bonus of a running pickup: 0 to 3
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace server {
 
@@ -55,24 +56,27 @@ Result<std::string> DevIdentity::IssueGoogleToken(const std::string& email, cons
                        now + kGoogleTokenLifetimeSeconds);
 }
 
+Result<ExternalIdentity> DevIdentity::RedeemPlayGamesCode(SqlTransaction& tx, const std::string& code,
+                                                          std::int64_t now) const {
+    auto rows = tx.Query(kTakeCode, {Sha256Hex(code)});
+    if (!rows) return rows.GetError();
+    if (rows->empty())
+        return MakeError(ErrorKind::Unauthorized, "unknown or already used authorisation code");
+    const SqlRow& row = rows->front();
+    if (row.Int(2) <= now) return MakeError(ErrorKind::Unauthorized, "authorisation code expired");
+    return ExternalIdentity{"playgames", row.Text(0), row.Text(1), ""};
+}
+
 Result<ExternalIdentity> DevIdentity::RedeemPlayGamesCode(const std::string& code, std::int64_t now) {
-    Result<ExternalIdentity> outcome =
-        MakeError(ErrorKind::Unauthorized, "unknown or already used authorisation code");
+    std::optional<Result<ExternalIdentity>> outcome;
     // The code is deleted even when it has expired, so the transaction commits in both cases.
     auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
-        auto rows = tx.Query(kTakeCode, {Sha256Hex(code)});
-        if (!rows) return rows.GetError();
-        if (rows->empty()) return Ok{};
-        const SqlRow& row = rows->front();
-        if (row.Int(2) <= now) {
-            outcome = MakeError(ErrorKind::Unauthorized, "authorisation code expired");
-        } else {
-            outcome = ExternalIdentity{"playgames", row.Text(0), row.Text(1), ""};
-        }
+        outcome = RedeemPlayGamesCode(tx, code, now);
+        if (!*outcome && outcome->GetError().kind != ErrorKind::Unauthorized) return outcome->GetError();
         return Ok{};
     });
     if (!done) return done.GetError();
-    return outcome;
+    return *outcome;
 }
 
 Result<ExternalIdentity> DevIdentity::VerifyGoogleToken(const std::string& idToken, std::int64_t now) const {

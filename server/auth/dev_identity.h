@@ -27,6 +27,9 @@ public:
 
     // The games-platform player of an unused, unexpired code; the code is spent either way.
     Result<ExternalIdentity> RedeemPlayGamesCode(const std::string& code, std::int64_t now);
+    // The same within tx: the code is spent only if tx commits, so a refused link keeps it.
+    Result<ExternalIdentity> RedeemPlayGamesCode(SqlTransaction& tx, const std::string& code,
+                                                 std::int64_t now) const;
     Result<ExternalIdentity> VerifyGoogleToken(const std::string& idToken, std::int64_t now) const;
 
 private:

@@ -23,7 +23,7 @@
 //                                            unknown -> 401
 //   GET  /v1/auth/user     Bearer         -> 200 {"uid", "isAnonymous", "displayName", "email"}
 //
-//   Development identity provider (404 when the server runs with --no-dev-identity):
+//   Development identity provider (404 unless the server runs with --dev-identity):
 //   POST /v1/dev/playgames/code  {"playerId": str, "displayName": str} -> 200 {"code": str},
 //                                            single use, valid 5 minutes
 //   POST /v1/dev/google/token    {"email": str, "name": str} -> 200 {"idToken": str}, valid 1 hour
@@ -96,42 +96,67 @@ Result<std::string> AuthorizeOwner(const ApiContext& ctx, const Request& req, co
     return claims->uid;
 }
 
-// The identity a sign-in or link body vouches for.
-Result<ExternalIdentity> ResolveIdentity(const ApiContext& ctx, const Request& req) {
+// What a sign-in or link body holds: a games-platform code or a Google identity token.
+struct IdentityProof {
+    bool playGames = false;
+    std::string secret;
+};
+
+Result<IdentityProof> ReadIdentityProof(const Request& req) {
     auto body = ParseJsonObject(req);
     if (!body) return body.GetError();
     auto provider = RequiredString(*body, "provider");
     if (!provider) return provider.GetError();
-    if (*provider == "playgames") {
-        auto code = RequiredString(*body, "code");
-        if (!code) return code.GetError();
-        return ctx.devIdentity.RedeemPlayGamesCode(*code, ctx.now());
+    if (*provider != "playgames" && *provider != "google")
+        return MakeError(ErrorKind::Invalid, "provider must be \"playgames\" or \"google\"");
+    bool playGames = *provider == "playgames";
+    auto secret = RequiredString(*body, playGames ? "code" : "idToken");
+    if (!secret) return secret.GetError();
+    return IdentityProof{playGames, *secret};
+}
+
+// The identity a sign-in body vouches for.
+Result<ExternalIdentity> ResolveIdentity(const ApiContext& ctx, const Request& req) {
+    auto proof = ReadIdentityProof(req);
+    if (!proof) return proof.GetError();
+    if (proof->playGames) return ctx.devIdentity.RedeemPlayGamesCode(proof->secret, ctx.now());
+    return ctx.devIdentity.VerifyGoogleToken(proof->secret, ctx.now());
+}
+
+// The identity a link body vouches for: a games-platform code is spent in the link's own
+// transaction, so a refused link leaves it usable.
+Result<IdentitySource> LinkIdentitySource(const ApiContext& ctx, const Request& req) {
+    auto proof = ReadIdentityProof(req);
+    if (!proof) return proof.GetError();
+    std::int64_t now = ctx.now();
+    if (proof->playGames) {
+        return IdentitySource([&dev = ctx.devIdentity, code = proof->secret, now](SqlTransaction& tx) {
+            return dev.RedeemPlayGamesCode(tx, code, now);
+        });
     }
-    if (*provider == "google") {
-        auto token = RequiredString(*body, "idToken");
-        if (!token) return token.GetError();
-        return ctx.devIdentity.VerifyGoogleToken(*token, ctx.now());
-    }
-    return MakeError(ErrorKind::Invalid, "provider must be \"playgames\" or \"google\"");
+    auto identity = ctx.devIdentity.VerifyGoogleToken(proof->secret, now);
+    if (!identity) return identity.GetError();
+    return IdentitySource(
+        [identity = *identity](SqlTransaction&) -> Result<ExternalIdentity> { return identity; });
 }
 
 // ---- accounts
 
-Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request&, Response& res) {
-    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now()));
+Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request& req, Response& res) {
+    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now(), req.remote_addr));
 }
 
 Result<Ok> SignIn(const ApiContext& ctx, const Request& req, Response& res) {
     auto identity = ResolveIdentity(ctx, req);
     if (!identity) return identity.GetError();
-    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now()));
+    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now(), req.remote_addr));
 }
 
 Result<Ok> Link(const ApiContext& ctx, const Request& req, Response& res) {
     // The bearer is checked first, so a refused link never spends a code.
     auto claims = Authorize(ctx, req);
     if (!claims) return claims.GetError();
-    auto identity = ResolveIdentity(ctx, req);
+    auto identity = LinkIdentitySource(ctx, req);
     if (!identity) return identity.GetError();
     return ReplyWithSession(res, ctx.accounts.Link(claims->uid, *identity, ctx.now()));
 }

@@ -12,9 +12,6 @@ namespace server::protocol {
 
 namespace {
 
-constexpr std::size_t kMinNameLength = 4;
-constexpr std::size_t kMaxNameLength = 29;
-
 constexpr std::string_view kOpponentColumns =
     "name, health, defense, attack, attack_speed, bullet_multiple, damage2x, which_car, which_hat";
 
@@ -40,59 +37,82 @@ Result<std::optional<OpponentRecord>> FirstOpponent(const Result<SqlRows>& rows)
     return std::optional<OpponentRecord>(OpponentFromRow(rows->front()));
 }
 
-// The number of code points of valid UTF-8 with no control character, or nullopt.
-std::optional<std::size_t> CountCodePoints(std::string_view text) {
-    std::size_t count = 0;
-    for (std::size_t i = 0; i < text.size(); ++count) {
-        auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = lead < 0x80           ? 1
-                             : (lead >> 5) == 0x6  ? 2
-                             : (lead >> 4) == 0xE  ? 3
-                             : (lead >> 3) == 0x1E ? 4
-                                                   : 0;
-        if (length == 0 || i + length > text.size()) return std::nullopt;
-        char32_t point = length == 1 ? lead : lead & (0x7F >> length);
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(text[i + k]);
-            if ((next >> 6) != 0x2) return std::nullopt;
-            point = (point << 6) | (next & 0x3F);
-        }
-        constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (point < minimum[length] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) {
-            return std::nullopt;  // overlong form, beyond Unicode or a surrogate
-        }
-        if (point < 0x20 || (point >= 0x7F && point <= 0x9F)) return std::nullopt;
-        i += length;
-    }
-    return count;
-}
-
 }  // namespace
 
-bool IsValidPlayerName(std::string_view name) {
-    if (name.find(';') != std::string_view::npos || name == kUnregisteredName) return false;
-    auto length = CountCodePoints(name);
-    return length && *length >= kMinNameLength && *length <= kMaxNameLength;
-}
-
 Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, const std::string& name,
-                                    double score, std::int64_t now) {
-    auto owned = tx.Query("SELECT name FROM players WHERE uid = $1", {uid});
+                                    double score, std::int64_t now, std::string* registeredAs) {
+    std::string key = NameKey(name);
+    auto owned = OwnName(tx, uid);
     if (!owned) return owned.GetError();
-    if (!owned->empty()) {
-        if (owned->front().Text(0) != name) return Registration::NameTaken;
-        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {score, name});
+    if (*owned) {
+        // The account's own name, however it is written this time.
+        if (NameKey(**owned) != key) return Registration::NameTaken;
+        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {score, **owned});
         if (!updated) return updated.GetError();
+        if (registeredAs) *registeredAs = **owned;
         return Registration::Registered;
     }
-    auto taken = PlayerExists(tx, name);
+    // A name stored before keys were given may have none: its exact form still counts.
+    auto taken = tx.Query("SELECT 1 FROM players WHERE name_key = $1 OR name = $2", {key, name});
     if (!taken) return taken.GetError();
-    if (*taken) return Registration::NameTaken;
-    auto inserted =
-        tx.Exec("INSERT INTO players (name, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $4)",
-                {name, uid, score, now});
+    if (!taken->empty()) return Registration::NameTaken;
+    auto inserted = tx.Exec(
+        "INSERT INTO players (name, name_key, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $5, "
+        "$5)",
+        {name, key, uid, score, now});
     if (!inserted) return inserted.GetError();
+    if (registeredAs) *registeredAs = name;
     return Registration::Registered;
+}
+
+Result<std::optional<std::string>> OwnName(SqlTransaction& tx, const std::string& uid) {
+    auto rows = tx.Query("SELECT name FROM players WHERE uid = $1", {uid});
+    if (!rows) return rows.GetError();
+    if (rows->empty()) return std::optional<std::string>();
+    return std::optional<std::string>(rows->front().Text(0));
+}
+
+Result<std::optional<std::string>> FindPlayerName(SqlTransaction& tx, const std::string& typed) {
+    auto exact = PlayerExists(tx, typed);
+    if (!exact) return exact.GetError();
+    if (*exact) return std::optional<std::string>(typed);
+    auto rows = tx.Query("SELECT name FROM players WHERE name_key = $1", {NameKey(typed)});
+    if (!rows) return rows.GetError();
+    if (rows->empty()) return std::optional<std::string>();
+    return std::optional<std::string>(rows->front().Text(0));
+}
+
+Result<Ok> FillNameKeys(Storage& storage) {
+    constexpr std::int64_t kPage = 500;
+    std::string after;
+    for (;;) {
+        SqlRows page;
+        auto read = storage.Read([&](SqlTransaction& tx) -> Result<Ok> {
+            auto rows = tx.Query(
+                "SELECT name FROM players WHERE name_key IS NULL AND name > $1 ORDER BY name LIMIT $2",
+                {after, kPage});
+            if (!rows) return rows.GetError();
+            page = std::move(*rows);
+            return Ok{};
+        });
+        if (!read) return read.GetError();
+        if (page.empty()) return Ok{};
+        // Of two old names with one key the first keeps it; the other stays usable as it is
+        // written, and no new name can take that key.
+        auto filled = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
+            for (const SqlRow& row : page) {
+                std::string key = NameKey(row.Text(0));
+                auto set = tx.Exec(
+                    "UPDATE players SET name_key = $1 WHERE name = $2 AND name_key IS NULL"
+                    " AND NOT EXISTS (SELECT 1 FROM players AS holder WHERE holder.name_key = $1)",
+                    {key, row.Text(0)});
+                if (!set) return set;
+            }
+            return Ok{};
+        });
+        if (!filled) return filled.GetError();
+        after = page.back().Text(0);
+    }
 }
 
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,

@@ -8,17 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "server/protocol/player_names.h"
 #include "server/result.h"
 #include "server/storage/storage.h"
 
 namespace server::protocol {
-
-// The name every client sends until its player registers one; never registrable.
-inline constexpr std::string_view kUnregisteredName = "new_player";
-
-// 4 to 29 code points of valid UTF-8, no semicolon (it splits every list) and no control
-// character.
-bool IsValidPlayerName(std::string_view name);
 
 // What a score upload carries, numbers already parsed.
 struct PlayerStats {
@@ -69,10 +63,22 @@ enum class Registration { Registered, NameTaken };
 
 // Registers name for the account uid with its first score.  An account has one name:
 // registering it again is accepted (the reply of an earlier try may have been lost), any
-// other name, or a name another account holds, is NameTaken.  Two accounts racing for one
+// other name, or a name whose key (NameKey) another account holds, is NameTaken.  Two accounts racing for one
 // name: the loser's transaction fails with ErrorKind::Conflict.
+// `name` is in its stored form (StoredNameForm); the name the account holds afterwards is
+// written to registeredAs (an earlier registration may have written it differently).
 Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, const std::string& name,
-                                    double score, std::int64_t now);
+                                    double score, std::int64_t now, std::string* registeredAs = nullptr);
+
+// The name the account uid registered, nullopt when none.
+Result<std::optional<std::string>> OwnName(SqlTransaction& tx, const std::string& uid);
+
+// The registered name a typed name stands for: itself when a player holds it as written,
+// else the name with its key; nullopt when there is none.
+Result<std::optional<std::string>> FindPlayerName(SqlTransaction& tx, const std::string& typed);
+
+// Gives every name stored before names had keys its key.  Run at start; harmless to repeat.
+Result<Ok> FillNameKeys(Storage& storage);
 
 // Stores the statistics of a registered player; its first upload gives it its match key.
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& stats,

@@ -88,7 +88,10 @@ Result<Ok> Presence::Flush() {
         return Ok{};
     });
     if (!written) return written.GetError();
-    for (const auto& [name, at] : due) {
+    for (const auto& entry : due) {
+        // Named references, not a structured binding: clang before 16 (clang-tidy) cannot capture one.
+        const auto& name = entry.first;
+        const auto& at = entry.second;
         names.WithShardOf(name, [&](auto& map) {
             if (auto found = map.find(name); found != map.end())
                 found->second.written = std::max(found->second.written, at);

@@ -98,6 +98,7 @@ struct ProtocolState {
     std::function<std::int64_t()> now;
     RateLimiter limiter;
     Presence presence;
+    ShardedMap<std::string> spellings;  // uid + "\n" + a spelling of its name -> the name
     BoardCache boards;
     ChallengeCache challenges;
 };
@@ -203,13 +204,15 @@ ActionResult Register(SqlTransaction& tx, const Call& call) {
     if (!name) return name.GetError();
     auto score = NumberField(call.form, "score", NumberForm::GroupedInteger);
     if (!score) return score.GetError();
-    if (!IsValidPlayerName(*name)) return std::string(kNameTaken);
-    auto outcome = RegisterPlayer(tx, call.uid, *name, *score, call.now);
+    std::string stored = StoredNameForm(*name);
+    if (!IsValidPlayerName(stored)) return std::string(kNameTaken);
+    std::string registered;
+    auto outcome = RegisterPlayer(tx, call.uid, stored, *score, call.now, &registered);
     if (!outcome) return outcome.GetError();
     if (*outcome == Registration::NameTaken) return std::string(kNameTaken);
     // A new player enters both boards (with no offline points); registering again sets the score.
-    call.changed.boards.push_back({Board::Score, *name, *score});
-    call.changed.boards.push_back({Board::OfflinePoints, *name, 0});
+    call.changed.boards.push_back({Board::Score, registered, *score});
+    call.changed.boards.push_back({Board::OfflinePoints, registered, 0});
     return std::string(kRegistered);
 }
 
@@ -262,8 +265,12 @@ ActionResult NothingOr(const Result<Ok>& done) {
 // The actions naming another player in "friend_name".
 using PairAction = ActionResult (*)(SqlTransaction&, const Call&, const std::string& other);
 
-ActionResult FriendAdd(SqlTransaction& tx, const Call& call, const std::string& other) {
-    auto code = AddFriend(tx, call.sender, other, call.now);
+ActionResult FriendAdd(SqlTransaction& tx, const Call& call, const std::string& typed) {
+    // The name is typed by the player: any spelling of a registered name finds it.
+    auto other = FindPlayerName(tx, typed);
+    if (!other) return other.GetError();
+    if (!*other) return std::to_string(static_cast<int>(FriendAddCode::NoSuchPlayer));
+    auto code = AddFriend(tx, call.sender, **other, call.now);
     if (!code) return code.GetError();
     return std::to_string(static_cast<int>(*code));
 }
@@ -401,6 +408,38 @@ const ActionEntry* FindAction(std::string_view unity) {
     return nullptr;
 }
 
+// The registered name of the caller when "kullaniciadi" names it, nullopt when it names
+// another or none.  A client keeps the name as its player typed it, which the server may
+// have stored trimmed and normalised: any spelling with the same key is the caller's own.
+// A name is bound to its account for good, so a spelling resolved once is kept.
+Result<std::optional<std::string>> SenderName(ProtocolState& state, SqlTransaction& tx,
+                                              const std::string& uid, const std::string& sent,
+                                              std::int64_t now) {
+    constexpr std::size_t kSpellingsPerShard = 4096;
+    std::string spelling = uid + "\n" + sent;
+    auto kept = state.spellings.WithShardOf(spelling, [&](auto& map) -> std::optional<std::string> {
+        auto found = map.find(spelling);
+        if (found == map.end()) return std::nullopt;
+        return found->second;
+    });
+    if (!kept) {
+        auto exact = state.presence.TouchOwnName(tx, uid, sent, now);
+        if (!exact) return exact.GetError();
+        if (*exact) return std::optional<std::string>(sent);
+        auto own = OwnName(tx, uid);
+        if (!own) return own.GetError();
+        if (!*own || NameKey(**own) != NameKey(sent)) return std::optional<std::string>();
+        kept = **own;
+        state.spellings.WithShardOf(spelling, [&](auto& map) {
+            if (map.size() >= kSpellingsPerShard) map.clear();
+            map.emplace(spelling, *kept);
+        });
+    }
+    auto touched = state.presence.TouchOwnName(tx, uid, *kept, now);
+    if (!touched) return touched.GetError();
+    return *touched ? kept : std::optional<std::string>();
+}
+
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
 // nothing.  The boards and the kept challenges hear of the writes once they are committed.
 ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
@@ -425,11 +464,12 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
     TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
         changed.Clear();  // a retried transaction starts over
         if (entry.access == Access::OwnName) {
-            auto own = state.presence.TouchOwnName(tx, uid, sender, now);
+            auto own = SenderName(state, tx, uid, sender, now);
             if (!own) return own.GetError();
             if (!*own)
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
+            sender = **own;
         }
         Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
@@ -507,6 +547,9 @@ Result<std::string> Serve(ProtocolState& state, const Request& req, const Action
 
 std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
     auto state = std::make_shared<ProtocolState>(setup);
+    // Names stored before names had keys get theirs; until then they are found as written.
+    if (auto filled = FillNameKeys(setup.storage); !filled)
+        setup.log.Error("player name keys: " + filled.GetError().message);
     if (setup.metrics) CountCacheUse(*setup.metrics, state);
     auto answer = [state](const Request& req, Response& res, const ActionEntry*& entry) {
         if (!state->limiter.Allow(req.remote_addr)) {

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <pqxx/pqxx>
 #include <vector>
@@ -16,7 +17,9 @@ namespace {
 constexpr int kSerializationRetries = 3;
 // The most writes committed together.  Kept well below what makes one transaction hold
 // locks long enough to stall the other server processes sharing the database.
-constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t kMaxBatch = 128;
+// Write connections: while one commits its batch, the next batch runs on another.
+constexpr std::size_t kWriters = 2;
 // How long the write thread looks for more writes before it sleeps, and how long a queued
 // write looks for its commit before it sleeps: a commit waits for the log to reach the disk,
 // so a write that has not seen it soon will wait a while longer.
@@ -74,7 +77,10 @@ bool Preparable(std::string_view sql) {
 
 class PostgresStorage::Transaction final : public SqlTransaction {
 public:
-    Transaction(Connection& connection, bool readOnly) : connection(connection), readOnly(readOnly) {}
+    // `source` gives the connection when the first statement runs.
+    using ConnectionSource = std::function<Result<Connection*>()>;
+
+    Transaction(ConnectionSource source, bool readOnly) : source(std::move(source)), readOnly(readOnly) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
         auto result = Run(sql, params);
@@ -138,6 +144,14 @@ private:
         std::vector<std::string> texts;
         texts.reserve(params.size());
         for (const SqlValue& value : params) texts.push_back(ParameterText(value));
+        if (!connection) {
+            auto got = source();
+            if (!got) {
+                failed = got.GetError();
+                return *failed;
+            }
+            connection = *got;
+        }
         try {
             pqxx::result result = Send(sql, texts);
             if (!IsQuery(sql) && result.affected_rows() > 0) changed = true;
@@ -160,11 +174,11 @@ private:
         pqxx::transaction_base& tx = Begin();
         if (!Preparable(sql))
             return tx.exec_params(std::string(sql), pqxx::prepare::make_dynamic_params(texts));
-        auto found = connection.prepared.find(sql);
-        if (found == connection.prepared.end()) {
-            std::string name = "s" + std::to_string(connection.prepared.size());
-            connection.link.prepare(name, std::string(sql));
-            found = connection.prepared.emplace(std::string(sql), name).first;
+        auto found = connection->prepared.find(sql);
+        if (found == connection->prepared.end()) {
+            std::string name = "s" + std::to_string(connection->prepared.size());
+            connection->link.prepare(name, std::string(sql));
+            found = connection->prepared.emplace(std::string(sql), name).first;
         }
         return tx.exec_prepared(found->second, pqxx::prepare::make_dynamic_params(texts));
     }
@@ -177,14 +191,15 @@ private:
 
     pqxx::transaction_base& Begin() {
         if (readOnly) {
-            if (!read) read.emplace(connection.link);
+            if (!read) read.emplace(connection->link);
             return *read;
         }
-        if (!work) work.emplace(connection.link);
+        if (!work) work.emplace(connection->link);
         return *work;
     }
 
-    Connection& connection;
+    ConnectionSource source;
+    Connection* connection = nullptr;
     bool readOnly;
     std::optional<pqxx::work> work;
     std::optional<pqxx::nontransaction> read;
@@ -203,10 +218,11 @@ PostgresStorage::~PostgresStorage() {
 
 Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string& address, int poolSize) {
     std::unique_ptr<PostgresStorage> storage(new PostgresStorage(address));
-    // The write connection and the first reader are opened now, so a wrong address is
+    // The write connections and the first reader are opened now, so a wrong address is
     // reported at start.
     try {
-        storage->writer = std::make_unique<Connection>(address);
+        for (std::size_t i = 0; i < kWriters; ++i)
+            storage->writers.push_back(std::make_unique<Connection>(address));
         storage->pool.Add(std::make_unique<Connection>(address));
     } catch (const std::exception& e) {
         return Unreachable(e);
@@ -214,7 +230,10 @@ Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string
     for (int i = 1; i < std::max(1, poolSize); ++i) storage->pool.Add(nullptr);
     storage->writes = std::make_unique<WriteQueue>(
         WriteQueue::Timing{kMaxBatch, kWriterLook, kCommitLook},
-        [raw = storage.get()](const WriteQueue::Batch& batch) { raw->WriteBatch(batch); });
+        [raw = storage.get()](const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
+            raw->WriteBatch(batch, turn);
+        },
+        kWriters);
     return storage;
 }
 
@@ -229,10 +248,12 @@ Result<PostgresStorage::Connection*> PostgresStorage::Connected(std::unique_ptr<
     return slot.get();
 }
 
-// ---- reads, on the pool
+// ---- reads, on the pool, leased at the first statement: a read that finds all it needs in
+// memory takes no connection
 
-Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBody& body, bool& retry) {
-    Transaction tx(connection, true);
+Result<Ok> PostgresStorage::RunOnce(const Transaction::ConnectionSource& source, const TransactionBody& body,
+                                    bool& retry) {
+    Transaction tx(source, true);
     Result<Ok> outcome = tx.OutcomeOf(body(tx));
     retry = tx.Retryable();
     if (!outcome) {
@@ -247,14 +268,20 @@ Result<Ok> PostgresStorage::RunOnce(Connection& connection, const TransactionBod
     return Ok{};
 }
 
+StorageUsage PostgresStorage::Usage() const {
+    return {pool.Size(), pool.InUse(), writes ? writes->Waiting() : 0};
+}
+
 Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
-    auto lease = pool.Acquire();
+    std::optional<ConnectionPool<Connection>::Lease> lease;
+    auto source = [&]() -> Result<Connection*> {
+        if (!lease) lease.emplace(pool.Acquire());
+        return Connected(lease->Get());
+    };
     Result<Ok> outcome = Ok{};
     for (int attempt = 0; attempt <= kSerializationRetries; ++attempt) {
-        auto connection = Connected(lease.Get());
-        if (!connection) return connection.GetError();
         bool retry = false;
-        outcome = RunOnce(**connection, body, retry);
+        outcome = RunOnce(source, body, retry);
         if (!retry) break;
     }
     return outcome;
@@ -272,9 +299,10 @@ Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
 // keeps its error and leaves `pending`; the transaction is rolled back and false returned,
 // so that the caller runs the others again without it.  A serialization failure or a
 // deadlock rolls back too and sets retry, with every write still pending.  True once the
-// batch is done with: committed, or failed as a whole.
-bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, bool& retry) {
-    Transaction tx(connection, false);
+// batch is done with: committed, or failed as a whole.  The turn is passed before the commit.
+bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn,
+                               bool& retry) {
+    Transaction tx([&]() -> Result<Connection*> { return &connection; }, false);
     WriteQueue::Batch carried;  // the writes this commit carries
     for (std::size_t i = 0; i < pending.size(); ++i) {
         WriteQueue::Write* write = pending[i];
@@ -296,6 +324,7 @@ bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pendin
     auto failCarried = [&](const Error& error) {
         for (WriteQueue::Write* write : carried) write->outcome = error;
     };
+    turn.Pass();
     try {
         tx.Commit();
         pending.clear();
@@ -321,17 +350,18 @@ bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pendin
     return false;
 }
 
-void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch) {
+void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
     WriteQueue::Batch pending = batch;
     int retries = 0;
     while (!pending.empty()) {
-        auto connection = Connected(writer);
+        turn.Take();
+        auto connection = Connected(writers[turn.Writer()]);
         if (!connection) {
             for (WriteQueue::Write* write : pending) write->outcome = connection.GetError();
             return;
         }
         bool retry = false;
-        if (RunBatch(**connection, pending, retry)) return;
+        if (RunBatch(**connection, pending, turn, retry)) return;
         if (retry && ++retries > kSerializationRetries) {
             // Every pending write carries the error of the last attempt, or Ok from a body
             // that was not committed.

@@ -176,6 +176,7 @@ protected:
         server::ServerOptions options;
         options.database = "sqlite:" + (root_ / "server.db").string();
         options.logToStderr = false;
+        options.devIdentity = true;  // the games' sign-in stand-ins
         fs::create_directories(root_);
         auto started = server::Server::Start(options);
         ASSERT_TRUE(started.HasValue());
@@ -310,9 +311,16 @@ TEST_F(OnlineSession, TwoPlayersBefriendChallengeFightAndSearch) {
     b_->Ok("advance 3.2");
     const std::string challenge = b_->RowNamed(kChallengeRows, "Alpha1 VS Bravo2");
     ASSERT_FALSE(challenge.empty());
+    // The challenge is marked on the Versus entry too.
+    EXPECT_EQ(b_->Do("shown Canvas/SideMenu/VersusButton/Badge"), "true");
     b_->Ok("click " + challenge + "/Accept");
     b_->Ok("advance 0.2");
     EXPECT_EQ(b_->Do("shown Canvas/BattleOverlay"), "true");
+    // While the battle runs nothing in the interface can start another one.
+    EXPECT_NE(b_->Do("click Canvas/SideMenu/VersusButton"), "ok");
+    EXPECT_NE(b_->Do("click Canvas/SideMenu/FriendsButton"), "ok");
+    EXPECT_EQ(b_->Do("shown Canvas/SidePanels/Versus"), "false");
+    EXPECT_EQ(b_->Do("shown Canvas/ChallengeNotice"), "false");
     EXPECT_EQ(b_->Do("text Canvas/BattleOverlay/Names"), "Bravo2 VS Alpha1");
     a_->Ok("advance 1.2");
     EXPECT_EQ(a_->Do("shown Canvas/VersusWaiting"), "false");

@@ -188,7 +188,7 @@ TEST(SimSession, NewPlayerPlaysThroughTheTourAndSpends) {
     EXPECT_EQ(game.Number("diamond"), diamonds + 1.0f);
     EXPECT_EQ(game.Do("get record.mission_defeat_enemies_odul"), "2");
 
-    EXPECT_EQ(game.Do("click Canvas/GarageOpen"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/SideMenu/GarageButton"), "ok");
     EXPECT_EQ(game.Do("advance 1.5"), "ok");
     EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Next"), "ok");
     EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Car2/Buy"), "ok");
@@ -201,6 +201,36 @@ TEST(SimSession, NewPlayerPlaysThroughTheTourAndSpends) {
                               "\"car2_save\":2", "\"rehber\":5", "\"mission_defeat_enemies_odul\":2"})
         EXPECT_NE(dump.find(field), std::string::npos) << field << " in " << dump;
     EXPECT_EQ(game.Do("quit"), "ok");
+}
+
+// A player who registered a name is never asked for it again on a later launch.
+TEST(SimSession, ReturningPlayerWithANameIsNotAskedAgain) {
+    TempHome home;
+    {
+        Game game;
+        ASSERT_TRUE(game.ok());
+        game.SignIn();
+        EXPECT_EQ(game.Do("set record.rehber 5"), "ok");
+        EXPECT_EQ(game.Do("call Rehber.Rehber_Kontrol"), "ok");
+        EXPECT_EQ(game.Do("advance 0.3"), "ok");
+        EXPECT_EQ(game.Do("shown Canvas/StartScreen"), "true");
+        EXPECT_EQ(game.Do("type Canvas/StartScreen/NameField Roadrunner"), "ok");
+        EXPECT_EQ(game.Do("click Canvas/StartScreen/Register"), "ok");
+        EXPECT_EQ(game.Do("advance 0.3"), "ok");
+        EXPECT_EQ(game.Do("shown Canvas/StartScreen"), "false");
+        EXPECT_EQ(game.Do("quit"), "ok");
+    }
+    {
+        Game game;
+        ASSERT_TRUE(game.ok());
+        for (int frame = 0; frame < 60; ++frame) {
+            EXPECT_EQ(game.Do("frames 1"), "ok");
+            EXPECT_EQ(game.Do("shown Canvas/StartScreen"), "false") << frame;
+            EXPECT_EQ(game.Do("shown Canvas/Tutorial"), "false") << frame;
+        }
+        EXPECT_EQ(game.Do("get record.character_name"), "Roadrunner");
+        EXPECT_EQ(game.Do("quit"), "ok");
+    }
 }
 
 }  // namespace

@@ -187,10 +187,12 @@ INSTANTIATE_TEST_SUITE_P(
                              "SignInWithCredentialAsync encountered an error: FakeAuthError: "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Sign-out saves the record while still signed in, then signs out and quits.
 TEST_F(FirebaseLoginTest, SignOutQuits) {
     auth().RememberUser(User{"uid-7", "Seven", "", false, true});
     Launch();
     login->SignOut();
+    world.Run(0.25f);
     EXPECT_TRUE(world.scene->quitRequested());
     EXPECT_EQ(auth().SignOutCount(), 1);
     EXPECT_FALSE(auth().CurrentUser());

@@ -313,10 +313,15 @@ TEST_F(MainInterface, SidePanelSelectors) {
         ui->SOL_UI_KONTROL(c.gelen);
         EXPECT_EQ(ShownPattern(kSidePanels), c.pattern) << c.gelen;
     }
-    ASSERT_TRUE(Click("Canvas/SideMenu/StoreButton"));
-    EXPECT_EQ(ShownPattern(kSidePanels), "00000001");
-    ASSERT_TRUE(Click("Canvas/SidePanels/Store/Close"));
+    ASSERT_TRUE(Click("Canvas/SideMenu/RankingButton"));
+    EXPECT_EQ(ShownPattern(kSidePanels), "01000000");
+    ASSERT_TRUE(Click("Canvas/SidePanels/Ranking/Close"));
     EXPECT_EQ(ShownPattern(kSidePanels), "00000000");
+    // The Store entry shows the diamond items' page and closes the side panels.
+    ui->SOL_UI_KONTROL(2.0f);
+    ASSERT_TRUE(Click("Canvas/SideMenu/StoreButton"));
+    EXPECT_EQ(ShownPattern(kSidePanels), "00000000");
+    EXPECT_EQ(ShownPattern(kPages), "0010");
 }
 
 TEST_F(MainInterface, DetailPanelSelectors) {
@@ -562,6 +567,80 @@ TEST_F(MainInterface, NewPlayerMissionAmounts) {
     EXPECT_EQ(TextOf(base + "Gorev1/gorev1_amount"), "0/50");
     EXPECT_EQ(TextOf(base + "Gorev2/gorev2_amount"), "0.0/1.0K");
     EXPECT_EQ(TextOf(base + "Gorev1/gorev1_odul"), "1");
+}
+
+}  // namespace
+
+namespace {
+
+// ---- a battle and the collapsed pages
+
+TEST_F(MainInterface, WhileABattleRunsNoSidePanelOpensAndThePagesGiveWayToTheWorld) {
+    ui->Zombie_AC();
+    ui->New_Alt_UI_Kapat();  // what the arena does when a battle starts
+    EXPECT_TRUE(game::UIManager::UpgradePagesCollapsed());
+    EXPECT_EQ(ShownPattern(kPages), "0000");
+    for (const char* selector : {"1", "3", "6", "7"}) {
+        SCOPED_TRACE(selector);
+        ui->SOL_UI_KONTROL(std::stof(selector));
+        EXPECT_EQ(ShownPattern(kSidePanels), "00000000");
+    }
+    // Neither the side-menu entries nor the collapse control answer a press.
+    EXPECT_FALSE(Click("Canvas/SideMenu/VersusButton"));
+    EXPECT_FALSE(Click("Canvas/SideMenu/FriendsButton"));
+    ui->Sayfalari_Daralt();
+    EXPECT_TRUE(game::UIManager::UpgradePagesCollapsed());
+
+    ui->New_Alt_UI_Ac();  // the battle is over
+    EXPECT_FALSE(game::UIManager::UpgradePagesCollapsed());
+    EXPECT_EQ(ShownPattern(kPages), "0100");
+    EXPECT_TRUE(Click("Canvas/SideMenu/VersusButton"));
+    EXPECT_TRUE(Shown("Canvas/SidePanels/Versus"));
+}
+
+TEST_F(MainInterface, CollapseHidesThePagesAndShowsTheLastOneAgain) {
+    ui->Elmas_Ac();
+    EXPECT_TRUE(Click("Canvas/BottomBar/Collapse"));
+    EXPECT_TRUE(game::UIManager::UpgradePagesCollapsed());
+    EXPECT_EQ(ShownPattern(kPages), "0000");
+    EXPECT_FALSE(Shown("Canvas/Title"));
+    EXPECT_TRUE(Click("Canvas/BottomBar/Collapse"));
+    EXPECT_FALSE(game::UIManager::UpgradePagesCollapsed());
+    EXPECT_EQ(ShownPattern(kPages), "0010");
+    EXPECT_TRUE(Shown("Canvas/Title"));
+    // A tab pressed while collapsed opens its page.
+    EXPECT_TRUE(Click("Canvas/BottomBar/Collapse"));
+    EXPECT_TRUE(Click("Canvas/BottomBar/StatsTab"));
+    EXPECT_FALSE(game::UIManager::UpgradePagesCollapsed());
+    EXPECT_EQ(ShownPattern(kPages), "0001");
+    // A battle starting while the player had collapsed the pages leaves them collapsed after.
+    EXPECT_TRUE(Click("Canvas/BottomBar/Collapse"));
+    ui->New_Alt_UI_Kapat();
+    ui->New_Alt_UI_Ac();
+    EXPECT_TRUE(game::UIManager::UpgradePagesCollapsed());
+}
+
+// ---- the start screen after the load
+
+struct StartScreenCase {
+    const char* name;
+    float rehber;
+    bool shown;
+};
+
+TEST_F(MainInterface, LoadShowsTheStartScreenOnlyToAPlayerWithoutANameWhoseTourIsDone) {
+    EXPECT_FALSE(Shown("Canvas/StartScreen"));  // nothing asks before the record is in place
+    const StartScreenCase cases[] = {{"Driver", 5.0f, false},
+                                     {"Driver", 0.0f, false},
+                                     {"new_player", 5.0f, true},
+                                     {"new_player", 0.0f, false}};
+    for (const StartScreenCase& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.rehber));
+        record->character_name = c.name;
+        record->rehber = c.rehber;
+        ui->Butun_Verileri_Tekrar_Guncelle();
+        EXPECT_EQ(Shown("Canvas/StartScreen"), c.shown);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 #include "server/auth/dev_identity.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "../test_backends.h"
 #include "server/clock.h"
+#include "server/server.h"
 #include "server/storage/storage.h"
 
 namespace server {
@@ -75,6 +77,28 @@ TEST_F(DevIdentityTest, AnIdTokenIsNotAGoogleToken) {
 TEST_F(DevIdentityTest, EmptyPlayerOrAddressIsRefused) {
     EXPECT_EQ(dev->IssuePlayGamesCode("", "x", now).GetError().kind, ErrorKind::Invalid);
     EXPECT_EQ(dev->IssueGoogleToken("", "x", now).GetError().kind, ErrorKind::Invalid);
+}
+
+// The provider lets anyone sign in as anyone: a server has it only when asked for.
+TEST(DevIdentityProvider, IsOffUnlessTheServerIsToldToOfferIt) {
+    for (bool asked : {false, true}) {
+        TempDir dir;
+        ServerOptions options;
+        options.database = "sqlite:" + dir.File("zedroad.db");
+        options.secretFile = dir.File("secret");
+        options.logToStderr = false;
+        if (asked) options.devIdentity = true;
+        auto started = Server::Start(options);
+        ASSERT_TRUE(started) << started.GetError().message;
+        httplib::Client client((*started)->Host(), (*started)->Port());
+        auto code = client.Post("/v1/dev/playgames/code", R"({"playerId":"p","displayName":"P"})",
+                                "application/json");
+        auto token =
+            client.Post("/v1/dev/google/token", R"({"email":"a@b.c","name":"A"})", "application/json");
+        ASSERT_TRUE(code && token);
+        EXPECT_EQ(code->status, asked ? 200 : 404);
+        EXPECT_EQ(token->status, asked ? 200 : 404);
+    }
 }
 
 }  // namespace

@@ -124,6 +124,17 @@ TEST_P(ApiTest, IdentityOfAnotherAccountCannotBeLinked) {
     EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}).status, 401);
     EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", code}}, Token(anonymous)).status,
               200);
+
+    // A link refused with 409 leaves its code usable: here for the player's own sign-in.
+    std::string player = Unique("player");
+    Reply owner = Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", PlayGamesCode(player)}});
+    ASSERT_EQ(owner.status, 200) << owner.body;
+    std::string again = PlayGamesCode(player);
+    EXPECT_EQ(Post("/v1/auth/link", {{"provider", "playgames"}, {"code", again}}, Token(SignUp())).status,
+              409);
+    Reply signIn = Post("/v1/auth/signin", {{"provider", "playgames"}, {"code", again}});
+    EXPECT_EQ(signIn.status, 200) << signIn.body;
+    EXPECT_EQ(signIn.json["uid"], owner.json["uid"]);
 }
 
 TEST_P(ApiTest, RefreshGivesAWorkingIdTokenForTheSameUser) {

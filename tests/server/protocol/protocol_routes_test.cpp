@@ -191,6 +191,60 @@ TEST_P(ProtocolTest, BadNumbersAndMissingFieldsAre400AndChangeNothing) {
     EXPECT_EQ(ScoreOf(Ranking(p), p.name), "77");
 }
 
+TEST_P(ProtocolTest, NamesAreOneWithoutRegardToCaseSpaceOrFormAndLookAlikesAreRefused) {
+    Player bobby = SignedIn();
+    ASSERT_EQ(Form(bobby.token, "kayitolma", {{"kullaniciadi", "Bobby_r6"}, {"score", "0"}}).body, "ok");
+    const std::string turkish = "\u00C7a\u011Fr\u0131_\u0131\u015F";        // Çağrı_ış
+    const std::string turkishNfd = "C\u0327ag\u0306r\u0131_\u0131s\u0327";  // the same, decomposed
+    struct Case {
+        const char* label;
+        std::string name;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"other case", "bobby_r6", "hata1"},
+        {"space before", " Bobby_r6", "hata1"},
+        {"space after", "Bobby_r6 ", "hata1"},
+        {"zero-width space", "Bobby\u200B_r6", "hata1"},
+        {"right-to-left override", "\u202EBobby_r6", "hata1"},
+        {"Cyrillic o", "B\u043Ebby_r6", "hata1"},
+        {"Turkish", turkish, "ok"},
+        {"Turkish decomposed", turkishNfd, "hata1"},  // the same name, now taken
+    };
+    for (const Case& c : cases) {
+        Player p = SignedIn();
+        EXPECT_EQ(Form(p.token, "kayitolma", {{"kullaniciadi", c.name}, {"score", "0"}}).body, c.reply)
+            << c.label;
+    }
+    std::string ranking = Ranking(bobby);
+    EXPECT_NE(ScoreOf(ranking, "Bobby_r6"), "");
+    EXPECT_NE(ScoreOf(ranking, turkish), "");
+    EXPECT_EQ(ScoreOf(ranking, turkishNfd), "");
+}
+
+TEST_P(ProtocolTest, APlayerActsUnderTheNameAsTypedAndOthersFindItInAnyCase) {
+    // The client keeps the name as typed; the server stored it trimmed and composed.
+    Player deniz = SignedIn();
+    const std::string typed = " Deniz_C\u0327 ";
+    const std::string stored = "Deniz_\u00C7";
+    ASSERT_EQ(Form(deniz.token, "kayitolma", {{"kullaniciadi", typed}, {"score", "5"}}).body, "ok");
+    deniz.name = typed;
+    Upload(deniz, {{"score", "5"}});
+    EXPECT_EQ(ScoreOf(Ranking(deniz), stored), "5");
+    EXPECT_EQ(Act(deniz, "friends_show").status, 200);
+    // Registering again, spelled either way, is the same name.
+    EXPECT_EQ(Form(deniz.token, "kayitolma", {{"kullaniciadi", stored}, {"score", "6"}}).body, "ok");
+
+    Player ali = Registered("Ali");
+    EXPECT_EQ(With(ali, "friend_add", "deniz_\u00E7").body, "0");
+    EXPECT_EQ(Act(deniz, "friend_requests_show").body, ali.name);
+    EXPECT_EQ(With(deniz, "friend_accept", ali.name).status, 200);
+    EXPECT_EQ(Act(ali, "friends_show").body, stored);
+    // Someone else's name in any spelling is still not the caller's.
+    Player mallory = Registered("Mallory");
+    EXPECT_EQ(Act({mallory.uid, mallory.token, "deniz_\u00E7"}, "friends_show").status, 403);
+}
+
 TEST_P(ProtocolTest, UploadsOutOfTheGamesReachAre400AndChangeNothing) {
     Player p = Registered("Reach", "77");
     Upload(p, {{"score", "77"}, {"health", "300"}});
