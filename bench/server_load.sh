@@ -55,7 +55,7 @@ nginx -p "$dir/nginx" -c "$dir/nginx/nginx.conf" -g 'daemon off;' &
 nginx_pid=$!
 
 # shellcheck disable=SC2086
-"$server" --listen "127.0.0.1:$server_port" --db "sqlite:$dir/zedroad.db" --rate-limit 0 \
+"$server" --listen "127.0.0.1:$server_port" --db "sqlite:$dir/zedroad.db" --rate-limit 0 --accounts-per-hour 0 \
   --max-connections-per-address 0 --quiet ${SERVER_ARGS:-} >"$dir/server.out" &
 server_pid=$!
 
