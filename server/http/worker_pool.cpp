@@ -7,7 +7,7 @@
 namespace server {
 
 namespace {
-constexpr auto kLookAgainFor = std::chrono::microseconds(50);
+constexpr auto kLookAgainFor = std::chrono::microseconds(200);
 }
 
 WorkerPool::WorkerPool(int count) {
