@@ -41,8 +41,12 @@ TEST(AccountsAuthenticate, ARememberedTokenStillExpiresAndOnlyTheExactTokenIsRem
     for (const Case& c : cases) {
         auto claims = accounts.Authenticate(c.token, c.at);
         EXPECT_EQ(static_cast<bool>(claims), c.accepted) << "at " << c.at;
-        if (claims) EXPECT_EQ(claims->uid, "user_1");
-        if (!claims) EXPECT_EQ(claims.GetError().kind, ErrorKind::Unauthorized);
+        if (claims) {
+            EXPECT_EQ(claims->uid, "user_1");
+        }
+        if (!claims) {
+            EXPECT_EQ(claims.GetError().kind, ErrorKind::Unauthorized);
+        }
     }
 }
 

@@ -105,7 +105,9 @@ TEST_P(PlayersTest, RandomOpponentIsAnotherUploadedPlayerAndTheSearchWrapsRound)
         auto forAli = PickRandomOpponent(tx, ali, kTop - 1);
         if (!forAli) return forAli.GetError();
         EXPECT_TRUE(*forAli && (*forAli)->name == veli);
-        if (*forAli) EXPECT_DOUBLE_EQ((*forAli)->health, 120.6);
+        if (*forAli) {
+            EXPECT_DOUBLE_EQ((*forAli)->health, 120.6);
+        }
         auto forVeli = PickRandomOpponent(tx, veli, kTop);  // nothing after: from the start
         if (!forVeli) return forVeli.GetError();
         if (!*forVeli) {
