@@ -67,7 +67,7 @@ std::string UploadBody(const Player& p, long score) {
                     {"damage2x", "1"},
                     {"which_car", "3"},
                     {"which_hat", "2"},
-                    {"offline_pts", "45"},
+                    {"offline_pts", "30"},
                     {"offline_w", "4"},
                     {"offline_l", "1"},
                     {"km", "12.5"},
