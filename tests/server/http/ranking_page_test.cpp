@@ -152,8 +152,21 @@ TEST_P(RankingPageTest, RefusesOverlongSearchText) {
 }
 
 TEST_P(RankingPageTest, SearchesAreRateLimitedButTheBoardsAreNot) {
+    // One search a second, bursts of two: a few searches in a row run out, however slow.
+    server.reset();
+    ServerOptions options;
+    options.database = address;
+    options.secretFile = dir.File("secret");
+    options.threads = 2;
+    options.logToStderr = false;
+    options.rateLimit = 1;
+    auto started = Server::Start(options);
+    ASSERT_TRUE(started) << started.GetError().message;
+    server = std::move(started.Value());
+    client = std::make_unique<httplib::Client>(server->Host(), server->Port());
+
     int status = 200;
-    for (int i = 0; i < 200 && status == 200; ++i) status = Send("GET", "/ranking.json?q=zed").status;
+    for (int i = 0; i < 20 && status == 200; ++i) status = Send("GET", "/ranking.json?q=zed").status;
     EXPECT_EQ(status, 429);
     EXPECT_EQ(Send("GET", "/?q=zed").status, 429);
     EXPECT_EQ(Send("GET", "/").status, 200);
