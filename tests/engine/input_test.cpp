@@ -18,7 +18,11 @@ class TapProbe : public ComponentOf<TapProbe> {
 public:
     static constexpr std::string_view kTypeName = "TapProbe";
     int taps = 0;
-    void OnTap() override { ++taps; }
+    int* alsoCounted = nullptr;  // a counter that outlives the probe's object
+    void OnTap() override {
+        ++taps;
+        if (alsoCounted != nullptr) ++*alsoCounted;
+    }
 };
 
 // A 1000 × 1000 screen and a 90° camera at the origin looking along +z: the world point
@@ -32,10 +36,10 @@ protected:
         cam.AddComponent<Camera>().fieldOfView = 90.0f;
         scene.BeginPlay();
     }
-    GameObject& Target(std::string name, float x) {
+    GameObject& Target(std::string name, float x, float z = 10, float radius = 1) {
         GameObject& o = scene.CreateGameObject(std::move(name));
-        o.transform().SetPosition({x, 0, 10});
-        o.AddComponent<SphereCollider>().radius = 1.0f;
+        o.transform().SetPosition({x, 0, z});
+        o.AddComponent<SphereCollider>().radius = radius;
         o.AddComponent<TapProbe>();
         return o;
     }
@@ -75,12 +79,17 @@ TEST_F(InputTest, TapNeedsPressAndReleaseOnTheSameObject) {
 
 TEST_F(InputTest, TapOnAnObjectRemovedMeanwhileDoesNothing) {
     GameObject& a = Target("a", 0);
+    int tapsOnA = 0;
+    a.GetComponent<TapProbe>()->alsoCounted = &tapsOnA;
+    // Behind a at the same pixel: once a is gone the release lands on it, but it was not pressed.
+    GameObject& behind = Target("behind", 0, 20, 2);
     input().PointerDown(500, 500);
     Frame();
     scene.Destroy(a);
     input().PointerUp(500, 500);
     Frame();  // must not touch the removed object
-    SUCCEED();
+    EXPECT_EQ(tapsOnA, 0);
+    EXPECT_EQ(Taps(behind), 0);
 }
 
 TEST_F(InputTest, MouseAxesAreThisFramesDrag) {

@@ -32,8 +32,9 @@ protected:
         StartServer();
     }
 
-    void StartServer(bool devIdentity = true) {
+    void StartServer(bool devIdentity = true, double rateLimit = ServerOptions{}.rateLimit) {
         ServerOptions options;
+        options.rateLimit = rateLimit;
         options.database = address;
         options.secretFile = dir.File("secret");
         options.threads = 4;

@@ -18,6 +18,7 @@
 #include "game/data/save_data.h"
 #include "game/run/audio_manager.h"
 #include "game/scene/settings_screen.h"
+#include "game/scoped_instance.h"
 
 namespace game {
 namespace {
@@ -26,7 +27,6 @@ class SettingsTest : public ::testing::Test {
 protected:
     SettingsTest() {
         data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
-        DataManager::instance = &data;
         config.privacyPolicyUrl = "https://example.org/privacy";
         config.creditsUrl = "https://example.org/icons";
         scene.SetService<Config>(&config);
@@ -51,10 +51,7 @@ protected:
         scene.Frame(0.0f);
         panel->Yukle();
     }
-    ~SettingsTest() override {
-        engine::Application::SetUrlOpener(nullptr);
-        if (DataManager::instance == &data) DataManager::instance = nullptr;
-    }
+    ~SettingsTest() override { engine::Application::SetUrlOpener(nullptr); }
 
     engine::Slider& Slider(const char* path) { return *scene.Find(path)->GetComponent<engine::Slider>(); }
     engine::Button& Button(const std::string& path) {
@@ -76,6 +73,8 @@ protected:
     engine::GameObject* rig = nullptr;
     engine::GameObject* camera = nullptr;
     settings* panel = nullptr;
+    // Last, so it clears the pointer before the members above go.
+    game::testing::ScopedInstance<DataManager> dataInstance{data};
 };
 
 TEST_F(SettingsTest, NewPlayerStartsAtHalfVolumeAndTheSecondAngle) {

@@ -4,9 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "game/account/fake_world.h"
 #include "game/account/firebase_login.h"
 #include "game/account/save_system.h"
+#include "game/config/config.h"
+#include "game/online/siralama.h"
 
 namespace game {
 namespace {
@@ -15,11 +20,16 @@ namespace {
 // first write, and the record is in place within the first second.
 class DataManagerTest : public ::testing::Test {
 protected:
-    void Launch(bool signedIn) {
+    void Launch(bool signedIn, bool withRanking = false) {
         if (signedIn) world.fakes.auth->RememberUser(platform::User{"uid-1", "One", "", false, true});
         auto& managers = world.Object("Managers");
         data = &managers.AddComponent<DataManager>();
         managers.AddComponent<SaveSystem>();
+        if (withRanking) {
+            config.serverEndpoint = "http://127.0.0.1:9/mortavel.php";
+            world.scene->SetService<Config>(&config);
+            managers.AddComponent<Sıralama>();
+        }
         world.Object("FirebaseLogin").AddComponent<FirebaseLogin>();
         world.scene->BeginPlay();
         world.Run(1.0f);
@@ -33,6 +43,16 @@ protected:
         return world.fakes.documents->WriteCount() - startWrites;
     }
 
+    // Score uploads ("skorupdate" forms) posted so far.
+    int ScoreUploads() {
+        world.scene->completions().Drain();
+        int uploads = 0;
+        for (const platform::HttpRequest& request : world.fakes.http->Requests())
+            uploads += request.body.find("unity=skorupdate") != std::string::npos ? 1 : 0;
+        return uploads;
+    }
+
+    Config config;
     testing::FakeWorld world;
     DataManager* data = nullptr;
     int startWrites = 0;
@@ -61,6 +81,59 @@ TEST_F(DataManagerTest, PauseIsThrottledForThirtySecondsAfterStart) {
     RunTo(60.0f);
     world.scene->SetApplicationFocus(false);
     EXPECT_EQ(Writes(), 1);
+}
+
+// Past the throttle, losing focus or pausing saves once; regaining focus or resuming does not.
+TEST(DataManagerAppEventsTest, FocusLossAndPauseSaveTheirOppositesDoNot) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::Scene&)> event;
+        int writes;
+    };
+    const Case cases[] = {
+        {"focus lost", [](engine::Scene& s) { s.SetApplicationFocus(false); }, 1},
+        {"focus regained", [](engine::Scene& s) { s.SetApplicationFocus(true); }, 0},
+        {"paused", [](engine::Scene& s) { s.SetApplicationPause(true); }, 1},
+        {"resumed", [](engine::Scene& s) { s.SetApplicationPause(false); }, 0},
+    };
+    for (const Case& c : cases) {
+        testing::FakeWorld world;
+        world.fakes.auth->RememberUser(platform::User{"uid-1", "One", "", false, true});
+        auto& managers = world.Object("Managers");
+        managers.AddComponent<DataManager>();
+        managers.AddComponent<SaveSystem>();
+        world.Object("FirebaseLogin").AddComponent<FirebaseLogin>();
+        world.scene->BeginPlay();
+        world.Run(40.0f);
+        world.scene->completions().Drain();
+        const int before = world.fakes.documents->WriteCount();
+        c.event(*world.scene);
+        world.scene->completions().Drain();
+        EXPECT_EQ(world.fakes.documents->WriteCount() - before, c.writes) << c.name;
+    }
+}
+
+// Every save that stores the record is followed by the score upload; a refused one by none.
+TEST_F(DataManagerTest, EveryStoredSaveIsFollowedByTheScoreUpload) {
+    Launch(true, true);
+    const int atStart = ScoreUploads();
+    RunTo(20.0f);
+    world.scene->SetApplicationPause(true);  // within the throttle: nothing stored
+    EXPECT_EQ(Writes(), 0);
+    EXPECT_EQ(ScoreUploads(), atStart);
+
+    RunTo(40.0f);
+    world.scene->SetApplicationFocus(false);
+    EXPECT_EQ(Writes(), 1);
+    EXPECT_EQ(ScoreUploads(), atStart + 1);
+
+    RunTo(341.0f);  // the periodic save, 300 s after the last one
+    EXPECT_EQ(Writes(), 2);
+    EXPECT_EQ(ScoreUploads(), atStart + 2);
+
+    world.scene->Quit();
+    EXPECT_EQ(Writes(), 3);
+    EXPECT_EQ(ScoreUploads(), atStart + 3);
 }
 
 TEST_F(DataManagerTest, PeriodicSaveThenQuitSavesAgain) {

@@ -15,6 +15,7 @@
 #include "game/data/culture.h"
 #include "game/data/number_forms.h"
 #include "game/run/car_features.h"
+#include "game/scoped_instance.h"
 #include "game/ui/ui_manager.h"
 #include "online_world.h"
 
@@ -63,10 +64,8 @@ protected:
             scene.CreateGameObject(part, &row).AddComponent<engine::Text>();
         ranking->olusturmaobj = &row;
         login.user_id_cek = "uid-7";
-        FirebaseLogin::instance = &login;
         world.Begin();
     }
-    ~SiralamaTest() override { FirebaseLogin::instance = nullptr; }
 
     std::string Message() const { return ranking->hata_mesaji->text; }
     bool StartScreenShown() const { return ui->start_screen->activeSelf(); }
@@ -88,6 +87,8 @@ protected:
     UIManager* ui = nullptr;
     engine::InputField* name = nullptr;
     Sıralama* ranking = nullptr;
+    // Last, so it clears the pointer before the members above go.
+    game::testing::ScopedInstance<FirebaseLogin> loginInstance{login};
 };
 
 // ---- registration
@@ -125,7 +126,8 @@ TEST_F(SiralamaTest, NamesOfFourToTwentyNineUnitsAreSentOthersRefused) {
         ranking->Kaydol();
         world.Settle();
         world.Run(2.1f);  // past the throttle
-        EXPECT_EQ(world.requests().size() - before, c.sent ? 1u : 0u) << c.name;
+        // A registered name is followed by the upload of its statistics.
+        EXPECT_EQ(world.requests().size() - before, c.sent ? 2u : 0u) << c.name;
         EXPECT_EQ(Message() == "Username is too long or short.", !c.sent) << c.name;
     }
 }
@@ -252,7 +254,7 @@ TEST_F(SiralamaTest, AfterBattleUploadSharesTheRegistrationTimerForThirtySeconds
     ranking->New_Score_Update();  // a save always uploads
     world.Settle();
     EXPECT_EQ(world.Forms("kayitolma").size(), 1u);
-    EXPECT_EQ(world.Forms("skorupdate").size(), 2u);
+    EXPECT_EQ(world.Forms("skorupdate").size(), 3u);  // the one after the registration, then two
     world.Run(1.1f);
     ranking->Kaydol();
     world.Settle();

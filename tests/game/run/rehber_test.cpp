@@ -14,6 +14,7 @@
 #include "game/data/save_data.h"
 #include "game/run/hint_manager.h"
 #include "game/scene/tutorial_screen.h"
+#include "game/scoped_instance.h"
 
 namespace game {
 namespace {
@@ -26,7 +27,6 @@ class TourTest : public ::testing::Test {
 protected:
     TourTest() {
         data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
-        DataManager::instance = &data;
         canvas = &scene.CreateGameObject("Canvas");
         TutorialParts parts;
         for (int i = 0; i < kParts; ++i)
@@ -41,9 +41,6 @@ protected:
         for (int i = 0; i < 10; ++i) content.steps.push_back("Step" + std::to_string(i));
         content.hints = {"hint"};
         BuildTutorialInterface(scene, *canvas, *rehber, *hints, content, parts);
-    }
-    ~TourTest() override {
-        if (DataManager::instance == &data) DataManager::instance = nullptr;
     }
 
     void Begin() {
@@ -80,6 +77,8 @@ protected:
     engine::GameObject* canvas = nullptr;
     Rehber* rehber = nullptr;
     Hint_Manager* hints = nullptr;
+    // Last, so it clears the pointer before the members above go.
+    game::testing::ScopedInstance<DataManager> dataInstance{data};
 };
 
 // ---- Kontrol by the record

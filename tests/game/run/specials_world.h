@@ -19,6 +19,7 @@
 #include "game/run/random_specials.h"
 #include "game/run/zombie_manager.h"
 #include "game/scene/specials_screen.h"
+#include "game/scoped_instance.h"
 #include "game/ui/ui_manager.h"
 #include "platform/fake_rewarded_ads.h"
 
@@ -30,9 +31,7 @@ public:
     explicit SpecialsWorld(bool tutorialDone = true, bool gateOpen = true) : ads(scene.completions()) {
         data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
         data.playerData->rehber = tutorialDone ? 5.0f : 0.0f;
-        DataManager::instance = &data;
         login.onaylandi = gateOpen;
-        FirebaseLogin::instance = &login;
 
         auto& car = scene.CreateGameObject("Car");
         weapon = &car.AddComponent<AutomaticAttack>();
@@ -57,10 +56,6 @@ public:
         scene.SetService<platform::RewardedAds>(&ads);
         parts = BuildSpecials(scene, canvas);
         specials = parts.randomSpecials;
-    }
-    ~SpecialsWorld() {
-        if (DataManager::instance == &data) DataManager::instance = nullptr;
-        if (FirebaseLogin::instance == &login) FirebaseLogin::instance = nullptr;
     }
     SpecialsWorld(const SpecialsWorld&) = delete;
     SpecialsWorld& operator=(const SpecialsWorld&) = delete;
@@ -115,6 +110,9 @@ public:
     engine::GameObject* zombieTemplate = nullptr;
     SpecialsParts parts;
     RandomSpecials* specials = nullptr;
+    // Last, so they clear the pointers before the members above go.
+    game::testing::ScopedInstance<DataManager> dataInstance{data};
+    game::testing::ScopedInstance<FirebaseLogin> loginInstance{login};
 };
 
 }  // namespace game::testing

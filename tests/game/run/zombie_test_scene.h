@@ -17,6 +17,7 @@
 #include "game/data/save_data.h"
 #include "game/run/zombie_features.h"
 #include "game/run/zombie_follow.h"
+#include "game/scoped_instance.h"
 
 namespace game::testing {
 
@@ -45,13 +46,7 @@ class ZombieWorld {
 public:
     ZombieWorld() {
         data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
-        DataManager::instance = &data;
         login.onaylandi = true;
-        FirebaseLogin::instance = &login;
-    }
-    ~ZombieWorld() {
-        if (DataManager::instance == &data) DataManager::instance = nullptr;
-        if (FirebaseLogin::instance == &login) FirebaseLogin::instance = nullptr;
     }
     ZombieWorld(const ZombieWorld&) = delete;
     ZombieWorld& operator=(const ZombieWorld&) = delete;
@@ -145,6 +140,9 @@ private:
         }
         return panel;
     }
+    // Last, so they clear the pointers before the members above go.
+    game::testing::ScopedInstance<DataManager> dataInstance{data};
+    game::testing::ScopedInstance<FirebaseLogin> loginInstance{login};
 };
 
 }  // namespace game::testing

@@ -11,6 +11,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/scene/main_screen.h"
+#include "game/scoped_instance.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -38,9 +39,10 @@ TEST(MissionsInterfaceTest, MarkersAreTheBannerAndTheListButtonBadge) {
         Built built(c.withListButton);
         ASSERT_EQ(built.missions->gorevcheck_obj.size(), c.markers);
         EXPECT_EQ(built.missions->gorevcheck_obj[0].Get(), built.scene.Find("Canvas/MissionReady"));
-        if (c.withListButton)
+        if (c.withListButton) {
             EXPECT_EQ(built.missions->gorevcheck_obj[1].Get(),
                       built.scene.Find("Canvas/SideMenu/MissionsButton/MissionReadyBadge"));
+        }
     }
 }
 
@@ -48,7 +50,7 @@ TEST(MissionsInterfaceTest, ClaimShowsTheAnimationWithTheDiamondsPaid) {
     DataManager data;
     data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
     data.playerData->mission_spend_diamond = 100;
-    DataManager::instance = &data;
+    game::testing::ScopedInstance<DataManager> dataInstance(data);
     Built built(true);
     built.scene.BeginPlay();
     built.scene.Frame(0.0f);
@@ -58,7 +60,6 @@ TEST(MissionsInterfaceTest, ClaimShowsTheAnimationWithTheDiamondsPaid) {
     built.missions->Gorev_Spend_Bitir();
     EXPECT_TRUE(animation->activeSelf());
     EXPECT_EQ(built.scene.Find("Canvas/MissionReward/Diamonds")->GetComponent<engine::Text>()->text, "+5");
-    DataManager::instance = nullptr;
 }
 
 TEST(MissionsInterfaceTest, BadgeSitsOnTheMainInterfacesMissionListButton) {

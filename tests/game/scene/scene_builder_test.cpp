@@ -7,9 +7,12 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/object.h"
+#include "engine/operations.h"
+#include "engine/transform.h"
 #include "engine/widgets.h"
 #include "game/account/firebase_login.h"
 #include "game/data/data_manager.h"
@@ -51,7 +54,9 @@ protected:
         Advance(session, 0.1f);  // the sign-in component starts and checks the platform
         engine::GameObject* button = session.scene().Find("Canvas/SignIn/Anonymous");
         EXPECT_NE(button, nullptr);
-        if (button != nullptr) EXPECT_TRUE(button->GetComponent<engine::Button>()->Click());
+        if (button != nullptr) {
+            EXPECT_TRUE(button->GetComponent<engine::Button>()->Click());
+        }
         for (int frame = 0; frame < 600 && !GateOpen(); ++frame) session.Frame(kFrame);
         if (GateOpen()) return game::DataManager::instance->playerData.get();
         std::string lines;
@@ -91,6 +96,59 @@ protected:
         return run;
     }
 };
+
+// Every binding of every button, slider and input field of the built scene (templates too)
+// names an operation registered for its target's type, with the arguments it takes: a
+// mistyped name or a missing registration would only be a warning when the player taps it.
+TEST_F(PlayTest, EveryWidgetBindingResolvesToARegisteredOperation) {
+    auto session = StartSession();
+    ASSERT_NE(session, nullptr);
+    const engine::OperationRegistry& registry = engine::OperationRegistry::Instance();
+    int checked = 0;
+    // `passed`: the arguments the event itself appends (a slider's value, a field's text).
+    auto check = [&](const engine::GameObject& object, const std::vector<engine::Binding>& bindings,
+                     std::size_t passed) {
+        for (const engine::Binding& binding : bindings) {
+            const std::string where = object.name() + " -> " + binding.operation;
+            ++checked;
+            const engine::Component* target = binding.target.Get();
+            if (target == nullptr) {
+                ADD_FAILURE() << where << ": no target";
+                continue;
+            }
+            std::size_t arguments = 0;
+            bool found = false;
+            for (const engine::OperationInfo& op : registry.Operations(target->TypeName())) {
+                if (op.name != binding.operation) continue;
+                found = true;
+                arguments = op.argumentTypes.size();
+                break;
+            }
+            EXPECT_TRUE(found) << where << " is not an operation of " << target->TypeName();
+            if (found) {
+                EXPECT_EQ(arguments, binding.args.size() + passed) << where << " on " << target->TypeName();
+            }
+        }
+    };
+    std::vector<const engine::GameObject*> pending;
+    for (const engine::GameObject* root : session->scene().roots()) pending.push_back(root);
+    for (const engine::GameObject* root : session->scene().templates()) pending.push_back(root);
+    while (!pending.empty()) {
+        const engine::GameObject& object = *pending.back();
+        pending.pop_back();
+        for (const engine::Button* button : object.GetComponents<engine::Button>())
+            check(object, button->onClick.bindings(), 0);
+        for (const engine::Slider* slider : object.GetComponents<engine::Slider>())
+            check(object, slider->onValueChanged.bindings(), 1);
+        for (const engine::InputField* field : object.GetComponents<engine::InputField>()) {
+            check(object, field->onValueChanged.bindings(), 1);
+            check(object, field->onEndEdit.bindings(), 1);
+        }
+        for (const engine::Transform* child : object.transform().children())
+            pending.push_back(&child->gameObject());
+    }
+    EXPECT_GT(checked, 0);
+}
 
 TEST_F(PlayTest, SignedInWithTheTutorialDoneZombiesComeAndKillsPay) {
     const Run idle = PlayTenSeconds(0.0f);

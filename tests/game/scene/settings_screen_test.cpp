@@ -10,6 +10,7 @@
 #include "game/data/data_manager.h"
 #include "game/data/save_data.h"
 #include "game/scene/main_screen.h"
+#include "game/scoped_instance.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -18,7 +19,7 @@ namespace {
 TEST(SettingsBuilderTest, FindsTheMainCameraByTag) {
     DataManager data;
     data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
-    DataManager::instance = &data;
+    game::testing::ScopedInstance<DataManager> dataInstance(data);
     engine::Scene scene;
     auto& camera = scene.CreateGameObject("Main");
     camera.SetTag("MainCamera");
@@ -29,7 +30,6 @@ TEST(SettingsBuilderTest, FindsTheMainCameraByTag) {
     scene.BeginPlay();
     panel.Camera_angle_0();
     EXPECT_EQ(camera.transform().position(), panel.camera_transforms[0]->transform().position());
-    DataManager::instance = nullptr;
 }
 
 TEST(SettingsBuilderTest, FillsTheMainInterfacesSettingsSidePanel) {

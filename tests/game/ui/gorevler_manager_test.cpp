@@ -17,6 +17,7 @@
 #include "game/data/save_data.h"
 #include "game/run/audio_manager.h"
 #include "game/run/random.h"
+#include "game/scoped_instance.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -39,7 +40,6 @@ protected:
     MissionsTest() {
         Random::Seed(7);
         data.playerData = std::make_unique<SaveData>(NewPlayerSaveData());
-        DataManager::instance = &data;
         scene.SetAudioBackend(&audio);
 
         auto& sound = scene.CreateGameObject("Audio");
@@ -69,9 +69,6 @@ protected:
         scene.Frame(0.0f);
         sidePanel->SetActive(true);
     }
-    ~MissionsTest() override {
-        if (DataManager::instance == &data) DataManager::instance = nullptr;
-    }
 
     SaveData& record() { return *data.playerData; }
     void Claim(const std::string& operation) {
@@ -100,6 +97,8 @@ protected:
     engine::GameObject* sidePanel = nullptr;
     engine::Text* amountText = nullptr;
     engine::Text* rewardText = nullptr;
+    // Last, so it clears the pointer before the members above go.
+    game::testing::ScopedInstance<DataManager> dataInstance{data};
 };
 
 // ---- the six missions, seen from the record

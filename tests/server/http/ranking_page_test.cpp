@@ -152,19 +152,9 @@ TEST_P(RankingPageTest, RefusesOverlongSearchText) {
 }
 
 TEST_P(RankingPageTest, SearchesAreRateLimitedButTheBoardsAreNot) {
-    // One search a second, bursts of two: a few searches in a row run out, however slow.
+    // One search a second (bursts of two), so a slow machine cannot refill the bucket meanwhile.
     server.reset();
-    ServerOptions options;
-    options.database = address;
-    options.secretFile = dir.File("secret");
-    options.threads = 2;
-    options.logToStderr = false;
-    options.rateLimit = 1;
-    auto started = Server::Start(options);
-    ASSERT_TRUE(started) << started.GetError().message;
-    server = std::move(started.Value());
-    client = std::make_unique<httplib::Client>(server->Host(), server->Port());
-
+    StartServer(true, 1);
     int status = 200;
     for (int i = 0; i < 20 && status == 200; ++i) status = Send("GET", "/ranking.json?q=zed").status;
     EXPECT_EQ(status, 429);

@@ -24,7 +24,9 @@ TEST_P(ParseNumberTextTest, ReadsTheValueOrRefuses) {
     const ParseCase& c = GetParam();
     auto value = ParseNumberText(c.text, c.form);
     ASSERT_EQ(value.has_value(), c.expected.has_value()) << c.text;
-    if (value) EXPECT_DOUBLE_EQ(*value, *c.expected) << c.text;
+    if (value) {
+        EXPECT_DOUBLE_EQ(*value, *c.expected) << c.text;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
