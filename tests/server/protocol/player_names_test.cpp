@@ -26,7 +26,9 @@ class NameFormTest : public ::testing::TestWithParam<FormCase> {};
 TEST_P(NameFormTest, TrimmedNfcAndOneKeyForEverySpelling) {
     const FormCase& c = GetParam();
     EXPECT_EQ(StoredNameForm(c.typed), c.stored);
-    if (!c.sameKeyAs.empty()) EXPECT_EQ(NameKey(c.typed), NameKey(c.sameKeyAs));
+    if (!c.sameKeyAs.empty()) {
+        EXPECT_EQ(NameKey(c.typed), NameKey(c.sameKeyAs));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
