@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
+#include "app/launcher.h"
 #include "client/key_mapping.h"
 #include "client/mixer_audio.h"
 #include "client/renderer.h"
@@ -31,8 +33,6 @@
 #include "engine/object.h"
 #include "game/account/firebase_login.h"
 #include "game/data/data_manager.h"
-#include "tools/console.h"
-#include "tools/launcher.h"
 
 namespace client {
 
@@ -164,8 +164,8 @@ private:
     Renderer renderer_;
     UiLayer ui_;
     MixerAudio audio_;
-    tools::Launch launch_;
-    std::unique_ptr<tools::Console> console_;
+    app::Launch launch_;
+    std::unique_ptr<app::Console> console_;
     std::unique_ptr<WidgetInput> widgetInput_;
     std::ifstream script_;
     SceneDrawList drawList_;
@@ -388,7 +388,7 @@ int App::Run() {
     std::string error;
     ShowStep(options_.launch.serverUrl.empty() && !options_.launch.fakeServices ? "Starting the game server…"
                                                                                 : "Connecting…");
-    launch_ = tools::StartGame(options_.launch, error);
+    launch_ = app::StartGame(options_.launch, error);
     if (!launch_.session) return ShowError(error);
     if (!options_.scriptPath.empty()) {
         script_.open(options_.scriptPath);
@@ -396,7 +396,7 @@ int App::Run() {
     }
     game::GameSession& session = *launch_.session;
     if (audio_.open()) session.scene().SetAudioBackend(&audio_);
-    console_ = std::make_unique<tools::Console>(session);
+    console_ = std::make_unique<app::Console>(session);
     widgetInput_ = std::make_unique<WidgetInput>(session.scene().input());
 
     FrameClock clock;

@@ -1,5 +1,5 @@
 // launcher: see the header.
-#include "tools/launcher.h"
+#include "app/launcher.h"
 
 #include <filesystem>
 #include <string_view>
@@ -7,7 +7,7 @@
 
 #include "server/server.h"
 
-namespace tools {
+namespace app {
 
 Launch::Launch() = default;
 Launch::Launch(Launch&&) noexcept = default;
@@ -85,4 +85,4 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
     return launch;
 }
 
-}  // namespace tools
+}  // namespace app
