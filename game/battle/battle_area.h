@@ -41,6 +41,9 @@ public:
     static constexpr int kFriendBattle = 1;
     static constexpr int kRandomBattle = 2;
     static constexpr std::string_view kMissingSkyLog = "Skybox material not set.";
+    // The outcome codes Send_Notif takes: the opponent car died, or the player's car.
+    static constexpr float kBattleWon = 1.0f;
+    static constexpr float kBattleLost = 2.0f;
     static constexpr engine::Color kWinColour{35.0f / 255.0f, 1.0f, 0.0f, 1.0f};
     static constexpr engine::Color kLoseColour{1.0f, 15.0f / 255.0f, 0.0f, 1.0f};
 
