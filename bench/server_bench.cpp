@@ -52,7 +52,8 @@ public:
         options.database = DatabaseAddress();
         options.secretFile = dir + "/secret";
         options.threads = threads;
-        options.rateLimit = 0;  // every simulated player comes from 127.0.0.1
+        options.rateLimit = 0;        // every simulated player comes from 127.0.0.1
+        options.accountsPerHour = 0;  // and makes its account there
         options.logToStderr = false;
     }
     ~BenchServer() {
@@ -150,7 +151,7 @@ std::string Upload(const Caller& caller, double score) {
                  {"damage2x", "1"},
                  {"which_car", "3"},
                  {"which_hat", "2"},
-                 {"offline_pts", "40"},
+                 {"offline_pts", "45"},
                  {"offline_w", "4"},
                  {"offline_l", "1"},
                  {"km", "12.5"},

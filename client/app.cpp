@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "app/launcher.h"
 #include "client/key_mapping.h"
 #include "client/mixer_audio.h"
+#include "client/models.h"
 #include "client/renderer.h"
 #include "client/scene_walk.h"
 #include "client/screenshot.h"
@@ -42,6 +44,7 @@ constexpr const char* kTitle = "Zedroad";
 constexpr float kMaxFrameSeconds = 0.25f;  // a stall (dragging the window) is not a leap in play
 constexpr auto kQuitFlush = std::chrono::seconds(5);
 constexpr engine::Color kDefaultSky{0.45f, 0.65f, 0.85f, 1.0f};
+constexpr engine::Color kDefaultSkyTop{0.25f, 0.45f, 0.8f, 1.0f};
 constexpr const char* kSignInPanelPath = "Canvas/SignIn";
 constexpr float kWheelStep = 120.0f;  // scene pixels a scroll region moves per wheel notch
 
@@ -157,10 +160,13 @@ private:
     bool Loading() const;
     void RunScriptLine();
     void DrawFrame(float seconds);
+    void UseInterfaceFontForLabels();
+    void FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame);
     Viewport CurrentViewport() const { return FitViewport(windowSize_.width, windowSize_.height); }
 
     const ClientOptions& options_;
     Window window_;
+    ModelLibrary models_;
     Renderer renderer_;
     UiLayer ui_;
     MixerAudio audio_;
@@ -176,6 +182,7 @@ private:
     WindowSize windowSize_;
     Stats stats_;
     float playSeconds_ = 0.0f;
+    float worldTime_ = 0.0f;
     bool closeRequested_ = false;
     bool paused_ = false;
     int exitCode_ = 0;
@@ -183,11 +190,13 @@ private:
 
 bool App::OpenWindow() {
     std::string error;
-    if (!window_.Open(kTitle, options_.size, options_.vsync, error) || !renderer_.Load(error) ||
+    if (!window_.Open(kTitle, options_.size, options_.vsync, error) ||
+        !models_.Load(DefaultModelFolder(), error) || !renderer_.Load(models_, error) ||
         !ui_.Load(window_, error)) {
         std::cerr << "zedroad: " << error << "\n";
         return false;
     }
+    UseInterfaceFontForLabels();
     SDL_StartTextInput();
     windowSize_ = window_.drawableSize();
     return true;
@@ -336,6 +345,28 @@ void App::RunScriptLine() {
 
 // ---- drawing
 
+void App::UseInterfaceFontForLabels() {
+    const ImGuiIO& io = ImGui::GetIO();
+    GlyphAtlas atlas;
+    atlas.font = &ui_.font();
+    atlas.whiteTexel = {io.Fonts->TexUvWhitePixel.x, io.Fonts->TexUvWhitePixel.y};
+    renderer_.SetLabelFont(atlas, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(io.Fonts->TexID)));
+}
+
+// The camera framed in the world band, the sky and the clocks of the frame.
+void App::FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame) {
+    camera.lensShiftY = WorldBandLensShift(UpgradePagesCollapsed());
+    frame.view = camera.viewMatrix();
+    frame.projection = camera.projectionMatrix(kReferenceWidth / kReferenceHeight);
+    frame.fieldOfView = camera.fieldOfView;
+    frame.ambient = scene.ambientLight();
+    frame.sky = scene.sky() != nullptr ? scene.sky()->horizon : kDefaultSky;
+    frame.skyTop = scene.sky() != nullptr ? scene.sky()->top : kDefaultSkyTop;
+    worldTime_ += seconds;
+    frame.time = worldTime_;
+    frame.seconds = seconds;
+}
+
 void App::DrawFrame(float seconds) {
     engine::Scene& scene = launch_.session->scene();
     windowSize_ = window_.drawableSize();
@@ -346,14 +377,9 @@ void App::DrawFrame(float seconds) {
     frame.viewport = viewport;
     frame.windowWidth = windowSize_.width;
     frame.windowHeight = windowSize_.height;
-    frame.ambient = scene.ambientLight();
-    frame.sky = scene.sky() != nullptr ? scene.sky()->horizon : kDefaultSky;
     Projector project;
     if (engine::Camera* camera = engine::Camera::main(scene)) {
-        camera->lensShiftY = WorldBandLensShift(UpgradePagesCollapsed());
-        frame.view = camera->viewMatrix();
-        frame.projection = camera->projectionMatrix(kReferenceWidth / kReferenceHeight);
-        frame.fieldOfView = camera->fieldOfView;
+        FillWorldView(scene, *camera, seconds, frame);
         const glm::mat4 viewProjection = frame.projection * frame.view;
         project = [viewProjection](engine::Vec3 world) -> std::optional<Projected> {
             const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
@@ -395,6 +421,7 @@ int App::Run() {
         if (!script_) return ShowError("cannot read the script " + options_.scriptPath);
     }
     game::GameSession& session = *launch_.session;
+    models_.Bind(session.scene());
     if (audio_.open()) session.scene().SetAudioBackend(&audio_);
     console_ = std::make_unique<app::Console>(session);
     widgetInput_ = std::make_unique<WidgetInput>(session.scene().input());

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "client/meshes.h"
@@ -18,8 +20,30 @@ namespace {
 
 constexpr float kBarColour[4] = {0.02f, 0.02f, 0.03f, 1.0f};
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.6f));  // towards the sun
+constexpr glm::vec4 kGroundColour{0.34f, 0.36f, 0.33f, 1.0f};
+constexpr float kGroundSize = 3000.0f;
+constexpr float kGroundDepth = 0.24f;     // just under the road's surface
+constexpr float kShadowDistance = 90.0f;  // blob shadows farther than this are not worth their pixels
+constexpr glm::vec4 kShadowColour{0.0f, 0.0f, 0.0f, 0.38f};
+constexpr float kPropCullRadius = 4.0f;
 
-constexpr const char* kVertexShader = R"(#version 330 core
+// Haze: what lies farther than the start fades towards the sky's horizon colour.
+#define ZR_FOG                                                                        \
+    "uniform vec3 uFog;\n"                                                            \
+    "uniform vec3 uEye;\n"                                                            \
+    "vec3 Haze(vec3 colour, vec3 world) {\n"                                          \
+    "    float d = length(world - uEye);\n"                                           \
+    "    return mix(colour, uFog, clamp((d - 70.0) / 260.0, 0.0, 0.85));\n"           \
+    "}\n"                                                                             \
+    "uniform vec3 uAmbient;\n"                                                        \
+    "uniform vec3 uSun;\n"                                                            \
+    "vec3 Lit(vec3 colour, vec3 normal) {\n"                                          \
+    "    vec3 n = normalize(normal);\n"                                               \
+    "    float diffuse = abs(dot(n, uSun)) * 0.22 + max(dot(n, uSun), 0.0) * 0.68;\n" \
+    "    return colour * (uAmbient + vec3(diffuse));\n"                               \
+    "}\n"
+
+constexpr const char* kShapeVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
@@ -29,6 +53,10 @@ layout(location = 8) in vec4 aColour;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
 out vec4 vColour;
+out vec3 vWorld;
+out vec3 vLocal;
+out vec3 vLocalNormal;
+flat out vec4 vSize;
 void main() {
     vec3 p = aPosition * aSize.xyz;
     if (aCap != 0.0) {
@@ -38,20 +66,200 @@ void main() {
     vec4 world = aModel * vec4(p, 1.0);
     vNormal = mat3(aModel) * (aNormal / max(aSize.xyz, vec3(1e-4)));
     vColour = aColour;
+    vWorld = world.xyz;
+    vLocal = p;
+    vLocalNormal = aNormal;
+    vSize = aSize;
     gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* kFragmentShader = R"(#version 330 core
+constexpr const char* kShapeFragmentShader = "#version 330 core\n" ZR_FOG R"(
 in vec3 vNormal;
 in vec4 vColour;
-uniform vec3 uAmbient;
-uniform vec3 uSun;
+in vec3 vWorld;
+in vec3 vLocal;
+in vec3 vLocalNormal;
+flat in vec4 vSize;
+out vec4 fragColour;
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// A building's walls: rows of windows, some lit; the roof a little darker.
+vec3 Windows(vec3 base) {
+    if (abs(vLocalNormal.y) > 0.5) return base * 0.8;
+    float across = abs(vLocalNormal.x) > 0.5 ? vLocal.z + vSize.z * 0.5 : vLocal.x + vSize.x * 0.5;
+    float up = vLocal.y + vSize.y * 0.5;
+    vec2 cell = vec2(2.4, 3.0);
+    vec2 f = fract(vec2(across, up) / cell);
+    vec2 id = floor(vec2(across, up) / cell) + floor(vWorld.xz * 0.05);
+    float inside = step(0.22, f.x) * step(f.x, 0.78) * step(0.28, f.y) * step(f.y, 0.82);
+    inside *= step(3.0, up) * step(up, vSize.y - 1.0);
+    float lit = step(0.75, Hash(id));
+    vec3 glass = mix(vec3(0.13, 0.17, 0.24), vec3(1.0, 0.86, 0.5), lit);
+    // A band at the foot of the wall: the shop fronts.
+    float foot = step(up, 2.6) * step(0.4, up);
+    return mix(mix(base, glass, inside), base * 0.55, foot);
+}
+// The road's top: kerbs and pavements at the sides, white edge lines and dashed lane lines.
+vec3 Road(vec3 base) {
+    if (vLocalNormal.y < 0.5) return base * 0.7;
+    float x = abs(vLocal.x);
+    float edge = vSize.x * 0.5;
+    vec3 c = base;
+    if (x > edge - 0.9) c = vec3(0.62, 0.6, 0.57);
+    else if (x > edge - 1.1) c = vec3(0.85, 0.85, 0.8);
+    else if (abs(x - (edge - 1.5)) < 0.1) c = vec3(0.92);
+    else if (abs(x - edge / 3.0 + 0.2) < 0.09 && fract(vWorld.z / 6.0) < 0.5) c = vec3(0.92);
+    return c;
+}
+void main() {
+    vec3 base = vColour.rgb;
+    if (vSize.w > 0.5 && vSize.w < 1.5) base = Windows(base);
+    else if (vSize.w > 1.5 && vSize.w < 2.5) base = Road(base);
+    fragColour = vec4(Haze(Lit(base, vNormal), vWorld), vColour.a);
+}
+)";
+
+constexpr const char* kModelVertexShader = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColour;
+layout(location = 3) in float aMotion;
+layout(location = 4) in vec3 aPivot;
+layout(location = 5) in mat4 aModel;
+layout(location = 9) in vec4 aSize;
+layout(location = 10) in vec4 aTint;
+uniform mat4 uViewProjection;
+uniform float uTime;
+out vec3 vNormal;
+out vec3 vColour;
+out vec3 vWorld;
+flat out float vGlow;
+vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
+vec3 RotY(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); }
+vec3 RotZ(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z); }
+void main() {
+    vec3 p = aPosition;
+    vec3 n = aNormal;
+    int motion = int(aMotion + 0.5);
+    // How far the object has come along its own forward axis, in its own units: legs swing and
+    // wheels roll with it, so a standing figure stands still.
+    float scale = max(length(aModel[2].xyz), 1e-4);
+    float travelled = dot(aModel[3].xyz, aModel[2].xyz) / (scale * scale);
+    float walk = travelled * 2.4 + aModel[3].x * 1.7;
+    vec3 q = p - aPivot;
+    if (motion == 1 || motion == 2) {
+        float a = sin(walk) * 0.65 * (motion == 1 ? 1.0 : -1.0);
+        p = aPivot + RotX(q, a); n = RotX(n, a);
+    } else if (motion == 3 || motion == 4) {
+        float a = -1.25 + sin(walk) * 0.3 * (motion == 3 ? -1.0 : 1.0);
+        p = aPivot + RotX(q, a); n = RotX(n, a);
+    } else if (motion == 5) {
+        float a = travelled / 0.42;
+        p = aPivot + RotX(q, a); n = RotX(n, a);
+    } else if (motion == 6) {
+        float a = uTime * 24.0;
+        p = aPivot + RotZ(q, a); n = RotZ(n, a);
+    } else if (motion == 7) {
+        p.y += sin(uTime * 1.8 + aModel[3].x) * 0.15;
+    } else if (motion == 8) {
+        float a = uTime * 1.6;
+        p = aPivot + RotY(q, a); n = RotY(n, a);
+    } else if (motion == 9) {
+        p = aPivot + q * (1.0 + 0.22 * sin(uTime * 31.0 + aModel[3].z * 3.0));
+    }
+    vec4 world = aModel * vec4(p, 1.0);
+    vNormal = mat3(aModel) * n;
+    int flags = int(aColour.a + 0.5);
+    vColour = (flags & 1) != 0 ? aColour.rgb * aTint.rgb : aColour.rgb;
+    vGlow = (flags & 2) != 0 ? 1.0 : 0.0;
+    vWorld = world.xyz;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* kModelFragmentShader = "#version 330 core\n" ZR_FOG R"(
+in vec3 vNormal;
+in vec3 vColour;
+in vec3 vWorld;
+flat in float vGlow;
 out vec4 fragColour;
 void main() {
-    vec3 n = normalize(vNormal);
-    float diffuse = abs(dot(n, uSun)) * 0.25 + max(dot(n, uSun), 0.0) * 0.6;
-    fragColour = vec4(vColour.rgb * (uAmbient + vec3(diffuse)), vColour.a);
+    vec3 c = vGlow > 0.5 ? vColour : Lit(vColour, vNormal);
+    fragColour = vec4(Haze(c, vWorld), 1.0);
+}
+)";
+
+constexpr const char* kOverlayVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aAnchor;
+layout(location = 2) in vec4 aPlace;
+layout(location = 3) in vec4 aUv;
+layout(location = 4) in vec4 aColour;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraRight;
+uniform vec3 uCameraUp;
+out vec2 vUv;
+out vec2 vCorner;
+out vec4 vColour;
+flat out float vMode;
+flat out float vSolid;
+void main() {
+    vec2 local = aPlace.xy + aCorner * aPlace.zw;
+    int mode = int(aAnchor.w + 0.5);
+    vec3 world = mode == 2 ? aAnchor.xyz + vec3(local.x, 0.0, local.y)
+                           : aAnchor.xyz + uCameraRight * local.x + uCameraUp * local.y;
+    vUv = mix(aUv.xy, aUv.zw, aCorner);
+    vCorner = aCorner;
+    vColour = aColour;
+    vMode = aAnchor.w;
+    vSolid = aUv.x < 0.0 ? 1.0 : 0.0;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kOverlayFragmentShader = R"(#version 330 core
+in vec2 vUv;
+in vec2 vCorner;
+in vec4 vColour;
+flat in float vMode;
+flat in float vSolid;
+uniform sampler2D uAtlas;
+out vec4 fragColour;
+void main() {
+    float a;
+    if (vMode < 0.5) {
+        a = vSolid > 0.5 ? 1.0 : texture(uAtlas, vUv).a;
+    } else {
+        float r = length(vCorner * 2.0 - 1.0);
+        a = clamp(1.0 - r, 0.0, 1.0);
+        a = vMode > 1.5 ? smoothstep(0.0, 0.6, a) : a * a;
+    }
+    if (vColour.a * a < 0.004) discard;
+    fragColour = vec4(vColour.rgb, vColour.a * a);
+}
+)";
+
+constexpr const char* kSkyVertexShader = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vNdc = p;
+    gl_Position = vec4(p, 0.999, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragmentShader = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uViewProjection;  // here its inverse
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+out vec4 fragColour;
+void main() {
+    vec4 nearPoint = uViewProjection * vec4(vNdc, -1.0, 1.0);
+    vec4 farPoint = uViewProjection * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    float t = clamp(dir.y * 2.2, 0.0, 1.0);
+    fragColour = vec4(mix(uSkyHorizon, uSkyTop, sqrt(t)), 1.0);
 }
 )";
 
@@ -62,13 +270,59 @@ unsigned Compile(GLenum type, const char* source, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[1024] = {};
+        char log[2048] = {};
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         error = std::string("shader: ") + log;
         glDeleteShader(shader);
         return 0;
     }
     return shader;
+}
+
+bool Link(const char* vertex, const char* fragment, unsigned& program, std::string& error) {
+    const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, error);
+    if (vs == 0) return false;
+    const unsigned fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return false;
+    }
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        error = "shader program did not link";
+        return false;
+    }
+    return true;
+}
+
+void Attribute(GLuint slot, int components, GLsizei stride, std::size_t offset, GLuint divisor = 0) {
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, components, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+    if (divisor != 0) glVertexAttribDivisor(slot, divisor);
+}
+
+// Per-instance data of shapes and models: a mat4 over four slots, then size and colour.
+void InstanceAttributes(GLuint first) {
+    const auto stride = static_cast<GLsizei>(sizeof(ShapeInstance));
+    for (GLuint column = 0; column < 4; ++column)
+        Attribute(first + column, 4, stride, offsetof(ShapeInstance, model) + column * sizeof(glm::vec4), 1);
+    Attribute(first + 4, 4, stride, offsetof(ShapeInstance, size), 1);
+    Attribute(first + 5, 4, stride, offsetof(ShapeInstance, colour), 1);
+}
+
+float Depth(const glm::vec4& depthRow, const ShapeInstance& instance) {
+    return std::abs(glm::dot(depthRow, instance.model[3]));
+}
+
+glm::vec3 Vec(const engine::Color& c) {
+    return {c.r, c.g, c.b};
 }
 
 }  // namespace
@@ -83,11 +337,39 @@ bool UsesFarMesh(const ShapeInstance& instance, const glm::mat4& view, float fie
     return viewHeight > 0.0f && extent < kFarMeshScreenShare * viewHeight;
 }
 
+bool UsesFarModel(const glm::mat4& model, float radius, const glm::mat4& view, float fieldOfViewDegrees) {
+    const float depth = std::abs(glm::dot(glm::row(view, 2), model[3]));
+    const float extent = 2.0f * radius * glm::length(glm::vec3(model[1]));
+    const float viewHeight = 2.0f * depth * std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
+    return viewHeight > 0.0f && extent < kFarMeshScreenShare * viewHeight;
+}
+
+Frustum::Frustum(const glm::mat4& m) {
+    const glm::vec4 r0 = glm::row(m, 0), r1 = glm::row(m, 1), r2 = glm::row(m, 2), r3 = glm::row(m, 3);
+    planes_ = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (glm::vec4& p : planes_) p /= std::max(glm::length(glm::vec3(p)), 1e-8f);
+}
+
+bool Frustum::Sees(glm::vec3 centre, float radius) const {
+    for (const glm::vec4& p : planes_)
+        if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+    return true;
+}
+
+float ShapeRadius(const ShapeInstance& instance) {
+    const glm::vec3 extent{glm::length(glm::vec3(instance.model[0])) * instance.size.x,
+                           glm::length(glm::vec3(instance.model[1])) * instance.size.y,
+                           glm::length(glm::vec3(instance.model[2])) * instance.size.z};
+    return 0.5f * glm::length(extent);
+}
+
 Renderer::~Renderer() {
     Unload();
 }
 
-void Renderer::LoadMesh(MeshBuffers& b, const Mesh& mesh) {
+// ---- loading
+
+void Renderer::LoadShapeMesh(MeshBuffers& b, const Mesh& mesh) {
     glGenVertexArrays(1, &b.vao);
     glBindVertexArray(b.vao);
     glGenBuffers(1, &b.vertexBuffer);
@@ -95,76 +377,93 @@ void Renderer::LoadMesh(MeshBuffers& b, const Mesh& mesh) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                  mesh.vertices.data(), GL_STATIC_DRAW);
     const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(MeshVertex, cap)));
+    Attribute(0, 3, stride, offsetof(MeshVertex, position));
+    Attribute(1, 3, stride, offsetof(MeshVertex, normal));
+    Attribute(2, 1, stride, offsetof(MeshVertex, cap));
     glGenBuffers(1, &b.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
                  GL_STATIC_DRAW);
     b.indexCount = static_cast<int>(mesh.indices.size());
-
-    // Per-instance data: a mat4 over four attribute slots, then size and colour.
     glGenBuffers(1, &b.instanceBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-    const auto instanceStride = static_cast<GLsizei>(sizeof(ShapeInstance));
-    for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(3 + column);
-        glVertexAttribPointer(
-            3 + column, 4, GL_FLOAT, GL_FALSE, instanceStride,
-            reinterpret_cast<void*>(offsetof(ShapeInstance, model) + column * sizeof(glm::vec4)));
-        glVertexAttribDivisor(3 + column, 1);
-    }
-    glEnableVertexAttribArray(7);
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, instanceStride,
-                          reinterpret_cast<void*>(offsetof(ShapeInstance, size)));
-    glVertexAttribDivisor(7, 1);
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, instanceStride,
-                          reinterpret_cast<void*>(offsetof(ShapeInstance, colour)));
-    glVertexAttribDivisor(8, 1);
+    InstanceAttributes(3);
 }
 
-bool Renderer::Load(std::string& error) {
-    const unsigned vs = Compile(GL_VERTEX_SHADER, kVertexShader, error);
-    if (vs == 0) return false;
-    const unsigned fs = Compile(GL_FRAGMENT_SHADER, kFragmentShader, error);
-    if (fs == 0) {
-        glDeleteShader(vs);
+void Renderer::LoadModelMesh(MeshBuffers& b, const ModelMesh& mesh) {
+    glGenVertexArrays(1, &b.vao);
+    glBindVertexArray(b.vao);
+    glGenBuffers(1, &b.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ModelVertex)),
+                 mesh.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(ModelVertex));
+    Attribute(0, 3, stride, offsetof(ModelVertex, position));
+    Attribute(1, 3, stride, offsetof(ModelVertex, normal));
+    Attribute(2, 4, stride, offsetof(ModelVertex, colour));
+    Attribute(3, 1, stride, offsetof(ModelVertex, motion));
+    Attribute(4, 3, stride, offsetof(ModelVertex, pivot));
+    glGenBuffers(1, &b.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
+                 GL_STATIC_DRAW);
+    b.indexCount = static_cast<int>(mesh.indices.size());
+    glGenBuffers(1, &b.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+    InstanceAttributes(5);
+}
+
+bool Renderer::Load(const ModelLibrary& library, std::string& error) {
+    if (!Link(kShapeVertexShader, kShapeFragmentShader, shapeProgram_.id, error) ||
+        !Link(kModelVertexShader, kModelFragmentShader, modelProgram_.id, error) ||
+        !Link(kOverlayVertexShader, kOverlayFragmentShader, overlayProgram_.id, error) ||
+        !Link(kSkyVertexShader, kSkyFragmentShader, skyProgram_.id, error))
         return false;
+    for (Program* p : {&shapeProgram_, &modelProgram_, &overlayProgram_, &skyProgram_}) {
+        p->viewProjection = glGetUniformLocation(p->id, "uViewProjection");
+        p->ambient = glGetUniformLocation(p->id, "uAmbient");
+        p->sun = glGetUniformLocation(p->id, "uSun");
+        p->fogColour = glGetUniformLocation(p->id, "uFog");
+        p->eye = glGetUniformLocation(p->id, "uEye");
+        p->time = glGetUniformLocation(p->id, "uTime");
+        p->cameraRight = glGetUniformLocation(p->id, "uCameraRight");
+        p->cameraUp = glGetUniformLocation(p->id, "uCameraUp");
+        p->atlas = glGetUniformLocation(p->id, "uAtlas");
+        p->skyTop = glGetUniformLocation(p->id, "uSkyTop");
+        p->skyHorizon = glGetUniformLocation(p->id, "uSkyHorizon");
     }
-    program_ = glCreateProgram();
-    glAttachShader(program_, vs);
-    glAttachShader(program_, fs);
-    glLinkProgram(program_);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    GLint linked = 0;
-    glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        error = "shader program did not link";
-        return false;
-    }
-    viewProjectionLocation_ = glGetUniformLocation(program_, "uViewProjection");
-    ambientLocation_ = glGetUniformLocation(program_, "uAmbient");
-    sunLocation_ = glGetUniformLocation(program_, "uSun");
 
     for (std::size_t k = 0; k < kShapeKindCount; ++k) {
         const auto kind = static_cast<game::ShapeKind>(k);
-        LoadMesh(meshes_[k][0], MakeMesh(kind, MeshDetail::Near));
+        LoadShapeMesh(meshes_[k][0], MakeMesh(kind, MeshDetail::Near));
         farMeshes_[k] = MakeMesh(kind, MeshDetail::Far);
-        LoadMesh(meshes_[k][1], farMeshes_[k]);
+        LoadShapeMesh(meshes_[k][1], farMeshes_[k]);
     }
+    models_.assign(library.models().size(), {});
+    modelRadius_.clear();
+    modelShadow_.clear();
+    farModels_.clear();
+    propModels_.clear();
+    for (std::size_t i = 0; i < library.models().size(); ++i) {
+        const Model& model = library.models()[i];
+        LoadModelMesh(models_[i][0], model.near);
+        LoadModelMesh(models_[i][1], model.far);
+        modelRadius_.push_back(model.radius);
+        modelShadow_.push_back(model.shadow);
+        farModels_.push_back(model.far);
+        if (model.propEvery > 0.0f) propModels_.push_back(static_cast<int>(i));
+    }
+    props_.assign(library.models().size(), {});
+    propSpots_.clear();
+    for (const Model& model : library.models())
+        propSpots_.push_back({model.propX, model.propEvery, model.propOffset});
+
     const auto* rendererName = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     const std::string name = rendererName != nullptr ? rendererName : "";
     mergeFar_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
+    if (const char* merge = std::getenv("ZEDROAD_MERGE_FAR")) mergeFar_ = merge[0] == '1';
 
     // The merged batch: per-vertex position, normal and colour; the instance slots stay
     // disabled and read constants (identity placement, unit size) set before each draw.
@@ -173,47 +472,92 @@ bool Renderer::Load(std::string& error) {
     glGenBuffers(1, &batchVertexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, batchVertexBuffer_);
     const auto batchStride = static_cast<GLsizei>(sizeof(BatchVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, batchStride,
-                          reinterpret_cast<void*>(offsetof(BatchVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, batchStride,
-                          reinterpret_cast<void*>(offsetof(BatchVertex, normal)));
-    glEnableVertexAttribArray(8);
-    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, batchStride,
-                          reinterpret_cast<void*>(offsetof(BatchVertex, colour)));
+    Attribute(0, 3, batchStride, offsetof(BatchVertex, position));
+    Attribute(1, 3, batchStride, offsetof(BatchVertex, normal));
+    Attribute(8, 4, batchStride, offsetof(BatchVertex, colour));
     glGenBuffers(1, &batchIndexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
+
+    // Overlay quads: a unit square, and the instances.
+    glGenVertexArrays(1, &quadVao_);
+    glBindVertexArray(quadVao_);
+    glGenBuffers(1, &quadBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
+    constexpr float kCorners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
+    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
+    Attribute(0, 2, 2 * sizeof(float), 0);
+    glGenBuffers(1, &quadInstanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadInstanceBuffer_);
+    const auto quadStride = static_cast<GLsizei>(sizeof(OverlayQuad));
+    Attribute(1, 4, quadStride, offsetof(OverlayQuad, anchor), 1);
+    Attribute(2, 4, quadStride, offsetof(OverlayQuad, offset), 1);
+    Attribute(3, 4, quadStride, offsetof(OverlayQuad, uv), 1);
+    Attribute(4, 4, quadStride, offsetof(OverlayQuad, colour), 1);
+    glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
     return true;
 }
 
+void Renderer::SetLabelFont(const GlyphAtlas& atlas, unsigned texture) {
+    atlas_ = atlas;
+    atlasTexture_ = texture;
+}
+
 void Renderer::Unload() {
-    for (auto& details : meshes_) {
-        for (MeshBuffers& b : details) {
-            if (b.vao == 0) continue;
-            glDeleteBuffers(1, &b.instanceBuffer);
-            glDeleteBuffers(1, &b.indexBuffer);
-            glDeleteBuffers(1, &b.vertexBuffer);
-            glDeleteVertexArrays(1, &b.vao);
-            b = {};
-        }
-    }
+    auto release = [](MeshBuffers& b) {
+        if (b.vao == 0) return;
+        glDeleteBuffers(1, &b.instanceBuffer);
+        glDeleteBuffers(1, &b.indexBuffer);
+        glDeleteBuffers(1, &b.vertexBuffer);
+        glDeleteVertexArrays(1, &b.vao);
+        b = {};
+    };
+    for (auto& details : meshes_)
+        for (MeshBuffers& b : details) release(b);
+    for (auto& details : models_)
+        for (MeshBuffers& b : details) release(b);
+    models_.clear();
     if (batchVao_ != 0) {
         glDeleteBuffers(1, &batchIndexBuffer_);
         glDeleteBuffers(1, &batchVertexBuffer_);
         glDeleteVertexArrays(1, &batchVao_);
         batchVao_ = batchVertexBuffer_ = batchIndexBuffer_ = 0;
     }
-    if (program_ != 0) glDeleteProgram(program_);
-    program_ = 0;
+    if (quadVao_ != 0) {
+        glDeleteBuffers(1, &quadInstanceBuffer_);
+        glDeleteBuffers(1, &quadBuffer_);
+        glDeleteVertexArrays(1, &quadVao_);
+        glDeleteVertexArrays(1, &emptyVao_);
+        quadVao_ = quadBuffer_ = quadInstanceBuffer_ = emptyVao_ = 0;
+    }
+    for (Program* p : {&shapeProgram_, &modelProgram_, &overlayProgram_, &skyProgram_}) {
+        if (p->id != 0) glDeleteProgram(p->id);
+        *p = {};
+    }
 }
+
+// ---- drawing
 
 void Renderer::ClearWindow(int windowWidth, int windowHeight) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, windowWidth, windowHeight);
     glClearColor(kBarColour[0], kBarColour[1], kBarColour[2], kBarColour[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::UseProgram(const Program& p, const FrameView& frame) {
+    glUseProgram(p.id);
+    const glm::mat4 viewProjection = frame.projection * frame.view;
+    const glm::mat4 pose = glm::inverse(frame.view);
+    glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3f(p.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
+    glUniform3f(p.sun, kSunDirection.x, kSunDirection.y, kSunDirection.z);
+    glUniform3f(p.fogColour, frame.sky.r, frame.sky.g, frame.sky.b);
+    glUniform3f(p.eye, pose[3].x, pose[3].y, pose[3].z);
+    glUniform1f(p.time, frame.time);
+    glUniform3fv(p.cameraRight, 1, glm::value_ptr(glm::normalize(glm::vec3(pose[0]))));
+    glUniform3fv(p.cameraUp, 1, glm::value_ptr(glm::normalize(glm::vec3(pose[1]))));
+    glUniform1i(p.atlas, 0);
 }
 
 void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& instances) {
@@ -227,16 +571,18 @@ void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& insta
     ++drawCalls_;
 }
 
-void Renderer::DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances,
-                            const FrameView& frame) {
+void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& instances,
+                          const FrameView& frame, const Frustum& frustum) {
     near_.clear();
     far_.clear();
-    for (const ShapeInstance& instance : instances)
+    for (const ShapeInstance& instance : instances) {
+        if (!frustum.Sees(glm::vec3(instance.model[3]), ShapeRadius(instance))) continue;
         (UsesFarMesh(instance, frame.view, frame.fieldOfView) ? far_ : near_).push_back(instance);
+    }
     // Nearest first, so a crowd behind the front rank fails the depth test before shading.
     const glm::vec4 depthRow = glm::row(frame.view, 2);
     std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-        return std::abs(glm::dot(depthRow, a.model[3])) < std::abs(glm::dot(depthRow, b.model[3]));
+        return Depth(depthRow, a) < Depth(depthRow, b);
     });
     DrawBatch(meshes_[kind][0], near_);
     if (!mergeFar_) {
@@ -244,6 +590,62 @@ void Renderer::DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& 
         return;
     }
     for (const ShapeInstance& instance : far_) batch_.Add(farMeshes_[kind], instance);
+}
+
+void Renderer::AddProps(const SceneDrawList& shapes, const Frustum& frustum) {
+    for (auto& list : props_) list.clear();
+    if (propModels_.empty()) return;
+    for (const ShapeInstance& road : shapes.opaque[static_cast<std::size_t>(game::ShapeKind::Box)]) {
+        if (static_cast<int>(road.size.w + 0.5f) != static_cast<int>(SurfaceMaterial::Road)) continue;
+        const glm::vec3 centre(road.model[3]);
+        const glm::vec3 along = glm::normalize(glm::vec3(road.model[2]));
+        const glm::vec3 across = glm::normalize(glm::vec3(road.model[0]));
+        const float length = road.size.z * glm::length(glm::vec3(road.model[2]));
+        const float top = centre.y + 0.5f * road.size.y * glm::length(glm::vec3(road.model[1]));
+        for (int m : propModels_) {
+            const PropSpot& spot = propSpots_[static_cast<std::size_t>(m)];
+            for (float z = spot.offset; z < length; z += spot.every) {
+                for (int side = -1; side <= 1; side += 2) {
+                    glm::vec3 at =
+                        centre + along * (z - length * 0.5f) + across * (spot.x * static_cast<float>(side));
+                    at.y = top;
+                    if (!frustum.Sees(at, kPropCullRadius)) continue;
+                    glm::mat4 placed = glm::translate(glm::mat4(1.0f), at);
+                    // Both rows face the road.
+                    placed = glm::rotate(placed, side > 0 ? glm::pi<float>() : 0.0f, glm::vec3(0, 1, 0));
+                    props_[static_cast<std::size_t>(m)].push_back({placed, glm::vec4(1.0f), glm::vec4(1.0f)});
+                }
+            }
+        }
+    }
+}
+
+void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum) {
+    const glm::vec4 depthRow = glm::row(frame.view, 2);
+    for (std::size_t m = 0; m < models_.size(); ++m) {
+        near_.clear();
+        far_.clear();
+        const float radius = modelRadius_[m];
+        auto sort = [&](const std::vector<ShapeInstance>& list) {
+            for (const ShapeInstance& instance : list) {
+                const float scale = glm::length(glm::vec3(instance.model[1]));
+                if (!frustum.Sees(glm::vec3(instance.model[3]), radius * scale)) continue;
+                (UsesFarModel(instance.model, radius, frame.view, frame.fieldOfView) ? far_ : near_)
+                    .push_back(instance);
+            }
+        };
+        if (m < shapes.models.size()) sort(shapes.models[m]);
+        if (m < props_.size()) sort(props_[m]);
+        std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
+            return Depth(depthRow, a) < Depth(depthRow, b);
+        });
+        DrawBatch(models_[m][0], near_);
+        if (!mergeFar_) {
+            DrawBatch(models_[m][1], far_);
+        } else {
+            for (const ShapeInstance& instance : far_) batch_.Add(farModels_[m], instance);
+        }
+    }
 }
 
 void Renderer::FlushBatch() {
@@ -266,6 +668,52 @@ void Renderer::FlushBatch() {
     batch_.Clear();
 }
 
+void Renderer::DrawSky(const FrameView& frame) {
+    glUseProgram(skyProgram_.id);
+    const glm::mat4 inverse = glm::inverse(frame.projection * frame.view);
+    glUniformMatrix4fv(skyProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(skyProgram_.skyTop, 1, glm::value_ptr(Vec(frame.skyTop)));
+    glUniform3fv(skyProgram_.skyHorizon, 1, glm::value_ptr(Vec(frame.sky)));
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    ++drawCalls_;
+}
+
+void Renderer::AddShadows(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum) {
+    const glm::vec3 eye(glm::inverse(frame.view)[3]);
+    for (std::size_t m = 0; m < shapes.models.size() && m < modelShadow_.size(); ++m) {
+        const float radius = modelShadow_[m];
+        if (radius <= 0.0f) continue;
+        for (const ShapeInstance& instance : shapes.models[m]) {
+            glm::vec3 at(instance.model[3]);
+            if (glm::length(at - eye) > kShadowDistance) continue;
+            const float r = radius * glm::length(glm::vec3(instance.model[0]));
+            at.y = 0.03f;
+            if (!frustum.Sees(at, r)) continue;
+            OverlayQuad q;
+            q.anchor = at;
+            q.mode = static_cast<float>(QuadMode::GroundDisc);
+            q.offset = glm::vec2(-r);
+            q.size = glm::vec2(2.0f * r);
+            q.colour = kShadowColour;
+            quads_.push_back(q);
+        }
+    }
+}
+
+void Renderer::DrawOverlay(const std::vector<OverlayQuad>& quads, bool additive) {
+    if (quads.empty()) return;
+    glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(quadVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadInstanceBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(OverlayQuad)), quads.data(),
+                 GL_STREAM_DRAW);
+    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(quads.size()));
+    ++drawCalls_;
+}
+
 void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     drawCalls_ = 0;
     ClearWindow(frame.windowWidth, frame.windowHeight);
@@ -275,28 +723,93 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     glViewport(vp.x, glY, vp.width, vp.height);
     glEnable(GL_SCISSOR_TEST);
     glScissor(vp.x, glY, vp.width, vp.height);
-    glClearColor(frame.sky.r, frame.sky.g, frame.sky.b, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_DEPTH_BUFFER_BIT);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // the engine's axes are left-handed: winding is not relied on
-    glUseProgram(program_);
-    const glm::mat4 viewProjection = frame.projection * frame.view;
-    glUniformMatrix4fv(viewProjectionLocation_, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3f(ambientLocation_, frame.ambient.r, frame.ambient.g, frame.ambient.b);
-    glUniform3f(sunLocation_, kSunDirection.x, kSunDirection.y, kSunDirection.z);
-
     glDisable(GL_BLEND);
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawByDetail(k, shapes.opaque[k], frame);
+    DrawSky(frame);
+
+    const Frustum frustum(frame.projection * frame.view);
+    UseProgram(shapeProgram_, frame);
+    if (frame.ground) {
+        const glm::vec3 eye(glm::inverse(frame.view)[3]);
+        glm::mat4 ground = glm::translate(glm::mat4(1.0f), glm::vec3(eye.x, -kGroundDepth, eye.z));
+        near_.assign(1, {ground, glm::vec4(kGroundSize, 0.02f, kGroundSize, 0.0f), kGroundColour});
+        DrawBatch(meshes_[static_cast<std::size_t>(game::ShapeKind::Box)][0], near_);
+    }
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
     FlushBatch();
+
+    UseProgram(modelProgram_, frame);
+    if (frame.ground) AddProps(shapes, frustum);
+    DrawModels(shapes, frame, frustum);
+    if (!batch_.empty()) {
+        UseProgram(shapeProgram_, frame);
+        FlushBatch();
+    }
+
+    // See-through shapes, then what floats: shadows, particles, bars and labels.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawByDetail(k, shapes.transparent[k], frame);
+    UseProgram(shapeProgram_, frame);
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.transparent[k], frame, frustum);
     FlushBatch();
-    glDepthMask(GL_TRUE);
 
+    UseProgram(overlayProgram_, frame);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture_);
+    quads_.clear();
+    AddShadows(shapes, frame, frustum);
+    DrawOverlay(quads_, false);
+
+    particles_.StartNewEffects(shapes.effects);
+    particles_.Update(frame.seconds);
+    quads_.clear();
+    particles_.AddQuads(quads_);
+    DrawOverlay(quads_, true);
+
+    quads_.clear();
+    bars_.clear();
+    for (const HealthBarEntry& bar : shapes.bars)
+        if (frustum.Sees(bar.position, bar.width)) bars_.push_back(bar);
+    AddHealthBarQuads(bars_, quads_);
+    labelAges_.Update(shapes.labels, frame.seconds);
+    AddLabels(atlas_, shapes.labels, labelAges_, quads_);
+    glDisable(GL_DEPTH_TEST);  // bars and labels stay readable in a crowd
+    DrawOverlay(quads_, false);
+
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, frame.windowWidth, frame.windowHeight);
+}
+
+void Renderer::DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect) {
+    const int glY = frame.windowHeight - rect.y - rect.height;
+    glViewport(rect.x, glY, rect.width, rect.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(rect.x, glY, rect.width, rect.height);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    const Frustum frustum(frame.projection * frame.view);
+    UseProgram(shapeProgram_, frame);
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
+    FlushBatch();
+    UseProgram(modelProgram_, frame);
+    for (auto& list : props_) list.clear();
+    DrawModels(shapes, frame, frustum);
+    if (!batch_.empty()) {
+        UseProgram(shapeProgram_, frame);
+        FlushBatch();
+    }
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

@@ -1,17 +1,24 @@
-// renderer: draws the scene's shapes with OpenGL 3.3 core: one instanced draw per shape kind
-// and mesh detail (opaque first, then see-through ones blended), lit by one sun and the scene's
-// ambient light, over the sky colour, inside the letterboxed portrait viewport. Shapes that are
-// small on screen take the far mesh, so a distant crowd of zombies costs few triangles.
+// renderer: draws the world with OpenGL 3.3 core at a cost bounded by the kinds of things drawn,
+// never by how many there are: a sky gradient, a ground plane, one instanced draw per primitive
+// kind and per model (near and far detail each), the street props along the road, then the blob
+// shadows, the particles, and the health bars and labels (one instanced draw each), lit by one
+// sun and the scene's ambient light and fading into the sky's haze with distance, inside the
+// letterboxed portrait viewport. Whatever lies outside the view is left out before it is sent;
+// shapes small on screen take their far mesh.
 #pragma once
 
 #include <array>
 #include <glm/glm.hpp>
 #include <string>
+#include <vector>
 
 #include "client/meshes.h"
+#include "client/models.h"
+#include "client/particles.h"
 #include "client/scene_walk.h"
 #include "client/shape_batch.h"
 #include "client/view_mapping.h"
+#include "client/world_overlay.h"
 #include "engine/math.h"
 
 namespace client {
@@ -21,10 +28,14 @@ struct FrameView {
     glm::mat4 projection{1.0f};
     float fieldOfView = 60.0f;  // vertical, degrees
     engine::Color ambient{0.2f, 0.2f, 0.2f, 1.0f};
-    engine::Color sky{0.45f, 0.65f, 0.85f, 1.0f};
+    engine::Color sky{0.45f, 0.65f, 0.85f, 1.0f};    // at the horizon
+    engine::Color skyTop{0.25f, 0.45f, 0.8f, 1.0f};  // overhead
     Viewport viewport;
     int windowWidth = 0;
     int windowHeight = 0;
+    float time = 0.0f;     // seconds, for spinning and flickering parts
+    float seconds = 0.0f;  // since the last frame, for particles and rising labels
+    bool ground = true;    // the ground plane and street props (not in the garage preview)
 };
 
 // Below this share of the view's height a shape is drawn with its far mesh.
@@ -33,6 +44,22 @@ inline constexpr float kFarMeshScreenShare = 0.06f;
 // Whether the shape looks small enough for the far mesh: its largest world extent over its
 // distance along the view, against the vertical field of view.
 bool UsesFarMesh(const ShapeInstance& instance, const glm::mat4& view, float fieldOfViewDegrees);
+// The same for a model of the given radius.
+bool UsesFarModel(const glm::mat4& model, float radius, const glm::mat4& view, float fieldOfViewDegrees);
+
+// The view's six planes, for leaving out what lies outside it.
+class Frustum {
+public:
+    explicit Frustum(const glm::mat4& viewProjection);
+    // Whether a sphere touches the view.
+    bool Sees(glm::vec3 centre, float radius) const;
+
+private:
+    std::array<glm::vec4, 6> planes_;
+};
+
+// The world radius of a primitive shape instance (its box's half diagonal, scaled).
+float ShapeRadius(const ShapeInstance& instance);
 
 class Renderer {
 public:
@@ -41,12 +68,16 @@ public:
     Renderer& operator=(const Renderer&) = delete;
     ~Renderer();
 
-    // Compiles the shaders and uploads the meshes; needs a current GL context. False with `error`.
-    bool Load(std::string& error);
+    // Compiles the shaders and uploads the meshes and models; needs a current GL context.
+    bool Load(const ModelLibrary& models, std::string& error);
     void Unload();
+    // The font the labels are written in and its atlas texture.
+    void SetLabelFont(const GlyphAtlas& atlas, unsigned texture);
 
-    // Clears the window (bars outside the viewport, sky inside) and draws every shape.
+    // Clears the window (bars outside the viewport, sky inside) and draws the world.
     void Draw(const SceneDrawList& shapes, const FrameView& frame);
+    // Draws models alone into a rectangle of the window (the garage preview), over what is there.
+    void DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect);
     // Clears to the bars' colour only (loading and error screens).
     void ClearWindow(int windowWidth, int windowHeight);
 
@@ -54,25 +85,56 @@ public:
     int drawCalls() const { return drawCalls_; }
     // Whether far shapes are merged on the CPU (a software rasteriser) instead of instanced.
     bool mergesFarShapes() const { return mergeFar_; }
+    const ParticleSystem& particles() const { return particles_; }
 
 private:
     struct MeshBuffers {
         unsigned vao = 0, vertexBuffer = 0, indexBuffer = 0, instanceBuffer = 0;
         int indexCount = 0;
     };
-    void LoadMesh(MeshBuffers& buffers, const Mesh& mesh);
+    struct Program {
+        unsigned id = 0;
+        int viewProjection = -1, ambient = -1, sun = -1, fogColour = -1, eye = -1, time = -1,
+            cameraRight = -1, cameraUp = -1, atlas = -1, skyTop = -1, skyHorizon = -1, ground = -1;
+    };
+    void LoadShapeMesh(MeshBuffers& buffers, const Mesh& mesh);
+    void LoadModelMesh(MeshBuffers& buffers, const ModelMesh& mesh);
+    void LoadInstanceAttributes();
     void DrawBatch(MeshBuffers& buffers, const std::vector<ShapeInstance>& instances);
-    void DrawByDetail(std::size_t kind, const std::vector<ShapeInstance>& instances, const FrameView& frame);
+    void DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& instances, const FrameView& frame,
+                    const Frustum& frustum);
+    void DrawModels(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum);
+    void DrawSky(const FrameView& frame);
+    void DrawOverlay(const std::vector<OverlayQuad>& quads, bool additive);
+    void AddProps(const SceneDrawList& shapes, const Frustum& frustum);
+    void AddShadows(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum);
+    void UseProgram(const Program& program, const FrameView& frame);
     void FlushBatch();
 
-    unsigned program_ = 0;
-    int viewProjectionLocation_ = -1, ambientLocation_ = -1, sunLocation_ = -1;
+    Program shapeProgram_, modelProgram_, overlayProgram_, skyProgram_;
     std::array<std::array<MeshBuffers, 2>, kShapeKindCount> meshes_{};  // [kind][near, far]
-    std::vector<ShapeInstance> near_, far_;                             // reused each frame
+    std::vector<std::array<MeshBuffers, 2>> models_;                    // [model][near, far]
+    std::vector<float> modelRadius_, modelShadow_;
+    std::vector<ModelMesh> farModels_;               // CPU copies for merging
+    std::vector<ShapeInstance> near_, far_;          // reused each frame
+    std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame
+    std::vector<int> propModels_;
+    struct PropSpot {
+        float x, every, offset;
+    };
+    std::vector<PropSpot> propSpots_;   // per model
+    std::vector<HealthBarEntry> bars_;  // the visible ones, this frame
     bool mergeFar_ = false;
     std::array<Mesh, kShapeKindCount> farMeshes_;  // CPU copies for merging
     ShapeBatch batch_;
     unsigned batchVao_ = 0, batchVertexBuffer_ = 0, batchIndexBuffer_ = 0;
+    unsigned quadVao_ = 0, quadBuffer_ = 0, quadInstanceBuffer_ = 0;
+    unsigned emptyVao_ = 0;
+    unsigned atlasTexture_ = 0;
+    GlyphAtlas atlas_;
+    ParticleSystem particles_;
+    LabelAges labelAges_;
+    std::vector<OverlayQuad> quads_;
     int drawCalls_ = 0;
 };
 

@@ -5,11 +5,63 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "game/run/zombie_class.h"
+
 namespace client {
 
 namespace {
 
 constexpr float kOpaqueAlpha = 0.999f;
+constexpr std::string_view kTagTarget = "Enemy";
+constexpr std::size_t kMinCarNameLength = 4;  // the zombie component shows longer names only
+constexpr float kLabelAboveBar = 0.6f;
+constexpr glm::vec4 kCoinColour{1.0f, 0.85f, 0.2f, 1.0f};
+constexpr glm::vec4 kNameColour{1.0f, 1.0f, 1.0f, 1.0f};
+
+// The bar, name and coins-won label of a zombie or the opponent's car, from its state: the bar
+// shows while it is a target (not while appearing or dying), the label once it has paid.
+void AddOverlays(const game::ZombieClass& zombie, const engine::GameObject& object, const glm::mat4& world,
+                 SceneDrawList& out) {
+    const glm::vec3 up = glm::vec3(world[1]);
+    const glm::vec3 feet = glm::vec3(world[3]);
+    const float barHeight = zombie.is_car ? kCarBarHeight : kZombieBarHeight;
+    const glm::vec3 barPosition = feet + up * barHeight;
+    if (object.CompareTag(kTagTarget) && !zombie.zombie_IsDead) {
+        const float full = zombie.First_health > 0.0f ? zombie.First_health : 1.0f;
+        const float scale = glm::length(up);
+        out.bars.push_back({barPosition, std::clamp(zombie.Health / full, 0.0f, 1.0f),
+                            (zombie.is_car ? kCarBarWidth : kZombieBarWidth) * std::max(scale, 0.5f),
+                            zombie.is_car});
+        if (zombie.is_car) {
+            const engine::Text* name = zombie.name_text.Get();
+            const std::string& text = name != nullptr ? name->text : zombie.car_name;
+            if (text.size() >= kMinCarNameLength)
+                out.labels.push_back(
+                    {&zombie, barPosition + glm::vec3(0.0f, 0.45f, 0.0f), text, kNameColour, 0.45f, false});
+        }
+    }
+    const engine::GameObject* label = zombie.Coin_Notification.Get();
+    const engine::Text* coins = zombie.Coin_Text.Get();
+    if (label != nullptr && coins != nullptr && label->activeSelf() && !coins->text.empty())
+        out.labels.push_back({label, barPosition + glm::vec3(0.0f, kLabelAboveBar, 0.0f), coins->text,
+                              kCoinColour, 0.5f, true});
+}
+
+void AddShape(const game::Shape& shape, const glm::mat4& world, SceneDrawList& out) {
+    const glm::vec4 colour{shape.colour.r, shape.colour.g, shape.colour.b, shape.colour.a};
+    if (shape.effect >= 0)
+        out.effects.push_back({&shape, glm::vec3(world[3]), glm::length(glm::vec3(world[0])), shape.effect});
+    if (shape.model >= 0) {
+        const auto index = static_cast<std::size_t>(shape.model);
+        if (out.models.size() <= index) out.models.resize(index + 1);
+        out.models[index].push_back({world, glm::vec4(1.0f), colour});
+        return;
+    }
+    if (shape.effect >= 0) return;  // the effect's particles stand in for its shape
+    const auto kind = static_cast<std::size_t>(shape.kind);
+    auto& bucket = colour.a < kOpaqueAlpha ? out.transparent[kind] : out.opaque[kind];
+    bucket.push_back({world, glm::vec4(shape.size, static_cast<float>(shape.material)), colour});
+}
 
 void Visit(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& out) {
     if (!object.alive() || !object.activeInHierarchy()) return;
@@ -18,10 +70,9 @@ void Visit(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& o
         engine::Component& component = object.componentAt(i);
         if (!component.enabled()) continue;
         if (auto* shape = dynamic_cast<game::Shape*>(&component)) {
-            const auto kind = static_cast<std::size_t>(shape->kind);
-            const glm::vec4 colour{shape->colour.r, shape->colour.g, shape->colour.b, shape->colour.a};
-            auto& bucket = colour.a < kOpaqueAlpha ? out.transparent[kind] : out.opaque[kind];
-            bucket.push_back({world, glm::vec4(shape->size, 0.0f), colour});
+            AddShape(*shape, world, out);
+        } else if (auto* zombie = dynamic_cast<game::ZombieClass*>(&component)) {
+            AddOverlays(*zombie, object, world, out);
         } else if (auto* canvas = dynamic_cast<engine::Canvas*>(&component)) {
             CanvasEntry entry{&object, canvas, engine::Vec3(world[3])};
             (canvas->worldSpace ? out.worldCanvases : out.screenCanvases).push_back(entry);
@@ -37,6 +88,10 @@ void Visit(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& o
 void SceneDrawList::Clear() {
     for (auto& list : opaque) list.clear();
     for (auto& list : transparent) list.clear();
+    for (auto& list : models) list.clear();
+    bars.clear();
+    labels.clear();
+    effects.clear();
     screenCanvases.clear();
     worldCanvases.clear();
 }
@@ -44,6 +99,7 @@ void SceneDrawList::Clear() {
 std::size_t SceneDrawList::shapeCount() const {
     std::size_t count = 0;
     for (std::size_t k = 0; k < kShapeKindCount; ++k) count += opaque[k].size() + transparent[k].size();
+    for (const auto& list : models) count += list.size();
     return count;
 }
 

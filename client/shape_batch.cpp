@@ -27,4 +27,21 @@ void ShapeBatch::Add(const Mesh& mesh, const ShapeInstance& instance) {
     for (std::uint32_t i : mesh.indices) indices_.push_back(base + i);
 }
 
+void ShapeBatch::Add(const ModelMesh& mesh, const ShapeInstance& instance) {
+    const auto base = static_cast<std::uint32_t>(vertices_.size());
+    const glm::mat3 rotation(instance.model);
+    for (const ModelVertex& v : mesh.vertices) {
+        const glm::vec3 world =
+            glm::vec3(instance.model * glm::vec4(v.position[0], v.position[1], v.position[2], 1.0f));
+        const glm::vec3 normal = rotation * glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
+        const glm::vec3 own(v.colour[0], v.colour[1], v.colour[2]);
+        const glm::vec3 colour =
+            (static_cast<int>(v.colour[3]) & 1) != 0 ? own * glm::vec3(instance.colour) : own;
+        vertices_.push_back({{world.x, world.y, world.z},
+                             {normal.x, normal.y, normal.z},
+                             {colour.r, colour.g, colour.b, 1.0f}});
+    }
+    for (std::uint32_t i : mesh.indices) indices_.push_back(base + i);
+}
+
 }  // namespace client

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "client/meshes.h"
+#include "client/models.h"
 #include "client/scene_walk.h"
 
 namespace client {
@@ -23,6 +24,9 @@ public:
     // Appends the mesh placed, sized and coloured as the instance says (the vertex shader's
     // sizing, capsule ends included, done here instead).
     void Add(const Mesh& mesh, const ShapeInstance& instance);
+    // Appends a model's mesh placed as the instance says, its tinted parts in the instance's
+    // colour (standing still: far models do not move their parts).
+    void Add(const ModelMesh& mesh, const ShapeInstance& instance);
 
     const std::vector<BatchVertex>& vertices() const { return vertices_; }
     const std::vector<std::uint32_t>& indices() const { return indices_; }

@@ -8,13 +8,14 @@
 
 #include <filesystem>
 
+#include "client/font_metrics.h"
 #include "client/window.h"
 
 namespace client {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontPath = kInterfaceFontPath;
 constexpr float kFontBakePixels = 48.0f;  // drawn scaled to each text's size
 // Basic Latin and Latin-1, Latin Extended-A (ğ Ğ ı İ ş Ş), general punctuation, currency signs.
 constexpr ImWchar kGlyphRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x2010, 0x205E, 0x20A0, 0x20CF, 0};

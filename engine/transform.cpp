@@ -76,6 +76,13 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     gameObject_->scene().OnParentChanged(*gameObject_, oldParent);
 }
 
+void Transform::SetSiblingIndex(std::size_t index) {
+    if (parent_ == nullptr) return;
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
+}
+
 Transform& Transform::root() {
     Transform* t = this;
     while (t->parent_ != nullptr) t = t->parent_;

@@ -60,6 +60,11 @@ public:
     // world position, rotation and scale are kept; else the local values are.
     void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return children_; }
+    // Moves the object among its siblings (a layout places children in this order); an index past
+    // the end makes it the last.
+    void SetSiblingIndex(std::size_t index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(static_cast<std::size_t>(-1)); }
     std::size_t childCount() const { return children_.size(); }
     Transform* GetChild(std::size_t index) const {
         return index < children_.size() ? children_[index] : nullptr;

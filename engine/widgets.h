@@ -62,6 +62,7 @@ public:
     void AddListener(Listener listener) { listeners_.push_back(std::move(listener)); }
     void AddBinding(Binding binding) { bindings_.push_back(std::move(binding)); }
     void RemoveAllListeners() { listeners_.clear(); }
+    void RemoveAllBindings() { bindings_.clear(); }
     const std::vector<Binding>& bindings() const { return bindings_; }
     std::size_t listenerCount() const { return listeners_.size(); }
 

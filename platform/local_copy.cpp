@@ -6,6 +6,9 @@
 namespace platform {
 
 std::optional<Error> LocalCopy::Store(const SavedCopy& copy) {
+    // An unsent save of another account is kept, not overwritten.
+    if (std::optional<SavedCopy> held = Read(); held && held->pending && held->uid != copy.uid)
+        SetAside("unsent");
     memory_ = copy;
     if (path_.empty()) return std::nullopt;
     const nlohmann::json file = {{"uid", copy.uid},
@@ -15,25 +18,25 @@ std::optional<Error> LocalCopy::Store(const SavedCopy& copy) {
     return WritePrivateFile(path_, file.dump());
 }
 
+std::optional<SavedCopy> LocalCopy::Read() const {
+    if (path_.empty()) return memory_;
+    const std::optional<std::string> text = ReadWholeFile(path_);
+    if (!text) return std::nullopt;
+    const nlohmann::json file = nlohmann::json::parse(*text, nullptr, false);
+    if (!file.is_object() || !file.contains("uid") || !file["uid"].is_string() || !file.contains("fields") ||
+        !file["fields"].is_object())
+        return std::nullopt;
+    SavedCopy read;
+    read.uid = file["uid"].get<std::string>();
+    read.fields = file["fields"];
+    if (file.contains("baseVersion") && file["baseVersion"].is_number_integer())
+        read.baseVersion = file["baseVersion"].get<std::int64_t>();
+    read.pending = !file.contains("pending") || !file["pending"].is_boolean() || file["pending"].get<bool>();
+    return read;
+}
+
 std::optional<SavedCopy> LocalCopy::Find(const std::string& uid) const {
-    std::optional<SavedCopy> copy = memory_;
-    if (!path_.empty()) {
-        copy.reset();
-        const std::optional<std::string> text = ReadWholeFile(path_);
-        if (!text) return std::nullopt;
-        const nlohmann::json file = nlohmann::json::parse(*text, nullptr, false);
-        if (!file.is_object() || !file.contains("uid") || !file["uid"].is_string() ||
-            !file.contains("fields") || !file["fields"].is_object())
-            return std::nullopt;
-        SavedCopy read;
-        read.uid = file["uid"].get<std::string>();
-        read.fields = file["fields"];
-        if (file.contains("baseVersion") && file["baseVersion"].is_number_integer())
-            read.baseVersion = file["baseVersion"].get<std::int64_t>();
-        read.pending =
-            !file.contains("pending") || !file["pending"].is_boolean() || file["pending"].get<bool>();
-        copy = std::move(read);
-    }
+    std::optional<SavedCopy> copy = Read();
     if (!copy || copy->uid != uid) return std::nullopt;
     return copy;
 }

@@ -24,6 +24,7 @@ public:
     // An empty path keeps the copy in memory only (tests, --offline).
     explicit LocalCopy(std::string path) : path_(std::move(path)) {}
 
+    // Replaces the held copy; an unsent copy of another uid is set aside first ("unsent").
     std::optional<Error> Store(const SavedCopy& copy);
     // The copy of `uid`, if this device holds one.
     std::optional<SavedCopy> Find(const std::string& uid) const;
@@ -33,6 +34,8 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    std::optional<SavedCopy> Read() const;  // whoever's copy is held
+
     std::string path_;
     std::optional<SavedCopy> memory_;
 };

@@ -106,10 +106,10 @@ SetAside SetFileAside(const std::string& path, const std::string& reason) {
     ::gmtime_r(&now, &utc);
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
-    std::string target = path + "." + reason + "-" + stamp;
+    const std::string base = path + "." + reason + "-" + stamp;
+    std::string target = base;
     // Two set-asides in one second keep both.
-    for (int n = 2; ::access(target.c_str(), F_OK) == 0; ++n)
-        target = path + "." + reason + "-" + stamp + "-" + std::to_string(n);
+    for (int n = 2; ::access(target.c_str(), F_OK) == 0; ++n) target = base + "-" + std::to_string(n);
     if (::rename(path.c_str(), target.c_str()) != 0)
         return SetAside{{}, FileError("cannot set " + path + " aside", errno)};
     return SetAside{target, std::nullopt};

@@ -69,7 +69,7 @@ void ServerDocumentStore::Send(const std::string& path, std::string token) {
     if (operation.isWrite) call.body = operation.fields.dump();
     if (operation.isWrite && operation.expected)
         call.headers.emplace_back("If-Match", std::to_string(*operation.expected));
-    api_.Call(std::move(call), [this, alive = std::weak_ptr<int>(alive_), path](ApiReply reply) {
+    api_.Call(std::move(call), [this, alive = std::weak_ptr<int>(alive_), path](const ApiReply& reply) {
         if (alive.expired()) return;
         Operation& front = pending_[path].front();
         if (reply.status == 401 && !front.retried) {

@@ -25,9 +25,14 @@ void ServerRealtimeRecords::WriteRaw(const std::string& path, std::string rawJso
         });
         return;
     }
-    auth_.GetIdToken([this, alive = std::weak_ptr<int>(alive_), urlPath = *urlPath,
-                      rawJson = std::move(rawJson), callback = std::move(callback)](
-                         std::optional<std::string> token, std::optional<Error> error) mutable {
+    Send(*urlPath, std::move(rawJson), std::move(callback), false);
+}
+
+void ServerRealtimeRecords::Send(std::string urlPath, std::string rawJson, RecordCallback callback,
+                                 bool retried) {
+    auth_.GetIdToken([this, alive = std::weak_ptr<int>(alive_), urlPath = std::move(urlPath),
+                      rawJson = std::move(rawJson), callback = std::move(callback),
+                      retried](std::optional<std::string> token, std::optional<Error> error) mutable {
         if (alive.expired()) return;
         if (!token) {
             callback(WriteFailed(RecordError("not signed in", std::move(error))));
@@ -35,12 +40,19 @@ void ServerRealtimeRecords::WriteRaw(const std::string& path, std::string rawJso
         }
         ApiCall call;
         call.method = "PUT";
-        call.path = std::move(urlPath);
-        call.body = std::move(rawJson);
+        call.path = urlPath;
+        call.body = rawJson;
         call.bearerToken = *token;
         call.expectJson = false;
-        api_.Call(std::move(call), [alive, callback = std::move(callback)](ApiReply reply) {
+        api_.Call(std::move(call), [this, alive, urlPath, rawJson, callback = std::move(callback),
+                                    retried](ApiReply reply) mutable {
             if (alive.expired()) return;
+            if (reply.status == 401 && !retried) {
+                // A token signed with a secret the server no longer has: one fresh token.
+                auth_.InvalidateIdToken();
+                Send(std::move(urlPath), std::move(rawJson), std::move(callback), true);
+                return;
+            }
             callback(reply.Ok() ? WriteSucceeded()
                                 : WriteFailed(RecordError("write failed", std::move(reply.error))));
         });

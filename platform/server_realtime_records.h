@@ -16,6 +16,8 @@ public:
     void WriteRaw(const std::string& path, std::string rawJson, RecordCallback callback) override;
 
 private:
+    // A 401 refreshes the token once and sends the record again.
+    void Send(std::string urlPath, std::string rawJson, RecordCallback callback, bool retried);
     ServerApi api_;
     AuthService& auth_;
     engine::MainThreadQueue& queue_;

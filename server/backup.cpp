@@ -77,6 +77,17 @@ Result<Ok> BackupSqlite(const std::string& databasePath, const std::string& outP
     if (!std::filesystem::is_regular_file(databasePath, error)) {
         return MakeError(ErrorKind::NotFound, "no SQLite database at " + databasePath);
     }
+    // The copy must not land on the database it copies (nor on its WAL or shared memory):
+    // renaming it there would pull the file from under the running server.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        std::filesystem::path live = databasePath + suffix;
+        if (std::filesystem::exists(live, error) && std::filesystem::equivalent(live, outPath, error)) {
+            return MakeError(ErrorKind::Invalid, "the copy would replace " + live.string());
+        }
+        if (std::filesystem::weakly_canonical(live, error) ==
+            std::filesystem::weakly_canonical(outPath, error))
+            return MakeError(ErrorKind::Invalid, "the copy would replace " + live.string());
+    }
     // Read-only and never created: a mistyped path must not leave an empty database behind.
     auto source = OpenDb(databasePath, SQLITE_OPEN_READONLY);
     if (!source) return source.GetError();

@@ -15,6 +15,7 @@ enum class ErrorKind {
     Forbidden,     // someone else's resource (403)
     NotFound,      // no such thing (404)
     Conflict,      // already taken by someone else (409)
+    TooMany,       // beyond a limit on how often something may be done (429)
     Unavailable,   // storage cannot be reached (503)
     Internal,      // anything else (500)
 };
@@ -37,6 +38,8 @@ inline int HttpStatusOf(ErrorKind kind) {
             return 404;
         case ErrorKind::Conflict:
             return 409;
+        case ErrorKind::TooMany:
+            return 429;
         case ErrorKind::Unavailable:
             return 503;
         case ErrorKind::Internal:

@@ -88,7 +88,7 @@ Result<std::unique_ptr<Server>> Server::Start(const ServerOptions& options) {
     }
     server->signer = std::make_unique<TokenSigner>(secret->secret);
 
-    server->accounts = std::make_unique<Accounts>(*server->storage, *server->signer);
+    server->accounts = std::make_unique<Accounts>(*server->storage, *server->signer, options.accountsPerHour);
     server->devIdentity = std::make_unique<DevIdentity>(*server->storage, *server->signer);
     server->documents = std::make_unique<DocumentStore>(*server->storage);
     server->context =

@@ -33,7 +33,8 @@ struct ServerOptions {
     bool devIdentity = false;  // the /v1/dev identity provider: only for the game's own embedded server
     bool logToStderr = true;
     double rateLimit = 50;  // form protocol requests per second per client address (burst twice); 0: off
-    FrontLimits limits;     // deadlines and connection limits; its maxBody is set from maxBodyBytes
+    double accountsPerHour = 30;  // new accounts per client address per hour (bursts of as many); 0: off
+    FrontLimits limits;           // deadlines and connection limits; its maxBody is set from maxBodyBytes
 };
 
 class Server {

@@ -77,6 +77,10 @@ void DefineOptions(CLI::App& app, ServerOptions& options, ProgramValues& values)
                    "form protocol requests per second per client address, bursts of twice that; 0: off")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--accounts-per-hour", options.accountsPerHour,
+                   "new accounts per client address per hour, in bursts of as many; 0: off")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--head-timeout", values.headTimeout,
                    "seconds from a request's first byte to the end of its head")
         ->capture_default_str()

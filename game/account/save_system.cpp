@@ -78,8 +78,8 @@ void SaveSystem::LoadGame() {
     if (store == nullptr) return;
     loadFailed_ = false;
     engine::Ref<SaveSystem> self(this);
-    const std::string uid = UserId();
-    store->Read(std::string(kCollection), uid, [self, uid](platform::ReadResult result) {
+    // The uid is kept with the read: its answer belongs to that user only.
+    store->Read(std::string(kCollection), UserId(), [self, uid = UserId()](platform::ReadResult result) {
         if (SaveSystem* saveSystem = self.Get()) saveSystem->OnDocumentRead(uid, std::move(result));
     });
 }

@@ -4,16 +4,28 @@
 #include <cmath>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/camera.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
+#include "game/scene/screen_bands.h"
 
 namespace game {
 
 // ---- lifecycle
 
+float CameraRotation::WorldBandLensShift(bool upgradePagesCollapsed) {
+    namespace bands = screen_bands;
+    const float bottom =
+        upgradePagesCollapsed ? bands::kWorldBandBottomCollapsed : bands::kWorldBandBottomOpen;
+    const float centre = (bands::kWorldBandTop + bottom) * 0.5f;
+    return 1.0f - 2.0f * centre / bands::kReferenceHeight;  // screen rows grow down, the view's y up
+}
+
 void CameraRotation::Start() {
+    if (auto* camera = gameObject().GetComponent<engine::Camera>())
+        camera->lensShiftY = WorldBandLensShift(false);
     isTransitioning = false;
     isOrbiting = false;
     isTurnActive = true;

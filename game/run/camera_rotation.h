@@ -30,6 +30,11 @@ public:
     bool isTurnActive = true;                         // the garage switches orbiting off
     engine::Ref<engine::GameObject> firstcamera_pos;  // resting place, set by the scene builder
 
+    // The lens shift, in half-heights of the view, that draws the camera's centre line in the
+    // middle of the world band (between the top bar and the upgrade pages, open or collapsed):
+    // the orbit camera frames the car and the road ahead there, for the picture and for taps.
+    static float WorldBandLensShift(bool upgradePagesCollapsed);
+
     void Start() override;
     void Update() override;
     void LateUpdate() override;

@@ -131,12 +131,9 @@ GameObject& BuildEnemyCar(engine::Scene& scene, const BattleArenaInputs& inputs,
         weapon.mermispawn.emplace_back(
             &Child(scene, root, "Muzzle" + std::to_string(i), {kMuzzleX[i], 1.0f, kCarSize.z * 0.5f}));
 
-    // The overlay the zombie component hides at death: health bar and the opponent's name.
+    // The health bar's and the opponent's name's values, which the zombie component writes; no
+    // canvas: the client draws the bar and the name over the car from them.
     GameObject& overlay = Child(scene, root, "Canvas", {0.0f, kOverlayHeight, 0.0f});
-    auto& canvas = overlay.AddComponent<engine::Canvas>();
-    canvas.worldSpace = true;
-    canvas.rect.size = kBarSize;
-    zombie.canvas = &canvas;
     auto& bar = scene.CreateGameObject("HealthBar", &overlay).AddComponent<engine::Slider>();
     bar.rect.size = kBarSize;
     bar.interactable = false;

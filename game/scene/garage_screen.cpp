@@ -14,7 +14,9 @@
 #include "engine/widgets.h"
 #include "game/config/content_dir.h"
 #include "game/data/number_forms.h"
+#include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -115,6 +117,8 @@ using engine::Vec3;
 constexpr engine::Color kButtonColour{0.2f, 0.45f, 0.8f, 1.0f};
 constexpr engine::Color kPanelColour{0.1f, 0.12f, 0.16f, 0.85f};
 constexpr engine::Color kMarkColour{0.3f, 0.8f, 0.4f, 1.0f};
+constexpr engine::Color kScreenColour{0.07f, 0.08f, 0.11f, 1.0f};  // the garage's own opaque screen
+constexpr engine::Color kCoinColour{1.0f, 0.82f, 0.25f, 1.0f};
 
 // A widget's place in its parent: the parent's point `anchor` (0..1) holds the widget's centre.
 struct Place {
@@ -218,10 +222,10 @@ std::string BonusText(int car) {
            GeneralForm(b.health) + "   Bullets +" + GeneralForm(b.bullet);
 }
 
-constexpr Place kItemPanel{{0.5f, 0.5f}, {760.0f, 640.0f}};
+constexpr Place kItemPanel{{0.5f, 0.46f}, {760.0f, 640.0f}};
 constexpr Place kBuyPlace{{0.5f, 0.62f}, {440.0f, 120.0f}};
 constexpr Place kOwnedPlace{{0.5f, 0.42f}, {440.0f, 60.0f}};
-constexpr Place kEquipPlace{{0.5f, 0.72f}, {440.0f, 120.0f}};
+constexpr Place kEquipPlace{{0.5f, 0.82f}, {440.0f, 120.0f}};
 
 // One item's panel with its widget group: buy (not for item 1), owned mark, equip, equipped mark.
 engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab, Car_Select& select,
@@ -230,7 +234,9 @@ engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab
     auto& panel = AddImage(scene, tab, std::string(kind) + std::to_string(number), kItemPanel, kPanelColour);
     AddLabel(scene, panel, "Name", name, {{0.5f, 0.1f}, {700.0f, 80.0f}}, 52);
     if (!extra.empty())
-        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.24f}, {720.0f, 60.0f}}, 26);
+        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.25f}, {720.0f, 90.0f}}, 34)
+            .GetComponent<engine::Text>()
+            ->wrap = true;
     const std::string suffix = std::to_string(number);
     if (number > 1)
         group.emplace_back(&AddButton(scene, panel, "Buy", GroupedIntegerForm(static_cast<float>(price)),
@@ -268,7 +274,8 @@ const TabKind kHatTab{
 engine::GameObject& BuildTab(engine::Scene& scene, engine::GameObject& garage, Car_Select& select,
                              const TabKind& kind, std::string name, const std::array<std::string, 6>& names,
                              const std::array<int, 5>& prices, bool withBonus) {
-    auto& tab = AddGroup(scene, garage, std::move(name), {{0.5f, 0.78f}, {1080.0f, 700.0f}});
+    // Below the tabs, down to the screen's bottom edge.
+    auto& tab = AddGroup(scene, garage, std::move(name), {{0.5f, 1510.0f / 1920.0f}, {1080.0f, 780.0f}});
     AddButton(scene, tab, "Previous", "<", {{0.07f, 0.5f}, {110.0f, 160.0f}}, select,
               std::string(kind.previous));
     AddButton(scene, tab, "Next", ">", {{0.93f, 0.5f}, {110.0f, 160.0f}}, select, std::string(kind.next));
@@ -282,22 +289,60 @@ engine::GameObject& BuildTab(engine::Scene& scene, engine::GameObject& garage, C
     return tab;
 }
 
-void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Select& select,
-                        const GarageContent& content) {
-    // Outside the garage: the open button and its caption.
+// A point of the 1080x1920 screen as an anchor of a full-screen parent.
+Vec2 At(float x, float y) {
+    return {x / screen_bands::kReferenceWidth, y / screen_bands::kReferenceHeight};
+}
+
+// The control that opens the garage and what hides while it is open (garaj_ui entries 0 and 1):
+// the side menu's Garage entry, with the side menu and the top bar, when the main interface is
+// there; else a button and a caption of the garage's own.
+void BuildGarageEntry(engine::Scene& scene, engine::GameObject& canvas, Car_Select& select) {
+    engine::GameObject* entry = scene.Find(kGarageMenuEntryPath);
+    engine::GameObject* menu = scene.Find("Canvas/SideMenu");
+    engine::GameObject* topBar = scene.Find("Canvas/TopBar");
+    if (entry != nullptr && menu != nullptr && topBar != nullptr) {
+        if (auto* button = entry->GetComponent<engine::Button>())
+            button->onClick.AddBinding({&select, "Car_select_tik", {}});
+        select.garaj_ui.emplace_back(menu);
+        select.garaj_ui.emplace_back(topBar);
+        return;
+    }
     select.garaj_ui.emplace_back(&AddButton(scene, canvas, "GarageOpen", "Garage",
                                             {{0.1f, 0.9f}, {180.0f, 120.0f}}, select, "Car_select_tik"));
     select.garaj_ui.emplace_back(
-        &AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats", {{0.1f, 0.95f}, {220.0f, 40.0f}}, 24));
+        &AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats", {{0.1f, 0.95f}, {220.0f, 40.0f}}, 36));
+}
 
-    // Inside: the garage panel and its close button.
-    auto& garage = AddGroup(scene, canvas, "Garage", {{0.5f, 0.5f}, {1080.0f, 1920.0f}});
+void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Select& select,
+                        const GarageContent& content) {
+    BuildGarageEntry(scene, canvas, select);
+
+    // Inside: one opaque screen around the 3D preview of the browsed car, its own header with
+    // the coins and the close control, the tabs and the item panels below.
+    constexpr float kHeaderHeight = 180.0f;
+    constexpr float kLowerTop = screen_bands::kUpgradePagesTop;
+    // A clear sheet over the whole screen: nothing under the garage reacts to a press.
+    auto& garage =
+        AddImage(scene, canvas, "Garage", {{0.5f, 0.5f}, {1080.0f, 1920.0f}}, {0.0f, 0.0f, 0.0f, 0.0f});
+    garage.GetComponent<engine::Image>()->modal = true;
     select.garaj_ui.emplace_back(&garage);
-    AddLabel(scene, garage, "Title", "GARAGE", {{0.5f, 0.05f}, {600.0f, 100.0f}}, 72);
-    select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back", {{0.9f, 0.05f}, {160.0f, 100.0f}},
-                                            select, "Car_select_tik"));
+    AddImage(scene, garage, "Header", {At(540.0f, kHeaderHeight * 0.5f), {1080.0f, kHeaderHeight}},
+             kScreenColour);
+    AddImage(scene, garage, "Lower",
+             {At(540.0f, (kLowerTop + 1920.0f) * 0.5f), {1080.0f, 1920.0f - kLowerTop}}, kScreenColour);
+    AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, 64);
+    engine::GameObject& coins =
+        AddLabel(scene, garage, "Coins", "0.0", {At(170.0f, 90.0f), {300.0f, 80.0f}}, 44, kCoinColour);
+    if (auto* ui = dynamic_cast<UIManager*>(scene.FindComponentByTypeName("UIManager")))
+        ui->sol_ust_coin_amount = coins.GetComponent<engine::Text>();
+    select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back",
+                                            {At(950.0f, 90.0f), {200.0f, 110.0f}}, select, "Car_select_tik"));
+    // The renderer draws the garage camera's view into this rectangle.
+    AddGroup(scene, garage, "Preview",
+             {At(540.0f, (kHeaderHeight + kLowerTop) * 0.5f), {1080.0f, kLowerTop - kHeaderHeight}});
 
-    auto& tabs = AddGroup(scene, garage, "Tabs", {{0.5f, 0.55f}, {1080.0f, 110.0f}});
+    auto& tabs = AddGroup(scene, garage, "Tabs", {At(540.0f, kLowerTop + 65.0f), {1080.0f, 110.0f}});
     struct TabButton {
         const char* name;
         const char* layer;  // the argument of Layer_Which
@@ -313,7 +358,7 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
         &BuildTab(scene, garage, select, kCarTab, "Cars", content.carNames, content.carPrices, true);
     auto& hatTab =
         BuildTab(scene, garage, select, kHatTab, "Hats", content.hatNames, content.hatPrices, false);
-    AddButton(scene, hatTab, "Current", "Current", {{0.5f, 1.02f}, {300.0f, 90.0f}}, select,
+    AddButton(scene, hatTab, "Current", "Equipped hat", {{0.5f, 0.955f}, {360.0f, 64.0f}}, select,
               "See_Current_Hat");
     select.Hat_UI = &hatTab;
     hatTab.SetActive(false);

@@ -36,6 +36,10 @@ GarageContentResult LoadGarageContent(const std::string& path);
 // content/garage.toml as shipped with the game.
 std::string DefaultGarageContentPath();
 
+// The side-menu entry that opens the garage when the main interface is built first; the garage
+// shows the browsed car's 3D view in "Canvas/Garage/Preview".
+inline constexpr std::string_view kGarageMenuEntryPath = "Canvas/SideMenu/GarageButton";
+
 // Where the showroom stands, well away from the road.
 inline constexpr engine::Vec3 kShowroomPosition{2000.0f, 0.0f, 0.0f};
 

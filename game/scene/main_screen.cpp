@@ -88,7 +88,7 @@ public:
                            std::string operation, std::vector<std::string> args = {},
                            Color color = kButtonColor) {
         engine::Button& button = BareButton(parent, std::move(name), std::move(caption), place, color);
-        ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
+        if (!operation.empty()) ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
         return button;
     }
 
@@ -443,10 +443,19 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& menu = b.Group(canvas, "SideMenu", Top({0, kSideMenuTop}, {kScreenWidth, kSideMenuHeight}));
     GameObject& panels = b.Group(canvas, "SidePanels", FullScreen());
     for (int i = 0; i < 8; ++i) {
-        engine::Button& open = b.Button(menu, std::string(names[i]) + "Button", captions[i],
-                                        Top({-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}),
-                                        "SOL_UI_KONTROL", {selectors[i]}, kInfoColor);
+        // The Garage entry opens the garage screen itself (bound by the garage's builder).
+        const bool garage = std::string_view(names[i]) == "Garage";
+        engine::Button& open = b.Button(
+            menu, std::string(names[i]) + "Button", captions[i],
+            Top({-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}), garage ? "" : "SOL_UI_KONTROL",
+            garage ? std::vector<std::string>{} : std::vector<std::string>{selectors[i]}, kInfoColor);
         ui.side_menu_buttons.emplace_back(&open);
+        // The Store entry shows the diamond items, on their own page.
+        if (std::string_view(names[i]) == "Store") {
+            open.onClick.RemoveAllBindings();
+            ui_parts::Bind(open, &ui, "SOL_UI_KONTROL", {kCloseSidePanels});
+            ui_parts::Bind(open, &ui, "Elmas_Ac");
+        }
         GameObject& panel =
             b.Panel(panels, names[i], Top({0, kTopBarHeight}, {kScreenWidth, 1560.0f}), kPanelColor);
         b.Label(panel, "Title", names[i], Top({0, 30.0f}, {700.0f, 100.0f}), 56);
@@ -454,7 +463,8 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
         ui.sol_ui.emplace_back(&panel);
         panel.SetActive(false);
         if (std::string_view(names[i]) == "Garage") {
-            // The coin balance at the top left of the garage, where coins buy cars and hats.
+            // The coin balance where coins buy cars and hats; the garage screen, when built,
+            // shows it in its own header instead.
             ui.sol_ust_coin_amount =
                 &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}}, 40,
                          engine::TextAnchor::MiddleLeft);

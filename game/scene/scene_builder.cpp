@@ -2,6 +2,7 @@
 #include "game/scene/scene_builder.h"
 
 #include <string>
+#include <string_view>
 
 #include "engine/log.h"
 #include "engine/object.h"
@@ -62,28 +63,51 @@ engine::GameObject& BuildManagers(engine::Scene& scene) {
     return managers;
 }
 
-// The sign-in panel `girisyeri` with its buttons, and the Connect caption of the settings.
-void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas) {
+// The sign-in panel `girisyeri` with its buttons and a status line (sign-in messages), and the
+// account controls of the settings panel: the Connect caption, the Play Games link, the Google
+// link and sign-out.
+void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas, engine::GameObject& managers) {
     using namespace ui_parts;
-    constexpr engine::Color kBackdrop{0.08f, 0.1f, 0.14f, 0.92f};
+    constexpr engine::Color kBackdrop{0.08f, 0.1f, 0.14f, 1.0f};
     constexpr engine::Color kButton{0.95f, 0.75f, 0.2f, 1.0f};
+    constexpr engine::Color kDark{0.1f, 0.1f, 0.1f, 1.0f};
+    const CaptionStyle dark{"Text", 40, kDark};
     auto& loginObject = scene.CreateGameObject("FirebaseLogin");
     auto& login = loginObject.AddComponent<FirebaseLogin>();
 
-    engine::GameObject& panel =
-        Panel(scene, canvas, "SignIn", {{0, 0}, {1080, 1920}}, kBackdrop).gameObject();
+    engine::Image& backdrop = Panel(scene, canvas, "SignIn", {{0, 0}, {1080, 1920}}, kBackdrop);
+    backdrop.modal = true;
+    engine::GameObject& panel = backdrop.gameObject();
     Label(scene, panel, "Title", "ZEDROAD", {{0, -384}, {900, 160}}, 96);
-    Button(scene, panel, "Anonymous", "Play as guest", {{0, 96}, {640, 120}}, kButton, &login,
-           "SignInAnonymouslyAsync");
-    Button(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}}, kButton, &login,
-           "SignInWithPlayGames");
-    login.statusText = &Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 32);
+    Bind(BareButton(scene, panel, "Anonymous", "Play as guest", {{0, 96}, {640, 120}}, kButton, dark), &login,
+         "SignInAnonymouslyAsync");
+    Bind(BareButton(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}}, kButton,
+                    dark),
+         &login, "SignInWithPlayGames");
+    engine::Text& status = Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 36);
+    status.wrap = true;
+    login.statusText = &status;
     login.girisyeri = &panel;
 
-    engine::GameObject& connect = Group(scene, canvas, "Connect", {{378, -883}, {260, 80}});
-    login.Connect_button = &Button(scene, connect, "Button", "Link", {{0, 0}, {260, 80}}, kButton, &login,
-                                   "LinkAccountWithPlayGames");
-    login.connect_text = &Label(scene, connect, "Caption", "Connected", {{0, 64}, {260, 40}}, 22);
+    // In the settings panel when there is one, else at the top right of the screen.
+    engine::GameObject* settingsPanel = scene.Find(kSettingsSidePanelPath);
+    engine::GameObject& connect = settingsPanel != nullptr
+                                      ? Group(scene, *settingsPanel, "Account", Top({0, 1040}, {1000, 420}))
+                                      : Group(scene, canvas, "Connect", {{378, -883}, {260, 80}});
+    // The credits panel opens over the settings, these controls included.
+    if (settingsPanel != nullptr)
+        if (engine::GameObject* credits = scene.Find("Canvas/SidePanels/Settings/Credits"))
+            credits->transform().SetAsLastSibling();
+    login.connect_text = &Label(scene, connect, "Caption", "Connected", Top({0, 0}, {1000, 60}), 36);
+    login.Connect_button = &BareButton(scene, connect, "Button", "Link Play Games",
+                                       Top({-330, 80}, {320, 120}), kButton, {"Text", 34, kDark});
+    Bind(*login.Connect_button, &login, "LinkAccountWithPlayGames");
+    Bind(BareButton(scene, connect, "Google", "Link Google", Top({0, 80}, {320, 120}), kButton,
+                    {"Text", 34, kDark}),
+         managers.GetComponent<DataBaseManager>(), "SignInWithGoogle");
+    Bind(BareButton(scene, connect, "SignOut", "Sign out", Top({330, 80}, {320, 120}), kCloseColor,
+                    {"Text", 34, kWhite}),
+         &login, "SignOut");
 }
 
 // The tutorial and hints over the main interface; without its content file the tour has no steps.
@@ -95,6 +119,40 @@ void BuildTutorial(engine::Scene& scene, engine::GameObject& canvas, engine::Gam
     parts.car = run.car;
     BuildTutorialInterface(scene, canvas, *managers.GetComponent<Rehber>(),
                            *managers.GetComponent<Hint_Manager>(), tutorial.content, parts);
+}
+
+// The panels that, while shown, take every press on the screen: nothing under them reacts.
+constexpr std::string_view kModalPanels[] = {
+    "Canvas/SidePanels/Garage",
+    "Canvas/SidePanels/Ranking",
+    "Canvas/SidePanels/Friends",
+    "Canvas/SidePanels/Missions",
+    "Canvas/SidePanels/Versus",
+    "Canvas/SidePanels/Requests",
+    "Canvas/SidePanels/Settings",
+    "Canvas/SidePanels/Store",
+    "Canvas/SidePanels/Settings/Credits",
+    "Canvas/ResetConfirm/Level",
+    "Canvas/ResetConfirm/Spawn",
+    "Canvas/ResetConfirm/Count",
+    "Canvas/RewardNotice",
+    "Canvas/StartScreen",
+    "Canvas/ReklamOffer",
+    "Canvas/AdOverlay",
+    "Canvas/BattleResult",
+    "Canvas/StartFade",
+    "Canvas/GarageCover",
+    "Canvas/SidePanels/Friends/Popup",
+};
+
+void MarkModalPanels(engine::Scene& scene) {
+    for (std::string_view path : kModalPanels)
+        if (engine::GameObject* panel = scene.Find(path))
+            if (auto* image = panel->GetComponent<engine::Image>()) image->modal = true;
+    // The fifteen detail panels.
+    if (engine::GameObject* details = scene.Find("Canvas/Details"))
+        for (engine::Transform* child : details->transform().children())
+            if (auto* image = child->gameObject().GetComponent<engine::Image>()) image->modal = true;
 }
 
 }  // namespace
@@ -127,7 +185,8 @@ void BuildScene(engine::Scene& scene, const Config& config, const Content& conte
     BuildSettingsInterface(scene, canvasObject, *managers.GetComponent<settings>(),
                            {.camera = run.orbitRest});
     BuildTutorial(scene, canvasObject, managers, run);
-    BuildSignIn(scene, canvasObject);
+    BuildSignIn(scene, canvasObject, managers);
+    MarkModalPanels(scene);
 }
 
 }  // namespace game

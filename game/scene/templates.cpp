@@ -1,6 +1,7 @@
 // templates: builds the idle run's object templates. A zombie is a root with its components and
-// contact volume, and children for its body, its overlay (health bar), its coins-won label and
-// its spawn portal; the tap panel's texts carry the tags the zombie's panel looks for.
+// contact volume, and children for its body, its coins-won label and its spawn portal (its
+// health bar is drawn by the client from its state); the tap panel's texts carry the tags the zombie's panel
+// looks for.
 #include "game/scene/templates.h"
 
 #include <string>
@@ -21,8 +22,6 @@ constexpr std::string_view kTagTextGroup = "parents";
 constexpr std::string_view kTagHealthText = "healthtext";
 constexpr std::string_view kTagCoinText = "cointext";
 constexpr std::string_view kTagScoreText = "scoretext";
-// The zombies' overlay is hidden at death by this child name.
-constexpr std::string_view kOverlayName = "Canvas";
 constexpr float kLabelAboveBar = 0.6f;  // the coins-won label floats this far above the bar
 
 engine::GameObject& EffectTemplate(engine::Scene& scene, std::string name, const ShapeContent& shape) {
@@ -103,19 +102,11 @@ engine::GameObject& ZombieTemplate(engine::Scene& scene, std::string name, const
     AddShape(body, kind.body).colour = values.colour;
     zombie.Zombie_Mesh = &body;
 
-    engine::GameObject& overlayObject = scene.CreateGameObject(std::string(kOverlayName), &root);
-    overlayObject.transform().SetLocalPosition({0.0f, overlay.height, 0.0f});
-    auto& overlayCanvas = AddWorldWidget<engine::Canvas>(overlayObject, overlay.barSize);
-    overlayCanvas.worldSpace = true;
-    zombie.canvas = &overlayCanvas;
-    // The bar shares the overlay's object: one object fewer for each of thousands of zombies.
-    auto& bar = AddWorldWidget<engine::Slider>(overlayObject, overlay.barSize);
-    bar.interactable = false;
-    zombie.healthbar = &bar;
-
+    // No health-bar widgets: the client draws every zombie's bar from its health and tag, so
+    // the interface does not grow with the crowd.
     engine::GameObject& label = scene.CreateGameObject("CoinLabel", &root);
     label.transform().SetLocalPosition({0.0f, overlay.height + kLabelAboveBar, 0.0f});
-    AddWorldWidget<engine::Canvas>(label, overlay.barSize).worldSpace = true;
+    // The label's text is the zombie's to write; the client draws it (no canvas of its own).
     auto& labelText = AddWorldWidget<engine::Text>(label, overlay.barSize);
     labelText.fontSize = overlay.labelFont;
     labelText.color = {1.0f, 0.85f, 0.2f, 1.0f};

@@ -68,19 +68,6 @@ int WholeSelector(float gelen) {
     return static_cast<float>(whole) == gelen ? whole : -1;
 }
 
-// Moves the object to the first place among its siblings. The engine's transform has no
-// sibling-order call, so every other sibling is taken out and appended again in its order.
-void MoveToFirstSibling(engine::Transform& row) {
-    engine::Transform* parent = row.parent();
-    if (parent == nullptr || parent->GetChild(0) == &row) return;
-    const std::vector<engine::Transform*> siblings = parent->children();
-    for (engine::Transform* sibling : siblings) {
-        if (sibling == &row) continue;
-        sibling->SetParent(&row, false);
-        sibling->SetParent(parent, false);
-    }
-}
-
 // ---- text forms
 
 enum class Form { GroupedInteger, GroupedOneDecimal, OneDecimal, Short };
@@ -541,7 +528,7 @@ void UIManager::Gorevler_UI_Duzenle() {
         engine::Transform* button = rowTransform.Find(prefix + "_buton");
         if (button == nullptr) continue;
         const bool complete = mission.progress >= mission.target;
-        if (complete) MoveToFirstSibling(rowTransform);
+        if (complete) rowTransform.SetAsFirstSibling();
         if (auto* outline = row->GetComponent<engine::Outline>()) outline->SetEnabled(complete);
         if (auto* image = button->gameObject().GetComponent<engine::Image>())
             image->color = complete ? kMissionReadyColor : kMissionOpenColor;

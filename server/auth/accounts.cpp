@@ -76,7 +76,14 @@ Result<Session> Accounts::IssueSession(const UserInfo& user, std::string refresh
     return session;
 }
 
-Result<Session> Accounts::SignUpAnonymous(std::int64_t now) {
+Result<Ok> Accounts::AllowNewAccount(const std::string& clientAddress) {
+    if (!newAccounts.Allow(clientAddress))
+        return MakeError(ErrorKind::TooMany, "too many new accounts from this address; try again later");
+    return Ok{};
+}
+
+Result<Session> Accounts::SignUpAnonymous(std::int64_t now, const std::string& clientAddress) {
+    if (auto allowed = AllowNewAccount(clientAddress); !allowed) return allowed.GetError();
     UserInfo user{RandomHex(kUidBytes), true, "", ""};
     std::string refreshToken;
     auto done = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
@@ -90,7 +97,9 @@ Result<Session> Accounts::SignUpAnonymous(std::int64_t now) {
     return IssueSession(user, refreshToken, now);
 }
 
-Result<Session> Accounts::SignIn(const ExternalIdentity& identity, std::int64_t now) {
+Result<Session> Accounts::SignIn(const ExternalIdentity& identity, std::int64_t now,
+                                 const std::string& clientAddress) {
+    bool counted = false;  // a retry does not count the address again
     UserInfo user;
     std::string refreshToken;
     Result<Ok> done = Ok{};
@@ -105,6 +114,10 @@ Result<Session> Accounts::SignIn(const ExternalIdentity& identity, std::int64_t 
                 if (!found) return found.GetError();
                 user = *found;
             } else {
+                if (!counted) {
+                    if (auto allowed = AllowNewAccount(clientAddress); !allowed) return allowed.GetError();
+                    counted = true;
+                }
                 user = WithIdentity(UserInfo{RandomHex(kUidBytes), false, "", ""}, identity);
                 if (auto inserted = InsertUser(tx, user, now); !inserted) return inserted.GetError();
                 if (auto bound = tx.Exec(kInsertIdentity, {identity.provider, identity.subject, user.uid});

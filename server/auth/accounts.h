@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "server/auth/tokens.h"
+#include "server/protocol/rate_limit.h"
 #include "server/result.h"
 #include "server/sharded_map.h"
 #include "server/storage/storage.h"
@@ -41,14 +42,19 @@ struct Session {
     std::int64_t expiresIn = kIdTokenLifetimeSeconds;
 };
 
+// A client address may make `accountsPerHour` new accounts an hour, in bursts of as many (0:
+// no limit); more are refused with ErrorKind::TooMany and change nothing.
 class Accounts {
 public:
-    Accounts(Storage& storage, const TokenSigner& signer) : storage(storage), signer(signer) {}
+    Accounts(Storage& storage, const TokenSigner& signer, double accountsPerHour = 0)
+        : storage(storage), signer(signer), newAccounts(accountsPerHour / kSecondsPerHour, accountsPerHour) {}
 
-    Result<Session> SignUpAnonymous(std::int64_t now);
+    Result<Session> SignUpAnonymous(std::int64_t now, const std::string& clientAddress);
 
-    // The user bound to the identity, or a new non-anonymous user bound to it.
-    Result<Session> SignIn(const ExternalIdentity& identity, std::int64_t now);
+    // The user bound to the identity, or a new non-anonymous user bound to it (which counts
+    // as a new account of the client address).
+    Result<Session> SignIn(const ExternalIdentity& identity, std::int64_t now,
+                           const std::string& clientAddress);
 
     // Binds the identity to uid, which becomes non-anonymous and takes the identity's name and
     // e-mail.  ErrorKind::Conflict when the identity belongs to another user.
@@ -67,10 +73,14 @@ public:
     Result<IdClaims> Authenticate(std::string_view idToken, std::int64_t now) const;
 
 private:
+    static constexpr double kSecondsPerHour = 3600;
+
     Result<Session> IssueSession(const UserInfo& user, std::string refreshToken, std::int64_t now);
+    Result<Ok> AllowNewAccount(const std::string& clientAddress);
 
     Storage& storage;
     const TokenSigner& signer;
+    protocol::RateLimiter newAccounts;
     mutable ShardedMap<IdClaims> verified;  // token -> its claims
 };
 

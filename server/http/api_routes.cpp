@@ -142,14 +142,14 @@ Result<IdentitySource> LinkIdentitySource(const ApiContext& ctx, const Request& 
 
 // ---- accounts
 
-Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request&, Response& res) {
-    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now()));
+Result<Ok> SignUpAnonymous(const ApiContext& ctx, const Request& req, Response& res) {
+    return ReplyWithSession(res, ctx.accounts.SignUpAnonymous(ctx.now(), req.remote_addr));
 }
 
 Result<Ok> SignIn(const ApiContext& ctx, const Request& req, Response& res) {
     auto identity = ResolveIdentity(ctx, req);
     if (!identity) return identity.GetError();
-    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now()));
+    return ReplyWithSession(res, ctx.accounts.SignIn(*identity, ctx.now(), req.remote_addr));
 }
 
 Result<Ok> Link(const ApiContext& ctx, const Request& req, Response& res) {

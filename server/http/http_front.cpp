@@ -297,9 +297,10 @@ asio::awaitable<void> HttpFront::Impl::Serve(Loop& loop, tcp::socket socket, std
                 res.status = 400;
                 SendJson(res, 400, {{"error", DefaultErrorMessage(400)}});
             } else {
-                const std::size_t queryAt = target.find('?');
-                req.path = DecodePath(target.substr(0, queryAt));
-                if (queryAt != std::string_view::npos) req.query = std::string(target.substr(queryAt + 1));
+                std::size_t question = target.find('?');
+                req.path = DecodePath(target.substr(0, question));
+                req.query =
+                    question == std::string_view::npos ? "" : std::string(target.substr(question + 1));
                 req.body = std::move(message.body());
                 req.headers.reserve(std::distance(message.begin(), message.end()));
                 for (const auto& field : message)
@@ -311,7 +312,6 @@ asio::awaitable<void> HttpFront::Impl::Serve(Loop& loop, tcp::socket socket, std
 
         http::response<http::string_body> reply{static_cast<http::status>(res.status), 11};
         if (!res.content_type.empty()) reply.set(http::field::content_type, res.content_type);
-        for (const auto& [name, value] : res.headers) reply.set(name, value);
         reply.body() = std::move(res.body);
         reply.keep_alive(keepAlive);
         reply.prepare_payload();

@@ -3,8 +3,6 @@
 
 #include <strings.h>
 
-#include "server/protocol/url_form.h"
-
 namespace server {
 
 namespace {
@@ -25,12 +23,6 @@ std::string HttpRequest::get_header_value(std::string_view name) const {
     for (const auto& [key, value] : headers)
         if (SameName(key, name)) return value;
     return "";
-}
-
-std::string HttpRequest::get_param_value(const std::string& name) const {
-    auto form = protocol::UrlForm::Parse(query);
-    if (!form) return "";
-    return form->Get(name).value_or("");
 }
 
 }  // namespace server

@@ -11,6 +11,7 @@
 #include "server/protocol/board_cache.h"
 #include "server/protocol/players.h"
 #include "server/protocol/rate_limit.h"
+#include "server/protocol/url_form.h"
 
 namespace server {
 
@@ -21,7 +22,7 @@ using Response = HttpResponse;
 using protocol::Board;
 using protocol::ScoreEntry;
 
-constexpr std::size_t kMostSearchBytes = 4 * 29;  // the longest name, in the widest UTF-8
+constexpr std::size_t kMostSearchBytes = std::size_t{4} * 29;  // the longest name, in the widest UTF-8
 constexpr const char* kHtmlType = "text/html; charset=utf-8";
 
 // ---- what the page shows
@@ -268,7 +269,8 @@ struct PageData {
 
 // The search text of a request, without the spaces around it (no name has them).
 std::string SearchText(const Request& req) {
-    std::string text = req.get_param_value("q");
+    auto query = protocol::UrlForm::Parse(req.query);
+    std::string text = query ? query->Get("q").value_or("") : "";
     std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -386,7 +388,6 @@ std::vector<Route> RankingPageRoutes(const RankingPageSetup& setup) {
         html += kScript;
         html += "</body>\n</html>\n";
         res.status = 200;
-        res.set_header("Cache-Control", "no-cache");
         res.set_content(html, kHtmlType);
     };
     RouteHandler json = [state](const Request& req, Response& res) {
@@ -394,7 +395,6 @@ std::vector<Route> RankingPageRoutes(const RankingPageSetup& setup) {
         if (!GatherOrAnswer(*state, req, res, Form::Json, data)) return;
         nlohmann::json body = {{"score", data->score}, {"points", data->points}};
         if (data->found) body["search"] = FoundJson(*data->found);
-        res.set_header("Cache-Control", "no-cache");
         SendRawJson(res, 200, JsonText(body));
     };
     return {{HttpMethod::Get, "/", page}, {HttpMethod::Get, "/ranking\\.json", json}};

@@ -98,6 +98,7 @@ struct ProtocolState {
     std::function<std::int64_t()> now;
     RateLimiter limiter;
     Presence presence;
+    ShardedMap<std::string> spellings;  // uid + "\n" + a spelling of its name -> the name
     BoardCache boards;
     ChallengeCache challenges;
 };
@@ -410,18 +411,33 @@ const ActionEntry* FindAction(std::string_view unity) {
 // The registered name of the caller when "kullaniciadi" names it, nullopt when it names
 // another or none.  A client keeps the name as its player typed it, which the server may
 // have stored trimmed and normalised: any spelling with the same key is the caller's own.
+// A name is bound to its account for good, so a spelling resolved once is kept.
 Result<std::optional<std::string>> SenderName(ProtocolState& state, SqlTransaction& tx,
                                               const std::string& uid, const std::string& sent,
                                               std::int64_t now) {
-    auto exact = state.presence.TouchOwnName(tx, uid, sent, now);
-    if (!exact) return exact.GetError();
-    if (*exact) return std::optional<std::string>(sent);
-    auto own = OwnName(tx, uid);
-    if (!own) return own.GetError();
-    if (!*own || NameKey(**own) != NameKey(sent)) return std::optional<std::string>();
-    auto touched = state.presence.TouchOwnName(tx, uid, **own, now);
+    constexpr std::size_t kSpellingsPerShard = 4096;
+    std::string spelling = uid + "\n" + sent;
+    auto kept = state.spellings.WithShardOf(spelling, [&](auto& map) -> std::optional<std::string> {
+        auto found = map.find(spelling);
+        if (found == map.end()) return std::nullopt;
+        return found->second;
+    });
+    if (!kept) {
+        auto exact = state.presence.TouchOwnName(tx, uid, sent, now);
+        if (!exact) return exact.GetError();
+        if (*exact) return std::optional<std::string>(sent);
+        auto own = OwnName(tx, uid);
+        if (!own) return own.GetError();
+        if (!*own || NameKey(**own) != NameKey(sent)) return std::optional<std::string>();
+        kept = **own;
+        state.spellings.WithShardOf(spelling, [&](auto& map) {
+            if (map.size() >= kSpellingsPerShard) map.clear();
+            map.emplace(spelling, *kept);
+        });
+    }
+    auto touched = state.presence.TouchOwnName(tx, uid, *kept, now);
     if (!touched) return touched.GetError();
-    return *touched ? *own : std::optional<std::string>();
+    return *touched ? kept : std::optional<std::string>();
 }
 
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes

@@ -5,20 +5,24 @@
 // or bad token is 401.  The field "kullaniciadi" names the sender: it must be the name the
 // caller's account registered, or the action is refused with 403 and changes nothing.  A
 // caller without a registered name may only register ("kayitolma") and read the lists
-// ("skorcekme", "Take_Offline_Data_All", "check_is_active").  Requests beyond the rate
-// limit of the client address get 429; a broken form, an unknown action or a missing field
-// 400.
+// ("skorcekme", "Take_Offline_Data_All", "check_is_active").  Names are compared by their
+// key (player_names.h): a sender may spell its own name as its player typed it, and a
+// friend_add finds a player in any spelling.  Requests beyond the rate limit of the client
+// address get 429; a broken form, an unknown action or a missing field 400.
 //
-//   kayitolma              kullaniciadi, score (n0) -> "ok" | "hata1" (taken or not a valid name)
+//   kayitolma              kullaniciadi, score (n0) -> "ok" | "hata1" (taken in any spelling, or
+//                                                    not a valid name: player_names.h)
 //   skorupdate             kullaniciadi, score, playtime ("125.5 min"), user_language, diamond,
 //                          health, attack, defense, bullet_multiple, attack_speed, damage2x,
 //                          which_car, which_hat, offline_pts, offline_w, offline_l, km, user_id
-//                          (the caller's uid, else 403) -> ""
+//                          (the caller's uid, else 403) -> "" (400 for statistics out of the
+//                                                    game's reach: stat_bounds.h)
 //   skorcekme                                     -> name;score;... top 100 by score
 //   Take_Offline_Data_All                         -> name;points;... top 100 by offline points
 //   Search_Battle          kullaniciadi           -> health;defense;attack;attack speed;bullets;
 //                                                    double damage;name;car;hat of a random other
-//                                                    player with uploaded statistics | ""
+//                                                    player with uploaded statistics within the
+//                                                    game's reach | ""
 //   friend_add             kullaniciadi, friend_name -> "0" sent | "1" no such player (or
 //                                                    oneself) | "2" already asked or friends
 //   friend_requests_show   kullaniciadi           -> names that asked, oldest first

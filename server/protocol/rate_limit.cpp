@@ -11,7 +11,10 @@ constexpr double kSweepIntervalSeconds = 60.0;
 }  // namespace
 
 RateLimiter::RateLimiter(double ratePerSecond, SecondsClock clock)
-    : rate(std::max(0.0, ratePerSecond)), burst(rate * kBurstFactor), clock(std::move(clock)) {
+    : RateLimiter(ratePerSecond, std::max(0.0, ratePerSecond) * kBurstFactor, std::move(clock)) {}
+
+RateLimiter::RateLimiter(double ratePerSecond, double burst, SecondsClock clock)
+    : rate(std::max(0.0, ratePerSecond)), burst(std::max(1.0, burst)), clock(std::move(clock)) {
     lastSweep = this->clock();
 }
 

@@ -1,5 +1,6 @@
 // A token bucket per client address: each address may send `ratePerSecond` requests a
-// second on average and bursts of twice that.  A rate of 0 lets everything through.
+// second on average and bursts of twice that (or of `burst`).  A rate of 0 lets everything
+// through.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@ namespace server::protocol {
 class RateLimiter {
 public:
     explicit RateLimiter(double ratePerSecond, SecondsClock clock = MonotonicSeconds);
+    RateLimiter(double ratePerSecond, double burst, SecondsClock clock = MonotonicSeconds);
 
     // Takes one token from the address's bucket; false when it is empty (answer 429).
     bool Allow(const std::string& address);

@@ -123,9 +123,15 @@ const std::vector<Migration>& Migrations() {
         {5,
          "player names unique without regard to case",
          {
-             // The folded key of the name (its NFKC case folding), which only one player may
-             // hold.  The server fills it in for the names stored before it (NULL until then).
+             // The folded key of the name (its NFKC case folding).  The server fills it in for
+             // the names stored before it (NULL until then).
              "ALTER TABLE players ADD COLUMN name_key TEXT",
+         }},
+        {6,
+         "only one player may hold a name key",
+         {
+             // A transaction apart from the column's: CockroachDB may refuse to index a column
+             // added in the same transaction.
              "CREATE UNIQUE INDEX IF NOT EXISTS players_by_name_key ON players (name_key)",
          }},
     };

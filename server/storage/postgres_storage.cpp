@@ -17,7 +17,9 @@ namespace {
 constexpr int kSerializationRetries = 3;
 // The most writes committed together.  Kept well below what makes one transaction hold
 // locks long enough to stall the other server processes sharing the database.
-constexpr std::size_t kMaxBatch = 64;
+constexpr std::size_t kMaxBatch = 128;
+// Write connections: while one commits its batch, the next batch runs on another.
+constexpr std::size_t kWriters = 2;
 // How long the write thread looks for more writes before it sleeps, and how long a queued
 // write looks for its commit before it sleeps: a commit waits for the log to reach the disk,
 // so a write that has not seen it soon will wait a while longer.
@@ -216,10 +218,11 @@ PostgresStorage::~PostgresStorage() {
 
 Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string& address, int poolSize) {
     std::unique_ptr<PostgresStorage> storage(new PostgresStorage(address));
-    // The write connection and the first reader are opened now, so a wrong address is
+    // The write connections and the first reader are opened now, so a wrong address is
     // reported at start.
     try {
-        storage->writer = std::make_unique<Connection>(address);
+        for (std::size_t i = 0; i < kWriters; ++i)
+            storage->writers.push_back(std::make_unique<Connection>(address));
         storage->pool.Add(std::make_unique<Connection>(address));
     } catch (const std::exception& e) {
         return Unreachable(e);
@@ -227,7 +230,10 @@ Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string
     for (int i = 1; i < std::max(1, poolSize); ++i) storage->pool.Add(nullptr);
     storage->writes = std::make_unique<WriteQueue>(
         WriteQueue::Timing{kMaxBatch, kWriterLook, kCommitLook},
-        [raw = storage.get()](const WriteQueue::Batch& batch) { raw->WriteBatch(batch); });
+        [raw = storage.get()](const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
+            raw->WriteBatch(batch, turn);
+        },
+        kWriters);
     return storage;
 }
 
@@ -293,8 +299,9 @@ Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
 // keeps its error and leaves `pending`; the transaction is rolled back and false returned,
 // so that the caller runs the others again without it.  A serialization failure or a
 // deadlock rolls back too and sets retry, with every write still pending.  True once the
-// batch is done with: committed, or failed as a whole.
-bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, bool& retry) {
+// batch is done with: committed, or failed as a whole.  The turn is passed before the commit.
+bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn,
+                               bool& retry) {
     Transaction tx([&]() -> Result<Connection*> { return &connection; }, false);
     WriteQueue::Batch carried;  // the writes this commit carries
     for (std::size_t i = 0; i < pending.size(); ++i) {
@@ -317,6 +324,7 @@ bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pendin
     auto failCarried = [&](const Error& error) {
         for (WriteQueue::Write* write : carried) write->outcome = error;
     };
+    turn.Pass();
     try {
         tx.Commit();
         pending.clear();
@@ -342,17 +350,18 @@ bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pendin
     return false;
 }
 
-void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch) {
+void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
     WriteQueue::Batch pending = batch;
     int retries = 0;
     while (!pending.empty()) {
-        auto connection = Connected(writer);
+        turn.Take();
+        auto connection = Connected(writers[turn.Writer()]);
         if (!connection) {
             for (WriteQueue::Write* write : pending) write->outcome = connection.GetError();
             return;
         }
         bool retry = false;
-        if (RunBatch(**connection, pending, retry)) return;
+        if (RunBatch(**connection, pending, turn, retry)) return;
         if (retry && ++retries > kSerializationRetries) {
             // Every pending write carries the error of the last attempt, or Ok from a body
             // that was not committed.

@@ -1,16 +1,18 @@
 // PostgreSQL backend of Storage (libpqxx).  Reads run on a small pool of connections, one
-// read per call, leased at its first statement (a read answered from memory takes none).  Writes go through a
-// WriteQueue to one write connection: the writes queued while it is busy are run one after the other in one
-// transaction and committed together, so one durable commit (one flush of the log) serves them all; each is
-// answered once that commit is done.  Each connection prepares the statements it runs once and reuses them.
-// Serialization failures and deadlocks, which CockroachDB and several server processes over
-// one database can meet under contention, are retried a few times; a lost connection is
-// reopened on its next use.
+// read per call, leased at its first statement (a read answered from memory takes none).
+// Writes go through a WriteQueue to its write connections: the writes queued while they are
+// busy are run one after the other in one transaction and committed together, so one durable
+// commit (one flush of the log) serves them all; each is answered once that commit is done.
+// While one batch is committed, the next runs on the other connection.  Each connection
+// prepares the statements it runs once and reuses them.  Serialization failures and
+// deadlocks, which CockroachDB and several server processes over one database can meet under
+// contention, are retried a few times; a lost connection is reopened on its next use.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
@@ -37,15 +39,15 @@ private:
     Result<Connection*> Connected(std::unique_ptr<Connection>& slot);
     static Result<Ok> RunOnce(const std::function<Result<Connection*>()>& source, const TransactionBody& body,
                               bool& retry);
-    void WriteBatch(const WriteQueue::Batch& batch);
+    void WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Turn& turn);
     // Runs the pending writes in one transaction; see the definition for what it leaves in
     // `pending`.
-    bool RunBatch(Connection& connection, WriteQueue::Batch& pending, bool& retry);
+    bool RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn, bool& retry);
 
     std::string address;
-    ConnectionPool<Connection> pool;  // readers; a null entry is a slot to reconnect
-    std::unique_ptr<Connection> writer;
-    std::unique_ptr<WriteQueue> writes;  // the only user of writer
+    ConnectionPool<Connection> pool;                   // readers; a null entry is a slot to reconnect
+    std::vector<std::unique_ptr<Connection>> writers;  // one per write thread
+    std::unique_ptr<WriteQueue> writes;                // the only user of writers
 };
 
 }  // namespace server

@@ -307,7 +307,7 @@ Result<std::unique_ptr<SqliteStorage>> SqliteStorage::Open(const std::string& pa
     storage->checkpointThread = std::thread([raw = storage.get()] { raw->CheckpointWhenDue(); });
     storage->writes = std::make_unique<WriteQueue>(
         WriteQueue::Timing{kMaxBatch, kWriterLook, kCommitLook},
-        [raw = storage.get()](const WriteQueue::Batch& batch) { raw->WriteBatch(batch); });
+        [raw = storage.get()](const WriteQueue::Batch& batch, WriteQueue::Turn&) { raw->WriteBatch(batch); });
     return storage;
 }
 

@@ -6,9 +6,18 @@
 
 namespace server {
 
-WriteQueue::WriteQueue(Timing timing, BatchWriter writeBatch)
+void WriteQueue::Turn::Pass() {
+    if (held.owns_lock()) held.unlock();
+}
+
+void WriteQueue::Turn::Take() {
+    if (!held.owns_lock()) held.lock();
+}
+
+WriteQueue::WriteQueue(Timing timing, BatchWriter writeBatch, std::size_t count)
     : timing(timing), writeBatch(std::move(writeBatch)) {
-    writer = std::thread([this] { WriteQueued(); });
+    for (std::size_t writer = 0; writer < std::max<std::size_t>(1, count); ++writer)
+        writers.emplace_back([this, writer] { WriteQueued(writer); });
 }
 
 WriteQueue::~WriteQueue() {
@@ -16,8 +25,8 @@ WriteQueue::~WriteQueue() {
         std::lock_guard lock(mutex);
         stopping = true;
     }
-    queued.notify_one();
-    writer.join();
+    queued.notify_all();
+    for (std::thread& writer : writers) writer.join();
     for (Write* write : queue) {
         write->outcome = MakeError(ErrorKind::Unavailable, "the storage is closing");
         write->committed.Signal();
@@ -37,12 +46,13 @@ Result<Ok> WriteQueue::Submit(const TransactionBody& body) {
     return std::move(mine.outcome);
 }
 
-// Under load writes keep arriving while a batch is written; waking this thread for each
-// batch would cost more than writing it, so after a batch it looks for the next one for a
-// while before it sleeps.
-void WriteQueue::WriteQueued() {
-    std::unique_lock lock(mutex);
+// Under load writes keep arriving while a batch is written; waking a thread for each batch
+// would cost more than writing it, so the thread holding the turn looks for the next batch
+// for a while before it sleeps.
+void WriteQueue::WriteQueued(std::size_t writer) {
     for (;;) {
+        Turn mine(turn, writer);
+        std::unique_lock lock(mutex);
         auto ready = [&] { return stopping || !queue.empty(); };
         if (!ready()) {
             lock.unlock();
@@ -57,9 +67,9 @@ void WriteQueue::WriteQueued() {
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
         waiting = queue.size();
         lock.unlock();
-        writeBatch(batch);
+        writeBatch(batch, mine);
+        mine.Pass();
         for (Write* write : batch) write->committed.Signal();
-        lock.lock();
     }
 }
 

@@ -1,8 +1,13 @@
-// The writes of a storage backend, queued for one write thread.  That thread takes every
-// write queued while it was busy as one batch, commits the batch in one transaction, and
-// answers each write once that commit is done: an answered write is a committed one, and
-// under load one commit (one flush of the log) serves many writes.  Only that thread touches
-// the write connection, so its statements and pages stay in that thread's CPU caches.
+// The writes of a storage backend, queued for its write threads.  A write thread takes every
+// write queued while it was busy as one batch, runs the batch in one transaction on a write
+// connection of its own, commits it, and answers each write once that commit is done: an
+// answered write is a committed one, and under load one commit (one flush of the log) serves
+// many writes.
+//
+// With several write threads, one at a time holds the turn: it takes a batch and runs it,
+// and passes the turn on before it commits, so the next batch runs while the log is flushed
+// for this one.  A thread waits for the turn holding no lock in the database, so the batches
+// of one process never wait for each other in a circle.
 #pragma once
 
 #include <atomic>
@@ -32,8 +37,26 @@ public:
     };
     using Batch = std::vector<Write*>;
 
-    // Runs a batch in one transaction and sets the outcome of every write in it.
-    using BatchWriter = std::function<void(const Batch&)>;
+    // The turn of one write thread, held while it runs its batch.
+    class Turn {
+    public:
+        // The write thread: 0 to writers - 1.
+        std::size_t Writer() const { return writer; }
+        // Lets the next write thread take a batch (before a commit); Take waits to hold it again.
+        void Pass();
+        void Take();
+
+    private:
+        friend class WriteQueue;
+        Turn(std::mutex& turn, std::size_t writer) : held(turn), writer(writer) {}
+
+        std::unique_lock<std::mutex> held;
+        std::size_t writer;
+    };
+
+    // Runs a batch in one transaction and sets the outcome of every write in it; it may pass
+    // the turn once nothing of the batch is left to run but its commit.
+    using BatchWriter = std::function<void(const Batch&, Turn&)>;
 
     struct Timing {
         std::size_t maxBatch;  // the most writes committed together
@@ -44,9 +67,9 @@ public:
         std::chrono::nanoseconds commitLook;
     };
 
-    // Starts the write thread.
-    WriteQueue(Timing timing, BatchWriter writeBatch);
-    // Answers the writes still queued as unavailable and stops the thread.
+    // Starts `writers` write threads.
+    WriteQueue(Timing timing, BatchWriter writeBatch, std::size_t writers = 1);
+    // Answers the writes still queued as unavailable and stops the threads.
     ~WriteQueue();
     WriteQueue(const WriteQueue&) = delete;
     WriteQueue& operator=(const WriteQueue&) = delete;
@@ -58,16 +81,17 @@ public:
     std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
 private:
-    void WriteQueued();
+    void WriteQueued(std::size_t writer);
 
     Timing timing;
     BatchWriter writeBatch;
+    std::mutex turn;
     std::mutex mutex;
     std::condition_variable queued;
     std::vector<Write*> queue;
     std::atomic<std::size_t> waiting = 0;  // queue.size(), for looking without the mutex
     bool stopping = false;
-    std::thread writer;
+    std::vector<std::thread> writers;
 };
 
 }  // namespace server

@@ -188,7 +188,7 @@ TEST(SimSession, NewPlayerPlaysThroughTheTourAndSpends) {
     EXPECT_EQ(game.Number("diamond"), diamonds + 1.0f);
     EXPECT_EQ(game.Do("get record.mission_defeat_enemies_odul"), "2");
 
-    EXPECT_EQ(game.Do("click Canvas/GarageOpen"), "ok");
+    EXPECT_EQ(game.Do("click Canvas/SideMenu/GarageButton"), "ok");
     EXPECT_EQ(game.Do("advance 1.5"), "ok");
     EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Next"), "ok");
     EXPECT_EQ(game.Do("click Canvas/Garage/Cars/Car2/Buy"), "ok");

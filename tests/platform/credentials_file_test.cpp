@@ -79,6 +79,24 @@ TEST(CredentialsFileTest, DamagedOrIncompleteFilesMeanNoRememberedUser) {
     EXPECT_FALSE(LoadCredentials("").has_value());
 }
 
+// A file that is there but unusable is told apart from no file, so it can be kept aside.
+TEST(CredentialsFileTest, DamagedIsToldApartFromMissing) {
+    platform_test::TempDir dir;
+    const std::string path = dir.Path() + "/credentials.json";
+    EXPECT_FALSE(FindCredentials(path).damaged);
+    EXPECT_FALSE(FindCredentials("").damaged);
+    for (const char* text : {"", "garbage", R"({"uid":"u","refr)", R"({"uid":1,"refreshToken":2})"}) {
+        WriteText(path, text);
+        const CredentialsFound found = FindCredentials(path);
+        EXPECT_TRUE(found.damaged) << text;
+        EXPECT_FALSE(found.signIn.has_value()) << text;
+    }
+    WriteText(path, R"({"uid":"u","refreshToken":"r"})");
+    EXPECT_FALSE(FindCredentials(path).damaged);
+    EXPECT_TRUE(FindCredentials(path).signIn.has_value());
+    EXPECT_TRUE(FindCredentials(dir.Path()).damaged);  // a folder in its place
+}
+
 TEST(CredentialsFileTest, SaveFailsAsAValueWhereNoDirectoryCanBeMade) {
     platform_test::TempDir dir;
     WriteText(dir.Path() + "/file", "x");

@@ -255,5 +255,17 @@ TEST_F(ServerAuthServiceTest, DamagedCredentialsFileMeansNoRememberedUser) {
     EXPECT_FALSE(MakeAuth()->CurrentUser().has_value());
 }
 
+// The damaged file is kept under a dated name and reported, and the next sign-in writes a new one.
+TEST_F(ServerAuthServiceTest, DamagedCredentialsAreKeptAsideAndReported) {
+    ASSERT_FALSE(WritePrivateFile(CredentialsPath(), "garbage").has_value());
+    auto auth = MakeAuth();
+    EXPECT_NE(auth->LocalFileProblem().find("damaged"), std::string::npos) << auth->LocalFileProblem();
+    EXPECT_FALSE(ReadWholeFile(CredentialsPath()).has_value());
+    int kept = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(ParentDirectory(CredentialsPath())))
+        kept += entry.path().filename().string().rfind("credentials.json.damaged-", 0) == 0;
+    EXPECT_EQ(kept, 1);
+}
+
 }  // namespace
 }  // namespace platform

@@ -125,6 +125,25 @@ TEST(BackupCommand, RefusesWhatItCannotCopy) {
     }
 }
 
+TEST(BackupCommand, NeverWritesOverTheDatabaseItCopies) {
+    TempDir dir;
+    std::string live = dir.File("live.db");
+    {
+        auto storage = OpenStorage("sqlite:" + live, 1);
+        ASSERT_TRUE(storage) << storage.GetError().message;
+        ASSERT_TRUE((*storage)->Transact([](SqlTransaction& tx) {
+            return tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ('users/a', '{}', 1)");
+        }));
+        // With the database open, its WAL is there too.
+        for (const std::string& out : {live, live + "-wal", dir.path + "/./live.db"}) {
+            EXPECT_EQ(RunBackup({"--db", "sqlite:" + live, out}), 1) << out;
+        }
+    }
+    auto storage = OpenStorage("sqlite:" + live, 1);
+    ASSERT_TRUE(storage) << storage.GetError().message;
+    EXPECT_EQ(ReadCell(**storage, "SELECT body FROM records WHERE path = 'users/a'"), "{}");
+}
+
 TEST(BackupCommand, AnUnwritableOutputLeavesNothingBehind) {
     TempDir dir;
     {

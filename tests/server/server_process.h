@@ -67,6 +67,7 @@ public:
     }
 
     int Port() const { return port; }
+    pid_t Pid() const { return pid; }
 
 private:
     ServerProcess() = default;

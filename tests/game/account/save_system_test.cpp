@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -221,6 +222,96 @@ TEST_F(SaveSystemTest, TwoLoadsRunTheFanOutTwiceAndReplaceTheRecord) {
     data->playerData->Coin = 75.0f;  // not stored: the next load discards it
     Load();
     EXPECT_EQ(data->playerData->Coin, 50.0f);
+}
+
+// ---- whose record, which version
+
+TEST_F(SaveSystemTest, SavesWaitUntilTheNewUsersRecordIsInPlace) {
+    Load();  // a new player for player-1
+    ASSERT_TRUE(data->playerData);
+    data->playerData->Coin = 352.0f;
+    SaveData keeper = NewPlayerSaveData();
+    keeper.Coin = 99999.0f;
+    store().Put("players", "keeper", ToDocument(keeper));
+
+    login->user_id_cek = "keeper";  // the user changed; keeper's record is not loaded yet
+    saveSystem->SaveGame(*data->playerData);
+    world.Run(0.25f);
+    EXPECT_EQ(store().Get("players", "keeper")->at("Coin"), 99999.0f);
+    EXPECT_EQ(saveSystem->RecordOwner(), kUid);
+
+    Load();
+    EXPECT_EQ(saveSystem->RecordOwner(), "keeper");
+    EXPECT_EQ(data->playerData->Coin, 99999.0f);
+    data->playerData->Coin = 100000.0f;
+    saveSystem->SaveGame(*data->playerData);
+    world.Run(0.25f);
+    EXPECT_EQ(store().Get("players", "keeper")->at("Coin"), 100000.0f);
+}
+
+TEST_F(SaveSystemTest, ALoadForAUserWhoLeftChangesNothing) {
+    SaveData stored = NewPlayerSaveData();
+    stored.Coin = 50.0f;
+    store().Put("players", kUid, ToDocument(stored));
+    saveSystem->LoadGame();
+    login->user_id_cek = "someone-else";  // before the read completes
+    world.Run(0.25f);
+    EXPECT_FALSE(data->playerData);
+    EXPECT_FALSE(login->onaylandi);
+}
+
+TEST_F(SaveSystemTest, FailedReadIsTriedAgainAndNeverStartsANewPlayer) {
+    SaveData stored = NewPlayerSaveData();
+    stored.Coin = 5000.0f;
+    store().Put("players", kUid, ToDocument(stored));
+    store().SetReadFailure(platform::Error{"DocumentError", "read failed", {}});
+    Load();
+    EXPECT_FALSE(data->playerData);
+    store().SetReadFailure(std::nullopt);
+    world.Run(SaveSystem::kRetrySeconds);
+    ASSERT_TRUE(data->playerData);
+    EXPECT_EQ(data->playerData->Coin, 5000.0f);
+    EXPECT_EQ(Stored().at("Coin"), 5000.0f);
+}
+
+// Another device saved after this one loaded: this device's write is refused and the newer
+// record is loaded in its place.
+TEST_F(SaveSystemTest, StaleWriteKeepsAndLoadsTheNewerRecord) {
+    Load();
+    SaveData other = NewPlayerSaveData();
+    other.Coin = 1234.0f;
+    store().Put("players", kUid, ToDocument(other));  // the other device
+    data->playerData->Coin = 10.0f;
+    saveSystem->SaveGame(*data->playerData);
+    world.Run(0.5f);
+    EXPECT_EQ(Stored().at("Coin"), 1234.0f);
+    ASSERT_TRUE(data->playerData);
+    EXPECT_EQ(data->playerData->Coin, 1234.0f);
+}
+
+TEST_F(SaveSystemTest, AStoredRecordOutOfRangeIsClampedOnLoad) {
+    SaveData stored = NewPlayerSaveData();
+    stored.Zombie_Spawn_Multiple = 1e6f;
+    store().Put("players", kUid, ToDocument(stored));
+    world.log.TakeNew();
+    Load();
+    ASSERT_TRUE(data->playerData);
+    EXPECT_EQ(data->playerData->Zombie_Spawn_Multiple, 10.0f);
+    const auto lines = Lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "warning: Record value out of range, clamped: Zombie_Spawn_Multiple 1000000 -> 10"),
+              lines.end());
+}
+
+TEST_F(SaveSystemTest, SaveThenRunsAfterTheWriteCompletes) {
+    Load();
+    world.Run(0.25f);  // the new player's write completes
+    bool done = false;
+    data->playerData->Coin = 77.0f;
+    saveSystem->SaveThen([&] { done = Stored().at("Coin") == 77.0f; });
+    EXPECT_FALSE(done);
+    world.Run(0.25f);
+    EXPECT_TRUE(done);
 }
 
 }  // namespace

@@ -173,6 +173,39 @@ TEST(BattleAreaTest, LossDestroysTheOpponentCar) {
     EXPECT_FLOAT_EQ(w.record().offline_l, 1.0f);
 }
 
+// A fight in which neither car is destroyed ends at the time limit; the car with more health
+// left wins.
+TEST(BattleAreaTest, TimeLimitDecidesOnHealthLeft) {
+    struct Case {
+        const char* what;
+        float opponentHealth;
+        bool won;
+    } cases[] = {
+        {"opponent weaker", 1.0f, true},
+        {"opponent stronger", 1e9f, false},
+    };
+    for (const Case& c : cases) {
+        VersusWorld w;
+        w.arena->PreapreForBattle(Opponent(c.opponentHealth, 0.0f));
+        w.arena->which_battle = game::BattleArea::kRandomBattle;
+        w.Run(3.2f);
+        engine::Ref<engine::GameObject> enemy = w.arena->enemyCar();
+        ASSERT_TRUE(enemy) << c.what;
+        // Neither car fires: only the time limit can end this fight.
+        w.attack->Saldiri_Aktif = false;
+        enemy->GetComponent<game::EnemyAttack>()->Saldiri_Aktif = false;
+        w.Run(game::BattleArea::kBattleTimeLimitSeconds - 1.0f, 0.5f);
+        EXPECT_FALSE(w.arena->is_battle_end) << c.what;
+        w.Run(1.5f, 0.5f);
+        EXPECT_TRUE(w.arena->is_battle_end) << c.what;
+        w.Run(3.0f);
+        EXPECT_FALSE(enemy) << c.what;
+        EXPECT_FLOAT_EQ(w.record().offline_w, c.won ? 1.0f : 0.0f) << c.what;
+        EXPECT_FLOAT_EQ(w.record().offline_l, c.won ? 0.0f : 1.0f) << c.what;
+        EXPECT_EQ(w.arena->win_or_lose_text->text, c.won ? "You Win" : "You Lose") << c.what;
+    }
+}
+
 TEST(BattleAreaTest, LeavingTheResultRestoresTheIdleRun) {
     VersusWorld w;
     const engine::Vec3 carAtWake = w.arena->hold_old_pos;

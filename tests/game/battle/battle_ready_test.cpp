@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "game/data/culture.h"
 #include "game/online/protocol_client.h"
 
@@ -62,3 +64,45 @@ TEST(FriendRecordTest, ValuesAsTheyComeFromTheGivenEntry) {
 }
 
 }  // namespace
+
+// Opponent statistics the game can reach are fought; anything else cannot end and is refused.
+TEST(OpponentReachTest, OnlyStatisticsAPlayerCanHaveAreFought) {
+    auto reachable = [] {
+        game::BattleReady battle;
+        battle.health = 102.0f;
+        battle.defense = 8.0f;
+        battle.attack = 1.0f;
+        battle.attack_speed = 3.0f;
+        battle.bullet_multiple = 1.0f;
+        battle.damage_2x = 1.0f;
+        return battle;
+    };
+    EXPECT_TRUE(game::WithinReach(reachable()));
+    struct Case {
+        const char* what;
+        void (*spoil)(game::BattleReady&);
+    } cases[] = {
+        {"health 0", [](game::BattleReady& b) { b.health = 0.0f; }},
+        {"negative defense", [](game::BattleReady& b) { b.defense = -4.0f; }},
+        {"defense 0", [](game::BattleReady& b) { b.defense = 0.0f; }},
+        {"attack 0", [](game::BattleReady& b) { b.attack = 0.0f; }},
+        {"volley every frame", [](game::BattleReady& b) { b.attack_speed = 0.0f; }},
+        {"no bullets", [](game::BattleReady& b) { b.bullet_multiple = 0.0f; }},
+        {"a million bullets", [](game::BattleReady& b) { b.bullet_multiple = 1e6f; }},
+        {"multiplier 0", [](game::BattleReady& b) { b.damage_2x = 0.0f; }},
+        {"car 6", [](game::BattleReady& b) { b.which_car = 6.0f; }},
+        {"hat -1", [](game::BattleReady& b) { b.which_hat = -1.0f; }},
+        {"infinite health", [](game::BattleReady& b) { b.health = INFINITY; }},
+        {"health not a number", [](game::BattleReady& b) { b.health = NAN; }},
+    };
+    for (const Case& c : cases) {
+        game::BattleReady battle = reachable();
+        c.spoil(battle);
+        EXPECT_FALSE(game::WithinReach(battle)) << c.what;
+    }
+    // A player registered moments ago: all zeros on the server.
+    std::optional<game::BattleReady> fresh =
+        game::MatchmakingBattle(game::SplitList("0;0;0;0;0;0;newbie;0;0"), "me");
+    ASSERT_TRUE(fresh.has_value());
+    EXPECT_FALSE(game::WithinReach(*fresh));
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -295,6 +296,74 @@ TEST(SaveDataTest, SetFieldParsesTextByFieldType) {
         }
     }
     EXPECT_EQ(GetField(SaveData{}, "no_such_field"), std::nullopt);
+}
+
+// ---- bounds of a loaded record
+
+TEST(SaveDataBoundsTest, OutOfRangeValuesAreClampedAndReported) {
+    struct Case {
+        const char* field;
+        const char* stored;
+        const char* loaded;
+    } cases[] = {
+        {"Zombie_Spawn_Multiple", "1000000", "10"},
+        {"Zombie_Spawn_Multiple", "0", "1"},
+        {"Zombie_Spawn_Time", "-5", "0.100000001"},
+        {"Zombie_Spawn_Time", "30", "3"},
+        {"Car_attack_Speed", "0", "0.400000006"},
+        {"Bullet_Multiple", "1e9", "10"},
+        {"Defense", "-3", "5"},
+        {"Health", "0", "100"},
+        {"Damage", "0", "13"},
+        {"Damage2x", "50", "2"},
+        {"car_number", "40", "5"},
+        {"hat_number", "-1", "0"},
+        {"car1_save", "0", "1"},
+        {"car4_save", "7", "2"},
+        {"music_volume", "7", "1"},
+        {"rehber", "99", "5"},
+        {"camera_angle", "9", "2"},
+        {"code_2_used", "-4", "0"},
+        {"Coin", "-100", "0"},
+        {"Zombie_Level", "1e30", "1000"},
+        {"mission_playtime_max", "-2", "0"},
+    };
+    for (const Case& c : cases) {
+        SaveData record = NewPlayerSaveData();
+        std::string error;
+        ASSERT_TRUE(SetField(record, c.field, c.stored, error)) << c.field << ": " << error;
+        const std::vector<std::string> changes = ClampToBounds(record);
+        EXPECT_EQ(GetField(record, c.field), c.loaded) << c.field << " " << c.stored;
+        ASSERT_EQ(changes.size(), 1u) << c.field << " " << c.stored;
+        EXPECT_EQ(changes[0].rfind(std::string(c.field) + " ", 0), 0u) << changes[0];
+    }
+}
+
+TEST(SaveDataBoundsTest, ReachableRecordsAreLeftAlone) {
+    SaveData record = NewPlayerSaveData();
+    EXPECT_TRUE(ClampToBounds(record).empty());
+    // The far ends of the economy and the garage.
+    record.Coin = 16777216.0f;
+    record.Zombie_Spawn_Multiple = 10.0f;
+    record.Bullet_Multiple = 10.0f;
+    record.Car_attack_Speed = 0.400000006f;
+    record.Damage2x = 2.0f;
+    record.car_number = 5.0f;
+    record.car6_save = 2.0f;
+    record.rehber = 5.0f;
+    record.code_3_used = 5;
+    const SaveData before = record;
+    EXPECT_TRUE(ClampToBounds(record).empty());
+    EXPECT_EQ(ToDocument(record), ToDocument(before));
+}
+
+TEST(SaveDataBoundsTest, NotANumberTakesTheMinimum) {
+    SaveData record = NewPlayerSaveData();
+    record.Zombie_Spawn_Time = std::numeric_limits<float>::quiet_NaN();
+    record.Coin = std::numeric_limits<float>::infinity();
+    ClampToBounds(record);
+    EXPECT_FLOAT_EQ(record.Zombie_Spawn_Time, 0.1f);
+    EXPECT_EQ(record.Coin, std::numeric_limits<float>::max());
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ TEST_F(SiralamaTest, NamesOfFourToTwentyNineUnitsAreSentOthersRefused) {
         ranking->Kaydol();
         world.Settle();
         world.Run(2.1f);  // past the throttle
-        EXPECT_EQ(world.requests().size() - before, c.sent ? 1u : 0u) << c.name;
+        // A registered name is followed by the upload of its statistics.
+        EXPECT_EQ(world.requests().size() - before, c.sent ? 2u : 0u) << c.name;
         EXPECT_EQ(Message() == "Username is too long or short.", !c.sent) << c.name;
     }
 }
@@ -253,7 +254,7 @@ TEST_F(SiralamaTest, AfterBattleUploadSharesTheRegistrationTimerForThirtySeconds
     ranking->New_Score_Update();  // a save always uploads
     world.Settle();
     EXPECT_EQ(world.Forms("kayitolma").size(), 1u);
-    EXPECT_EQ(world.Forms("skorupdate").size(), 2u);
+    EXPECT_EQ(world.Forms("skorupdate").size(), 3u);  // the one after the registration, then two
     world.Run(1.1f);
     ranking->Kaydol();
     world.Settle();

@@ -84,6 +84,19 @@ TEST_F(ZombieManagerTest, ABatchOfThreeEveryPeriod) {
     EXPECT_EQ(world.LiveZombieCount(), 6u);
 }
 
+// Whatever the record or the callers ask for, the road never holds more than the spawner's limit.
+TEST_F(ZombieManagerTest, SpawningIsBoundedWhateverIsAsked) {
+    world.record().Zombie_Spawn_Multiple = 1e6f;
+    RecordArrives();
+    world.Run(3.0f);
+    EXPECT_EQ(world.LiveZombieCount(), static_cast<std::size_t>(ZombieManager::kMaxBatch));
+    manager->EkstraZombie(1000000);
+    manager->EkstraZombie_Boss(1000000);
+    EXPECT_EQ(world.LiveZombieCount(), ZombieManager::kMaxZombiesOnRoad);
+    world.Run(9.0f);
+    EXPECT_EQ(world.LiveZombieCount(), ZombieManager::kMaxZombiesOnRoad);
+}
+
 TEST_F(ZombieManagerTest, AFrameLongerThanThePeriodGivesOneBatch) {
     RecordArrives();
     world.scene.Frame(7.0f);

@@ -94,9 +94,11 @@ TEST_F(RunSceneTest, ZombieTemplateCarriesWhatItsComponentsUse) {
     ASSERT_NE(follow->Zombie_Mesh.Get(), nullptr);
     ASSERT_NE(follow->portal.Get(), nullptr);
     EXPECT_TRUE(follow->portal->CompareTag("portal"));
-    ASSERT_NE(follow->healthbar.Get(), nullptr);
-    ASSERT_NE(follow->canvas.Get(), nullptr);
-    EXPECT_EQ(follow->canvas->gameObject().name(), "Canvas");  // hidden at death by this name
+    // The health bar is drawn by the client from the zombie's state: no widget per zombie.
+    EXPECT_EQ(follow->healthbar.Get(), nullptr);
+    EXPECT_EQ(follow->canvas.Get(), nullptr);
+    for (const engine::Transform* child : zombie.transform().children())
+        EXPECT_EQ(child->gameObject().GetComponent<engine::Canvas>(), nullptr) << child->gameObject().name();
     ASSERT_NE(follow->Coin_Notification.Get(), nullptr);
     ASSERT_NE(follow->Coin_Text.Get(), nullptr);
     EXPECT_NE(follow->Coin_Notification->name(), "Canvas");  // stays shown at death

@@ -313,10 +313,15 @@ TEST_F(MainInterface, SidePanelSelectors) {
         ui->SOL_UI_KONTROL(c.gelen);
         EXPECT_EQ(ShownPattern(kSidePanels), c.pattern) << c.gelen;
     }
-    ASSERT_TRUE(Click("Canvas/SideMenu/StoreButton"));
-    EXPECT_EQ(ShownPattern(kSidePanels), "00000001");
-    ASSERT_TRUE(Click("Canvas/SidePanels/Store/Close"));
+    ASSERT_TRUE(Click("Canvas/SideMenu/RankingButton"));
+    EXPECT_EQ(ShownPattern(kSidePanels), "01000000");
+    ASSERT_TRUE(Click("Canvas/SidePanels/Ranking/Close"));
     EXPECT_EQ(ShownPattern(kSidePanels), "00000000");
+    // The Store entry shows the diamond items' page and closes the side panels.
+    ui->SOL_UI_KONTROL(2.0f);
+    ASSERT_TRUE(Click("Canvas/SideMenu/StoreButton"));
+    EXPECT_EQ(ShownPattern(kSidePanels), "00000000");
+    EXPECT_EQ(ShownPattern(kPages), "0010");
 }
 
 TEST_F(MainInterface, DetailPanelSelectors) {

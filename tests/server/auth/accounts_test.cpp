@@ -3,9 +3,11 @@
 #include "server/auth/accounts.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "../test_backends.h"
 #include "server/auth/dev_identity.h"
+#include "server/server.h"
 
 namespace server {
 namespace {
@@ -84,9 +86,9 @@ protected:
 
 TEST_P(AccountsTest, ARefusedLinkLeavesItsCodeUsable) {
     std::string playerId = NewPlayerId();
-    auto owner = accounts->SignIn(*dev->RedeemPlayGamesCode(Code(playerId), kNow + 1), kNow + 1);
+    auto owner = accounts->SignIn(*dev->RedeemPlayGamesCode(Code(playerId), kNow + 1), kNow + 1, "10.0.0.1");
     ASSERT_TRUE(owner) << owner.GetError().message;
-    auto other = accounts->SignUpAnonymous(kNow);
+    auto other = accounts->SignUpAnonymous(kNow, "10.0.0.1");
     ASSERT_TRUE(other) << other.GetError().message;
 
     std::string code = Code(playerId);
@@ -102,6 +104,60 @@ TEST_P(AccountsTest, ARefusedLinkLeavesItsCodeUsable) {
     // A link that went through spent it.
     EXPECT_EQ(accounts->Link(owner->user.uid, FromCode(code), kNow + 1).GetError().kind,
               ErrorKind::Unauthorized);
+}
+
+TEST_P(AccountsTest, NewAccountsArePacedPerClientAddress) {
+    Accounts paced(*storage, signer, 3);  // three an hour, all three at once
+    std::string known = NewPlayerId();
+    ASSERT_TRUE(accounts->SignIn(*dev->RedeemPlayGamesCode(Code(known), kNow + 1), kNow + 1, "10.0.0.9"));
+    struct Step {
+        const char* label;
+        const char* address;
+        bool anonymous;         // else a games-platform sign-in
+        bool newPlayer;         // a sign-in of a player with no account yet
+        ErrorKind refusedWith;  // Internal: accepted
+    };
+    const Step steps[] = {
+        {"first", "10.0.0.1", true, false, ErrorKind::Internal},
+        {"second", "10.0.0.1", true, false, ErrorKind::Internal},
+        {"a new player signs in", "10.0.0.1", false, true, ErrorKind::Internal},
+        {"one too many", "10.0.0.1", true, false, ErrorKind::TooMany},
+        {"a new player, one too many", "10.0.0.1", false, true, ErrorKind::TooMany},
+        {"a known player still signs in", "10.0.0.1", false, false, ErrorKind::Internal},
+        {"another address", "10.0.0.2", true, false, ErrorKind::Internal},
+    };
+    for (const Step& step : steps) {
+        auto session = step.anonymous
+                           ? paced.SignUpAnonymous(kNow, step.address)
+                           : paced.SignIn(*dev->RedeemPlayGamesCode(
+                                              Code(step.newPlayer ? NewPlayerId() : known), kNow + 1),
+                                          kNow + 1, step.address);
+        if (step.refusedWith == ErrorKind::Internal) {
+            EXPECT_TRUE(session) << step.label << ": " << session.GetError().message;
+        } else {
+            ASSERT_FALSE(session) << step.label;
+            EXPECT_EQ(session.GetError().kind, step.refusedWith) << step.label;
+            EXPECT_EQ(HttpStatusOf(session.GetError().kind), 429);
+        }
+    }
+}
+
+// The server's setting reaches the sign-up route, which answers 429 beyond it.
+TEST(AccountsOverHttp, SignUpsBeyondTheAddressLimitAre429) {
+    server::testing::TempDir dir;
+    ServerOptions options;
+    options.database = "sqlite:" + dir.File("zedroad.db");
+    options.secretFile = dir.File("secret");
+    options.logToStderr = false;
+    options.accountsPerHour = 2;
+    auto started = Server::Start(options);
+    ASSERT_TRUE(started) << started.GetError().message;
+    httplib::Client client((*started)->Host(), (*started)->Port());
+    for (int expected : {200, 200, 429}) {
+        auto reply = client.Post("/v1/auth/anonymous", "", "application/json");
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, expected) << reply->body;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AccountsTest, ::testing::ValuesIn(server::testing::kBackends),

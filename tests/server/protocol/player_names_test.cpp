@@ -52,6 +52,42 @@ TEST(NameKey, TurkishLettersStayApart) {
     EXPECT_EQ(NameKey("\u00C7A\u011ERI"), NameKey("\u00E7a\u011Fri"));
 }
 
+struct NameCase {
+    const char* name;
+    bool valid;
+};
+
+class PlayerNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(PlayerNameTest, FourToTwentyNineCodePointsWithoutSemicolonOrControl) {
+    EXPECT_EQ(IsValidPlayerName(GetParam().name), GetParam().valid) << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, PlayerNameTest,
+    ::testing::Values(NameCase{"Ayse", true}, NameCase{"abc", false}, NameCase{"\u015Eeyma", true},
+                      NameCase{"\u011F\u011F\u011F", false},              // 3 code points, 6 bytes
+                      NameCase{"\u011F\u011F\u011F\u011F", true},         // 4 code points
+                      NameCase{"12345678901234567890123456789", true},    // 29
+                      NameCase{"123456789012345678901234567890", false},  // 30
+                      NameCase{
+                          "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
+                          "\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E\u015E"
+                          "\u015E\u015E\u015E",
+                          true},  // 29 two-byte code points
+                      NameCase{"ab;cd", false}, NameCase{"ab\ncd", false}, NameCase{"ab\tcd", false},
+                      NameCase{"abc\x7F", false},
+                      NameCase{"ab\xC2\x85"
+                               "cd",
+                               false},  // DEL, U+0085
+                      NameCase{"ab\xFF"
+                               "cd",
+                               false},
+                      NameCase{"ab\xC0\xAF"
+                               "cd",
+                               false},  // not UTF-8, overlong
+                      NameCase{"new_player", false}, NameCase{"two words", true}));
+
 struct ValidCase {
     const char* label;
     std::string name;
