@@ -247,7 +247,7 @@ int App::ShowError(const std::string& error) {
 }
 
 bool App::Loading() const {
-    if (game::DataManager::instance != nullptr && game::DataManager::instance->playerData) return false;
+    if (game::LiveRecord() != nullptr) return false;
     // The sign-in panel counts once its buttons can act: the sign-in has found its services.
     const game::FirebaseLogin* login = game::FirebaseLogin::instance;
     if (login == nullptr || login->auth == nullptr) return true;

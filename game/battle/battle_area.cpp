@@ -228,7 +228,7 @@ engine::Routine BattleArea::BattleWin_or_Lose(float winorlose) {
     if (which_battle != kRandomBattle && which_battle != kFriendBattle) co_return;
     const bool won = winorlose == kBattleWon;
     const bool lost = winorlose == kBattleLost;
-    SaveData* record = DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    SaveData* record = LiveRecord();
 
     if (which_battle == kRandomBattle && won) {
         ShowResult(true, "+15 pts", true);
@@ -274,7 +274,7 @@ void BattleArea::StartEveryThing() {
 // ---- lifecycle
 
 void BattleArea::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     SetShown(battle_ui, false);
     SetShown(win_or_lose_obj, false);
     sure = kIdleCountdown;
@@ -306,10 +306,6 @@ void BattleArea::Update() {
     if (sure < 0.0f || sure > kCountdownSeconds) return;
     sure -= scene().time().deltaTime();
     WriteCountdown();
-}
-
-void BattleArea::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void BattleArea::RegisterOperations(engine::OperationBinder<BattleArea>& ops) {
