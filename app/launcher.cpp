@@ -46,7 +46,7 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
         return launch;
     }
     game::SessionOptions session;
-    session.config = std::move(loaded.config);
+    session.config = std::move(loaded.content);
     if (!options.serverUrl.empty()) session.config.serverEndpoint = options.serverUrl;
     session.config.serverEndpoint = ProtocolEndpoint(session.config.serverEndpoint);
 
