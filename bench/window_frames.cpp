@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "client/app.h"
 #include "client/options.h"
 #include "engine/object.h"
@@ -25,7 +26,6 @@
 #include "engine/transform.h"
 #include "game/run/zombie_manager.h"
 #include "game/scene/game_session.h"
-#include "tools/console.h"
 
 namespace {
 
@@ -112,7 +112,7 @@ public:
     explicit Bench(Settings settings) : settings_(std::move(settings)) {}
 
     bool Frame(game::GameSession& session, const client::FrameReport& frame) {
-        if (!console_) console_ = std::make_unique<tools::Console>(session);
+        if (!console_) console_ = std::make_unique<app::Console>(session);
         if (setupFrame_ < kSetupFrames) {
             const std::size_t lines = sizeof kSetup / sizeof kSetup[0];
             if (static_cast<std::size_t>(setupFrame_) < lines && kSetup[setupFrame_][0] != '\0')
@@ -142,7 +142,7 @@ public:
     }
 
 private:
-    Bench(Settings settings, std::size_t step, int setupFrame, std::unique_ptr<tools::Console> console)
+    Bench(Settings settings, std::size_t step, int setupFrame, std::unique_ptr<app::Console> console)
         : settings_(std::move(settings)),
           console_(std::move(console)),
           step_(step),
@@ -162,7 +162,7 @@ private:
     }
 
     Settings settings_;
-    std::unique_ptr<tools::Console> console_;
+    std::unique_ptr<app::Console> console_;
     std::size_t step_ = 0;
     int setupFrame_ = 0;
     double elapsed_ = 0, total_ = 0, game_ = 0, draw_ = 0, alive_ = 0;
