@@ -36,10 +36,16 @@ struct FrameView {
     float time = 0.0f;     // seconds, for spinning and flickering parts
     float seconds = 0.0f;  // since the last frame, for particles and rising labels
     bool ground = true;    // the ground plane and street props (not in the garage preview)
+    // Share of the viewport's height, from the top, where the world shows (the interface's
+    // opaque pages hide the rest: not drawn).
+    float visibleBottom = 1.0f;
 };
 
 // Below this share of the view's height a shape is drawn with its far mesh.
 inline constexpr float kFarMeshScreenShare = 0.06f;
+// Models keep their full mesh down to a smaller share: figures read as figures further away
+// (a dense crowd's count of full figures is bounded anyway).
+inline constexpr float kFarModelScreenShare = 0.035f;
 
 // Whether the shape looks small enough for the far mesh: its largest world extent over its
 // distance along the view, against the vertical field of view.
@@ -111,10 +117,14 @@ private:
     void UseProgram(const Program& program, const FrameView& frame);
     void FlushBatch();
 
-    Program shapeProgram_, modelProgram_, overlayProgram_, skyProgram_;
+    std::array<Program, 3> materialPrograms_;  // primitives, per SurfaceMaterial
+    Program modelProgram_, overlayProgram_, skyProgram_;
+    std::array<std::vector<ShapeInstance>, 3> byMaterial_;              // reused each frame
     std::array<std::array<MeshBuffers, 2>, kShapeKindCount> meshes_{};  // [kind][near, far]
     std::vector<std::array<MeshBuffers, 2>> models_;                    // [model][near, far]
     std::vector<float> modelRadius_, modelShadow_;
+    std::vector<glm::vec3> modelImpostor_;
+    std::vector<OverlayQuad> impostors_;             // far figures, this frame
     std::vector<ModelMesh> farModels_;               // CPU copies for merging
     std::vector<ShapeInstance> near_, far_;          // reused each frame
     std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame

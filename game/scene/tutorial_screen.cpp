@@ -9,6 +9,7 @@
 #include "engine/collider.h"
 #include "engine/widgets.h"
 #include "game/config/content_dir.h"
+#include "game/config/toml_file.h"
 #include "game/run/ozellik_click.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/shape.h"
@@ -144,15 +145,14 @@ void BuildHintBox(engine::Scene& scene, engine::GameObject& canvas, Hint_Manager
 
 TutorialContentResult LoadTutorialContent(const std::string& path) {
     TutorialContentResult result;
-    toml::table table;
-    try {
-        table = toml::parse_file(path);
-    } catch (const toml::parse_error& e) {
-        result.error = path + ": " + std::string(e.description());
+    TomlParseError error;
+    std::optional<toml::table> table = ParseTomlFile(path, error);
+    if (!table) {
+        result.error = path + ": " + error.what;
         return result;
     }
-    result.error = ReadTexts(table, "steps", path, result.content.steps);
-    if (result.error.empty()) result.error = ReadTexts(table, "hints", path, result.content.hints);
+    result.error = ReadTexts(*table, "steps", path, result.content.steps);
+    if (result.error.empty()) result.error = ReadTexts(*table, "hints", path, result.content.hints);
     result.ok = result.error.empty();
     return result;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "client/font_metrics.h"
 #include "client/scene_walk.h"
 #include "client/view_mapping.h"
@@ -27,7 +28,6 @@
 #include "game/config/config.h"
 #include "game/data/data_manager.h"
 #include "game/scene/game_session.h"
-#include "tools/console.h"
 
 namespace client {
 namespace {
@@ -45,11 +45,11 @@ public:
         game::SessionOptions options;
         auto loaded = game::LoadConfig(game::DefaultSettingsPath(), "");
         EXPECT_TRUE(loaded.ok) << loaded.error;
-        options.config = loaded.config;
+        options.config = loaded.content;
         std::string error;
         session_ = game::GameSession::Create(std::move(options), error);
         EXPECT_NE(session_, nullptr) << error;
-        if (session_) console_ = std::make_unique<tools::Console>(*session_);
+        if (session_) console_ = std::make_unique<app::Console>(*session_);
     }
     bool ok() const { return console_ != nullptr; }
     engine::Scene& scene() { return session_->scene(); }
@@ -110,7 +110,7 @@ public:
 
 private:
     std::unique_ptr<game::GameSession> session_;
-    std::unique_ptr<tools::Console> console_;
+    std::unique_ptr<app::Console> console_;
 };
 
 struct ScreenState {
