@@ -1,7 +1,8 @@
 // The layout check: the real scene in every screen state a player meets, laid out as the client
 // draws it at 360x640, 540x960 and 1080x1920, against the rules every screen keeps. Every shown
 // text fits its rectangle at the size it is drawn (measured with the interface's font) and stays
-// readable; no two shown controls overlap unless one sits on a modal panel above the other;
+// readable; no two shown controls overlap unless one sits on a modal panel above the other; the
+// tour's panel leaves the highlighted row in view;
 // nothing shown lies outside the screen; every button's caption is whole. Every binding in the
 // built scene names a registered operation. A failure names the state, the size, the widget and
 // the rule.
@@ -269,6 +270,13 @@ void CheckLayout(const std::vector<WidgetItem>& items, float scale, const FontMe
                          item.rect.max.y > owner.rect.max.y + 0.5f))
                         broken.push_back(path + ": caption reaches outside its button");
         }
+        // The tour's panel never covers the row it points at.
+        if (item.widget->gameObject().name().rfind("TutorialHighlight", 0) == 0)
+            for (const WidgetItem& panel : items)
+                if (panel.widget && PathOf(panel.widget->gameObject()) == "Canvas/Tutorial" &&
+                    Overlap(visible, Visible(panel)) &&
+                    PathOf(item.widget->gameObject()).rfind("Canvas/Tutorial/", 0) != 0)
+                    broken.push_back(path + ": lies under the tour's panel");
         if (!IsControl(item.kind)) continue;
         for (std::size_t j = i + 1; j < items.size(); ++j) {
             const WidgetItem& other = items[j];
