@@ -43,9 +43,8 @@ struct FrameView {
 
 // Below this share of the view's height a shape is drawn with its far mesh.
 inline constexpr float kFarMeshScreenShare = 0.06f;
-// Models keep their full mesh down to a smaller share: figures read as figures further away
-// (a dense crowd's count of full figures is bounded anyway).
-inline constexpr float kFarModelScreenShare = 0.035f;
+// The same for models (far figures become two quads each).
+inline constexpr float kFarModelScreenShare = 0.06f;
 
 // Whether the shape looks small enough for the far mesh: its largest world extent over its
 // distance along the view, against the vertical field of view.
