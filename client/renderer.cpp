@@ -252,7 +252,8 @@ void main() {
         a = clamp(1.0 - r, 0.0, 1.0);
         a = vMode > 1.5 ? smoothstep(0.0, 0.6, a) : a * a;
     }
-    if (vColour.a * a < 0.004) discard;
+    // No discard anywhere in this program: the far figures drawn with it keep the early depth
+    // test, which a software rasteriser drops for a whole program that may discard.
     fragColour = vec4(vColour.rgb, vColour.a * a);
 }
 )";
