@@ -35,7 +35,7 @@ struct FrameView {
     int windowHeight = 0;
     float time = 0.0f;     // seconds, for spinning and flickering parts
     float seconds = 0.0f;  // since the last frame, for particles and rising labels
-    bool ground = true;    // the ground plane and street props (not in the garage preview)
+    bool ground = true;    // the ground plane and street props
     // Share of the viewport's height, from the top, where the world shows (the interface's
     // opaque pages hide the rest: not drawn).
     float visibleBottom = 1.0f;
@@ -81,8 +81,6 @@ public:
 
     // Clears the window (bars outside the viewport, sky inside) and draws the world.
     void Draw(const SceneDrawList& shapes, const FrameView& frame);
-    // Draws models alone into a rectangle of the window (the garage preview), over what is there.
-    void DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect);
     // Clears to the bars' colour only (loading and error screens).
     void ClearWindow(int windowWidth, int windowHeight);
 
@@ -124,7 +122,6 @@ private:
     std::vector<float> modelRadius_, modelShadow_;
     std::vector<glm::vec3> modelImpostor_;
     std::vector<OverlayQuad> impostors_;             // far figures, this frame
-    std::vector<ModelMesh> farModels_;               // CPU copies for merging
     std::vector<ShapeInstance> near_, far_;          // reused each frame
     std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame
     std::vector<int> propModels_;
