@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "client/app.h"
 #include "client/options.h"
 #include "engine/object.h"
@@ -26,7 +27,6 @@
 #include "engine/transform.h"
 #include "game/run/zombie_manager.h"
 #include "game/scene/game_session.h"
-#include "tools/console.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ public:
     explicit Bench(Settings settings) : settings_(std::move(settings)) {}
 
     bool Frame(game::GameSession& session, const client::FrameReport& frame) {
-        if (!console_) console_ = std::make_unique<tools::Console>(session);
+        if (!console_) console_ = std::make_unique<app::Console>(session);
         if (setupStep_ < std::size(kSetup)) {
             if (waitFrames_ > 0) {
                 --waitFrames_;
@@ -124,7 +124,7 @@ public:
 
 private:
     // The next crowd, the way in already done.
-    Bench(Settings settings, std::size_t step, std::unique_ptr<tools::Console> console)
+    Bench(Settings settings, std::size_t step, std::unique_ptr<app::Console> console)
         : settings_(std::move(settings)),
           console_(std::move(console)),
           step_(step),
@@ -144,7 +144,7 @@ private:
     }
 
     Settings settings_;
-    std::unique_ptr<tools::Console> console_;
+    std::unique_ptr<app::Console> console_;
     std::size_t step_ = 0;
     std::size_t setupStep_ = 0;
     int waitFrames_ = 0;

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+#include "app/console.h"
+#include "app/launcher.h"
 #include "client/garage_preview.h"
 #include "client/key_mapping.h"
 #include "client/mixer_audio.h"
@@ -35,8 +37,6 @@
 #include "engine/object.h"
 #include "game/account/firebase_login.h"
 #include "game/data/data_manager.h"
-#include "tools/console.h"
-#include "tools/launcher.h"
 
 namespace client {
 
@@ -176,8 +176,8 @@ private:
     Renderer renderer_;
     UiLayer ui_;
     MixerAudio audio_;
-    tools::Launch launch_;
-    std::unique_ptr<tools::Console> console_;
+    app::Launch launch_;
+    std::unique_ptr<app::Console> console_;
     std::unique_ptr<WidgetInput> widgetInput_;
     std::ifstream script_;
     SceneDrawList drawList_;
@@ -255,7 +255,7 @@ int App::ShowError(const std::string& error) {
 }
 
 bool App::Loading() const {
-    if (game::DataManager::instance != nullptr && game::DataManager::instance->playerData) return false;
+    if (game::LiveRecord() != nullptr) return false;
     // The sign-in panel counts once its buttons can act: the sign-in has found its services.
     const game::FirebaseLogin* login = game::FirebaseLogin::instance;
     if (login == nullptr || login->auth == nullptr) return true;
@@ -453,7 +453,7 @@ int App::Run() {
     std::string error;
     ShowStep(options_.launch.serverUrl.empty() && !options_.launch.fakeServices ? "Starting the game server…"
                                                                                 : "Connecting…");
-    launch_ = tools::StartGame(options_.launch, error);
+    launch_ = app::StartGame(options_.launch, error);
     if (!launch_.session) return ShowError(error);
     if (!options_.scriptPath.empty()) {
         script_.open(options_.scriptPath);
@@ -462,8 +462,9 @@ int App::Run() {
     game::GameSession& session = *launch_.session;
     models_.Bind(session.scene());
     if (audio_.open()) session.scene().SetAudioBackend(&audio_);
-    console_ = std::make_unique<tools::Console>(session);
+    console_ = std::make_unique<app::Console>(session);
     widgetInput_ = std::make_unique<WidgetInput>(session.scene().input());
+    widgetInput_->SetScrolling(&scroll_, &scrollRegions_);
 
     FrameClock clock;
     bool shotTaken = false;

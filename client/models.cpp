@@ -17,6 +17,7 @@
 #include "client/particles.h"
 #include "engine/object.h"
 #include "engine/transform.h"
+#include "game/config/content_dir.h"
 #include "game/scene/shape.h"
 
 namespace client {
@@ -549,7 +550,7 @@ std::vector<std::string> ModelLibrary::UnmatchedBindings(const engine::Scene& sc
 }
 
 std::string DefaultModelFolder() {
-    return std::string(ZEDROAD_CONTENT_DIR) + "/models";
+    return game::ContentDir() + "/models";
 }
 
 }  // namespace client

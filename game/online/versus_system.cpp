@@ -261,7 +261,7 @@ engine::Routine VersusSystem::Versus_Decline_SendRoutine() {
 // ---- lifecycle
 
 void VersusSystem::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     siteadres = ProtocolEndpoint(scene());
     versus_kontrol_is_active = false;
     versus_accepted = false;
@@ -296,10 +296,6 @@ void VersusSystem::Update() {
             versus_show_kontrol_sure = kListPollSeconds;
         }
     }
-}
-
-void VersusSystem::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void VersusSystem::RegisterOperations(engine::OperationBinder<VersusSystem>& ops) {

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "game/config/content_dir.h"
+#include "game/config/toml_file.h"
 #include "game/data/number_forms.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
@@ -79,28 +80,24 @@ GarageContentResult FromTable(const toml::table& root, std::string_view source) 
     return result;
 }
 
-GarageContentResult ParseError(std::string_view source, const toml::parse_error& e) {
+GarageContentResult ParseError(std::string_view source, const TomlParseError& error) {
     GarageContentResult result;
-    result.error = std::string(source) + ": " + std::string(e.description());
+    result.error = std::string(source) + ": " + error.what;
     return result;
 }
 
 }  // namespace
 
 GarageContentResult ParseGarageContent(std::string_view text, std::string_view source) {
-    try {
-        return FromTable(toml::parse(text, source), source);
-    } catch (const toml::parse_error& e) {
-        return ParseError(source, e);
-    }
+    TomlParseError error;
+    std::optional<toml::table> table = ParseToml(text, source, error);
+    return table ? FromTable(*table, source) : ParseError(source, error);
 }
 
 GarageContentResult LoadGarageContent(const std::string& path) {
-    try {
-        return FromTable(toml::parse_file(path), path);
-    } catch (const toml::parse_error& e) {
-        return ParseError(path, e);
-    }
+    TomlParseError error;
+    std::optional<toml::table> table = ParseTomlFile(path, error);
+    return table ? FromTable(*table, path) : ParseError(path, error);
 }
 
 std::string DefaultGarageContentPath() {

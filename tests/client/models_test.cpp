@@ -141,7 +141,7 @@ TEST(ModelLibraryTest, TheGamesModelsLoadAndEveryBindingFindsItsObjects) {
     game::SessionOptions options;
     auto loaded = game::LoadConfig(game::DefaultSettingsPath(), "");
     ASSERT_TRUE(loaded.ok) << loaded.error;
-    options.config = loaded.config;
+    options.config = loaded.content;
     auto session = game::GameSession::Create(std::move(options), error);
     ASSERT_NE(session, nullptr) << error;
     EXPECT_GT(library.Bind(session->scene()), 100);
