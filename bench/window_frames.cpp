@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -36,42 +37,16 @@ struct Settings {
     float measureSeconds = 6.0f;
 };
 
-// The guest's way in: one console line a frame, with frames to wait between.
-const char* const kSetup[] = {
-    "click Canvas/SignIn/Anonymous",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "set record.rehber 5",
-    "call Rehber.Rehber_Kontrol",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "",
-    "type Canvas/StartScreen/NameField Bench",
-    "click Canvas/StartScreen/Register",
+// The guest's way in: console lines, each followed by frames to wait.
+struct SetupStep {
+    const char* line;
+    int framesAfter;
 };
-constexpr int kSetupFrames = 120;  // the setup lines, then the start screen's fade
+const SetupStep kSetup[] = {
+    {"click Canvas/SignIn/Anonymous", 15},     {"set record.rehber 5", 0},
+    {"call Rehber.Rehber_Kontrol", 12},        {"type Canvas/StartScreen/NameField Bench", 0},
+    {"click Canvas/StartScreen/Register", 90},  // and the start screen's fade
+};
 
 long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
@@ -113,12 +88,18 @@ public:
 
     bool Frame(game::GameSession& session, const client::FrameReport& frame) {
         if (!console_) console_ = std::make_unique<app::Console>(session);
-        if (setupFrame_ < kSetupFrames) {
-            const std::size_t lines = sizeof kSetup / sizeof kSetup[0];
-            if (static_cast<std::size_t>(setupFrame_) < lines && kSetup[setupFrame_][0] != '\0')
-                console_->Execute(kSetup[setupFrame_]);
-            ++setupFrame_;
-            if (setupFrame_ == kSetupFrames) PrintHeader();
+        if (setupStep_ < std::size(kSetup)) {
+            if (waitFrames_ > 0) {
+                --waitFrames_;
+                return true;
+            }
+            console_->Execute(kSetup[setupStep_].line);
+            waitFrames_ = kSetup[setupStep_].framesAfter;
+            if (++setupStep_ == std::size(kSetup)) PrintHeader();
+            return true;
+        }
+        if (waitFrames_ > 0) {
+            --waitFrames_;
             return true;
         }
         const int crowd = settings_.crowds[step_];
@@ -137,16 +118,17 @@ public:
         alive_ += CrowdNow(session.scene());
         if (elapsed_ < settings_.warmSeconds + settings_.measureSeconds) return true;
         Print(crowd);
-        *this = Bench(std::move(settings_), step_ + 1, setupFrame_, std::move(console_));
+        *this = Bench(std::move(settings_), step_ + 1, std::move(console_));
         return step_ < settings_.crowds.size();
     }
 
 private:
-    Bench(Settings settings, std::size_t step, int setupFrame, std::unique_ptr<app::Console> console)
+    // The next crowd, the way in already done.
+    Bench(Settings settings, std::size_t step, std::unique_ptr<app::Console> console)
         : settings_(std::move(settings)),
           console_(std::move(console)),
           step_(step),
-          setupFrame_(setupFrame) {}
+          setupStep_(std::size(kSetup)) {}
 
     void PrintHeader() const {
         std::printf("%8s %8s %8s %10s %9s %9s %11s %8s %8s %7s\n", "crowd", "alive", "fps", "frame ms",
@@ -164,7 +146,8 @@ private:
     Settings settings_;
     std::unique_ptr<app::Console> console_;
     std::size_t step_ = 0;
-    int setupFrame_ = 0;
+    std::size_t setupStep_ = 0;
+    int waitFrames_ = 0;
     double elapsed_ = 0, total_ = 0, game_ = 0, draw_ = 0, alive_ = 0;
     int frames_ = 0, sceneCalls_ = 0, uiCalls_ = 0;
     std::size_t widgets_ = 0;

@@ -252,7 +252,8 @@ void main() {
         a = clamp(1.0 - r, 0.0, 1.0);
         a = vMode > 1.5 ? smoothstep(0.0, 0.6, a) : a * a;
     }
-    if (vColour.a * a < 0.004) discard;
+    // No discard anywhere in this program: the far figures drawn with it keep the early depth
+    // test, which a software rasteriser drops for a whole program that may discard.
     fragColour = vec4(vColour.rgb, vColour.a * a);
 }
 )";
@@ -470,7 +471,6 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     modelRadius_.clear();
     modelShadow_.clear();
     modelImpostor_.clear();
-    farModels_.clear();
     propModels_.clear();
     for (std::size_t i = 0; i < library.models().size(); ++i) {
         const Model& model = library.models()[i];
@@ -479,7 +479,6 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
         modelRadius_.push_back(model.radius);
         modelShadow_.push_back(model.shadow);
         modelImpostor_.push_back(model.impostor);
-        farModels_.push_back(model.far);
         if (model.propEvery > 0.0f) propModels_.push_back(static_cast<int>(i));
     }
     props_.assign(library.models().size(), {});
@@ -881,33 +880,6 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, frame.windowWidth, frame.windowHeight);
-}
-
-void Renderer::DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect) {
-    const int glY = frame.windowHeight - rect.y - rect.height;
-    glViewport(rect.x, glY, rect.width, rect.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x, glY, rect.width, rect.height);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    const Frustum frustum(frame.projection * frame.view);
-    UseProgram(materialPrograms_[0], frame);
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
-    FlushBatch();
-    UseProgram(modelProgram_, frame);
-    for (auto& list : props_) list.clear();
-    DrawModels(shapes, frame, frustum);
-    if (!batch_.empty()) {
-        UseProgram(materialPrograms_[0], frame);
-        FlushBatch();
-    }
-    glBindVertexArray(0);
-    glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, frame.windowWidth, frame.windowHeight);

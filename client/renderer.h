@@ -35,7 +35,7 @@ struct FrameView {
     int windowHeight = 0;
     float time = 0.0f;     // seconds, for spinning and flickering parts
     float seconds = 0.0f;  // since the last frame, for particles and rising labels
-    bool ground = true;    // the ground plane and street props (not in the garage preview)
+    bool ground = true;    // the ground plane and street props
     // Share of the viewport's height, from the top, where the world shows (the interface's
     // opaque pages hide the rest: not drawn).
     float visibleBottom = 1.0f;
@@ -43,9 +43,8 @@ struct FrameView {
 
 // Below this share of the view's height a shape is drawn with its far mesh.
 inline constexpr float kFarMeshScreenShare = 0.06f;
-// Models keep their full mesh down to a smaller share: figures read as figures further away
-// (a dense crowd's count of full figures is bounded anyway).
-inline constexpr float kFarModelScreenShare = 0.035f;
+// The same for models (far figures become two quads each).
+inline constexpr float kFarModelScreenShare = 0.06f;
 
 // Whether the shape looks small enough for the far mesh: its largest world extent over its
 // distance along the view, against the vertical field of view.
@@ -82,8 +81,6 @@ public:
 
     // Clears the window (bars outside the viewport, sky inside) and draws the world.
     void Draw(const SceneDrawList& shapes, const FrameView& frame);
-    // Draws models alone into a rectangle of the window (the garage preview), over what is there.
-    void DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect);
     // Clears to the bars' colour only (loading and error screens).
     void ClearWindow(int windowWidth, int windowHeight);
 
@@ -125,7 +122,6 @@ private:
     std::vector<float> modelRadius_, modelShadow_;
     std::vector<glm::vec3> modelImpostor_;
     std::vector<OverlayQuad> impostors_;             // far figures, this frame
-    std::vector<ModelMesh> farModels_;               // CPU copies for merging
     std::vector<ShapeInstance> near_, far_;          // reused each frame
     std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame
     std::vector<int> propModels_;
