@@ -596,7 +596,7 @@ void Renderer::AddProps(const SceneDrawList& shapes, const Frustum& frustum) {
     for (auto& list : props_) list.clear();
     if (propModels_.empty()) return;
     for (const ShapeInstance& road : shapes.opaque[static_cast<std::size_t>(game::ShapeKind::Box)]) {
-        if (static_cast<int>(road.size.w + 0.5f) != static_cast<int>(SurfaceMaterial::Road)) continue;
+        if (static_cast<int>(std::lround(road.size.w)) != static_cast<int>(SurfaceMaterial::Road)) continue;
         const glm::vec3 centre(road.model[3]);
         const glm::vec3 along = glm::normalize(glm::vec3(road.model[2]));
         const glm::vec3 across = glm::normalize(glm::vec3(road.model[0]));

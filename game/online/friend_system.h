@@ -68,8 +68,8 @@ private:
     void AddFriendRow(const Friend& entry);
 
     std::string siteadres;
-    int sira = 0;
-    int sira2 = 0;
+    [[maybe_unused]] int sira = 0;  // kept with the other fields; nothing reads them
+    [[maybe_unused]] int sira2 = 0;
 };
 
 }  // namespace game

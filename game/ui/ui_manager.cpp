@@ -118,9 +118,6 @@ struct PreviewLine {
 
 // ---- missions
 
-constexpr engine::Color kMissionReadyColor = UIManager::kMissionReadyColor;
-constexpr engine::Color kMissionOpenColor = UIManager::kMissionOpenColor;
-
 struct MissionView {
     float progress;
     float target;

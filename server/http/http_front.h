@@ -24,8 +24,8 @@ struct FrontLimits {
     std::chrono::milliseconds idleTimeout{15000};  // keep-alive wait for the next request
     std::chrono::milliseconds writeTimeout{10000};
     std::chrono::milliseconds stopGrace{5000};  // for the requests in flight at Stop
-    std::size_t headerLimit = 8 * 1024;
-    std::size_t maxBody = 64 * 1024;
+    std::size_t headerLimit = std::size_t{8} * 1024;
+    std::size_t maxBody = std::size_t{64} * 1024;
     std::size_t maxConnections = 50000;          // 0: only the open-file limit
     std::size_t maxConnectionsPerAddress = 512;  // 0: no limit per address
 };
