@@ -67,7 +67,7 @@ std::string UploadBody(const Player& p, long score) {
                     {"damage2x", "1"},
                     {"which_car", "3"},
                     {"which_hat", "2"},
-                    {"offline_pts", "40"},
+                    {"offline_pts", "30"},
                     {"offline_w", "4"},
                     {"offline_l", "1"},
                     {"km", "12.5"},
@@ -132,10 +132,11 @@ public:
     std::vector<std::unique_ptr<ServerProcess>> StartServers(int count, int threads, std::string& error) {
         std::vector<std::unique_ptr<ServerProcess>> processes;
         for (int i = 0; i < count; ++i) {
-            auto process = ServerProcess::Start(ZEDROAD_SERVER_BINARY,
-                                                {"--db", address, "--secret-file", secretFile, "--threads",
-                                                 std::to_string(threads), "--rate-limit", "0", "--quiet"},
-                                                error);
+            auto process = ServerProcess::Start(
+                ZEDROAD_SERVER_BINARY,
+                {"--db", address, "--secret-file", secretFile, "--threads", std::to_string(threads),
+                 "--rate-limit", "0", "--accounts-per-hour", "0", "--quiet"},
+                error);
             if (!process) return {};
             processes.push_back(std::move(process));
         }

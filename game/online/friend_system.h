@@ -68,7 +68,7 @@ private:
     void AddFriendRow(const Friend& entry);
 
     std::string siteadres;
-    [[maybe_unused]] int sira = 0;  // kept with the other fields; nothing reads them
+    [[maybe_unused]] int sira = 0;  // kept from the design; the rows are laid out by the list
     [[maybe_unused]] int sira2 = 0;
 };
 

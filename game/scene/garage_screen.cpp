@@ -329,8 +329,9 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
     AddImage(scene, garage, "Lower",
              {At(540.0f, (kLowerTop + 1920.0f) * 0.5f), {1080.0f, 1920.0f - kLowerTop}}, kScreenColour);
     AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, 64);
+    AddLabel(scene, garage, "CoinsLabel", "Coins", {At(80.0f, 90.0f), {120.0f, 60.0f}}, 30, kCoinColour);
     engine::GameObject& coins =
-        AddLabel(scene, garage, "Coins", "0.0", {At(170.0f, 90.0f), {300.0f, 80.0f}}, 44, kCoinColour);
+        AddLabel(scene, garage, "Coins", "0.0", {At(235.0f, 90.0f), {190.0f, 80.0f}}, 44, kCoinColour);
     if (auto* ui = dynamic_cast<UIManager*>(scene.FindComponentByTypeName("UIManager")))
         ui->sol_ust_coin_amount = coins.GetComponent<engine::Text>();
     select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back",

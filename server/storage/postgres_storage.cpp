@@ -6,6 +6,8 @@
 #include <functional>
 #include <optional>
 #include <pqxx/pqxx>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "server/storage/statement_cache.h"
@@ -25,6 +27,12 @@ constexpr std::size_t kWriters = 2;
 // so a write that has not seen it soon will wait a while longer.
 constexpr auto kWriterLook = std::chrono::microseconds(300);
 constexpr auto kCommitLook = std::chrono::microseconds(100);
+
+// A few milliseconds, longer at each attempt and different for each thread.
+std::chrono::microseconds RetryPause(int attempt) {
+    thread_local std::minstd_rand random(std::random_device{}());
+    return std::chrono::microseconds(attempt * 2000 + static_cast<int>(random() % 3000));
+}
 
 Error Unreachable(const std::exception& e) {
     return MakeError(ErrorKind::Unavailable, std::string("PostgreSQL connection failed: ") + e.what());
@@ -362,7 +370,15 @@ void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Tur
         }
         bool retry = false;
         if (RunBatch(**connection, pending, turn, retry)) return;
-        if (retry && ++retries > kSerializationRetries) {
+        if (retry && ++retries <= kSerializationRetries) {
+            // Run again at once, the batch would take back its first rows before the
+            // transaction it lost to goes on, and meet it again in the same circle: the other
+            // batches go first for a moment.
+            turn.Pass();
+            std::this_thread::sleep_for(RetryPause(retries));
+            continue;
+        }
+        if (retry) {
             // Every pending write carries the error of the last attempt, or Ok from a body
             // that was not committed.
             Error error = MakeError(ErrorKind::Unavailable, "transaction conflict: gave up after retries");

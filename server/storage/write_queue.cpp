@@ -47,21 +47,29 @@ Result<Ok> WriteQueue::Submit(const TransactionBody& body) {
 }
 
 // Under load writes keep arriving while a batch is written; waking a thread for each batch
-// would cost more than writing it, so the thread holding the turn looks for the next batch
-// for a while before it sleeps.
+// would cost more than writing it, so a thread looks for the next writes for a while before
+// it sleeps.  It waits for writes without the turn (a thread that passed the turn to commit
+// must be able to take it back), then takes the turn, and then the batch: all that queued
+// meanwhile.
 void WriteQueue::WriteQueued(std::size_t writer) {
     for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            auto ready = [&] { return stopping || !queue.empty(); };
+            if (!ready()) {
+                lock.unlock();
+                auto until = std::chrono::steady_clock::now() + timing.writerLook;
+                while (waiting.load() == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                queued.wait(lock, ready);
+            }
+            if (stopping) return;
+        }
         Turn mine(turn, writer);
         std::unique_lock lock(mutex);
-        auto ready = [&] { return stopping || !queue.empty(); };
-        if (!ready()) {
-            lock.unlock();
-            auto until = std::chrono::steady_clock::now() + timing.writerLook;
-            while (waiting.load() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::yield();
-            lock.lock();
-            queued.wait(lock, ready);
-        }
         if (stopping) return;
+        if (queue.empty()) continue;  // taken by the thread that held the turn before
         std::size_t taken = std::min(queue.size(), timing.maxBatch);
         Batch batch(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));
         queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(taken));

@@ -22,6 +22,12 @@ FaultProxy::~FaultProxy() {
     if (thread_.joinable()) thread_.join();
 }
 
+void FaultProxy::Retarget(std::string host, int port) {
+    std::lock_guard lock(mutex_);
+    targetHost_ = std::move(host);
+    targetPort_ = port;
+}
+
 void FaultProxy::Inject(Fault fault) {
     std::lock_guard lock(mutex_);
     faults_.push_back(std::move(fault));
@@ -46,8 +52,12 @@ std::vector<std::string> FaultProxy::ForwardedActions() const {
 
 void FaultProxy::Handle(const httplib::Request& request, httplib::Response& response) {
     const std::string unity = request.has_param("unity") ? request.get_param_value("unity") : std::string();
+    std::string host;
+    int port = 0;
     {
         std::lock_guard lock(mutex_);
+        host = targetHost_;
+        port = targetPort_;
         for (Fault& fault : faults_) {
             if (fault.times == 0) continue;
             if (!fault.unity.empty() && fault.unity != unity) continue;
@@ -61,7 +71,7 @@ void FaultProxy::Handle(const httplib::Request& request, httplib::Response& resp
         forwarded_.emplace_back(request.method, request.path);
         if (!unity.empty()) actions_.push_back(unity);
     }
-    httplib::Client client(targetHost_, targetPort_);
+    httplib::Client client(host, port);
     httplib::Headers headers;
     for (const char* name : {"Authorization", "If-Match", "Accept"})
         if (request.has_header(name)) headers.emplace(name, request.get_header_value(name));

@@ -41,6 +41,8 @@ public:
 
     std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
+    // From now on requests go to this server (one started again on another port).
+    void Retarget(std::string host, int port);
     void Inject(Fault fault);
     void Clear();
     // Requests that reached the server (not answered by a fault) with this method and prefix.

@@ -328,6 +328,30 @@ TEST_F(SavesSession, RejectedTokenIsRefreshedOnceAndTheSaveGoesThrough) {
     EXPECT_GE(Stored(RememberedSession(), "Coin").get<float>(), 31337.0f);
 }
 
+// The server starts again with another signing secret: the game's cached ID token is refused,
+// refreshed once, and the save goes through.
+TEST_F(SavesSession, SavesGoOnAfterTheServersSecretChanges) {
+    Game game(proxy_->BaseUrl());
+    game.SignInAsGuest();
+    EXPECT_EQ(game.Do("advance 31"), "ok");
+    server_->Stop();
+    server::ServerOptions options;
+    options.database = "sqlite:" + (root_ / "server.db").string();
+    options.secretFile = (root_ / "another.secret").string();
+    options.logToStderr = false;
+    auto restarted = server::Server::Start(options);
+    ASSERT_TRUE(restarted.HasValue());
+    server_ = std::move(restarted.Value());
+    proxy_->Retarget(server_->Host(), server_->Port());
+    direct_ = std::make_unique<httplib::Client>(server_->Host(), server_->Port());
+
+    EXPECT_EQ(game.Do("set record.Coin 2024"), "ok");
+    EXPECT_EQ(game.Do("app pause"), "ok");
+    EXPECT_EQ(game.Do("advance 0.5"), "ok");
+    EXPECT_TRUE(game.LogHas("Oyun verileri Firestore'a kaydedildi."));
+    EXPECT_GE(Stored(RememberedSession(), "Coin").get<float>(), 2024.0f);
+}
+
 TEST_F(SavesSession, RejectedTokenOnTheAccountRecordIsRefreshedOnce) {
     Game game(proxy_->BaseUrl());
     game.SignInAsGuest();

@@ -7,6 +7,8 @@
 // the rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -246,6 +248,10 @@ void CheckLayout(const std::vector<WidgetItem>& items, float scale, const FontMe
             if (text.text.empty()) continue;
             const engine::FittedText fitted =
                 engine::FitText(text, (item.rect.max - item.rect.min) * scale, scale, 1.0f, measure);
+            // A text cut by the view it sits in is not read whole.
+            if (visible.min.x > item.rect.min.x + 0.5f || visible.max.x < item.rect.max.x - 0.5f ||
+                visible.min.y > item.rect.min.y + 0.5f || visible.max.y < item.rect.max.y - 0.5f)
+                broken.push_back(path + ": \"" + text.text + "\" is cut off by the view it sits in");
             if (fitted.ellipsized)
                 broken.push_back(path + ": \"" + text.text + "\" does not fit its rectangle");
             else if (fitted.pixels < kReadablePixels)
@@ -324,7 +330,10 @@ TEST_F(LayoutCheck, EveryScreenStateKeepsTheRulesAtEverySize) {
     ASSERT_TRUE(fontLoaded_) << fontError_;
     std::ostringstream report;
     int failures = 0;
+    // ZEDROAD_LAYOUT_STATE=NAME checks only the states whose name holds NAME (when looking into one).
+    const char* only = std::getenv("ZEDROAD_LAYOUT_STATE");
     for (const ScreenState& state : States()) {
+        if (only != nullptr && state.name.find(only) == std::string::npos) continue;
         Game game;
         ASSERT_TRUE(game.ok());
         state.reach(game);
@@ -332,6 +341,12 @@ TEST_F(LayoutCheck, EveryScreenStateKeepsTheRulesAtEverySize) {
         WalkScene(game.scene(), list);
         std::vector<WidgetItem> items;
         LayoutWidgets(list, {}, items);
+        if (only != nullptr)
+            for (const WidgetItem& item : items)
+                if (item.widget)
+                    std::printf("%s %d %.0f,%.0f-%.0f,%.0f\n", PathOf(item.widget->gameObject()).c_str(),
+                                static_cast<int>(item.kind), item.rect.min.x, item.rect.min.y,
+                                item.rect.max.x, item.rect.max.y);
         for (int width : kWindowWidths) {
             std::vector<std::string> broken;
             CheckLayout(items, static_cast<float>(width) / kReferenceWidth, font_, broken);
