@@ -30,7 +30,8 @@ public:
         "Versus ba\xEF\xBF\xBD"
         "ar\xEF\xBF\xBD"
         "yla silindi.";
-    // Shown when a challenge was accepted but the opponent's record could not be read.
+    // Shown when a challenge was accepted but the opponent's record could not be read or is out of
+    // reach.
     static constexpr std::string_view kUnusableRecordMessage =
         "The battle could not start. Please try again.";
 
