@@ -13,8 +13,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/console.h"
+#include "app/launcher.h"
+#include "client/garage_preview.h"
 #include "client/key_mapping.h"
 #include "client/mixer_audio.h"
 #include "client/models.h"
@@ -33,8 +37,6 @@
 #include "engine/object.h"
 #include "game/account/firebase_login.h"
 #include "game/data/data_manager.h"
-#include "tools/console.h"
-#include "tools/launcher.h"
 
 namespace client {
 
@@ -148,7 +150,7 @@ bool DrawErrorScreen(const Viewport& viewport, const std::string& error) {
 
 class App {
 public:
-    explicit App(const ClientOptions& options) : options_(options) {}
+    App(const ClientOptions& options, FrameHook hook) : options_(options), hook_(std::move(hook)) {}
     int Run();
 
 private:
@@ -161,20 +163,25 @@ private:
     void RunScriptLine();
     void DrawFrame(float seconds);
     void UseInterfaceFontForLabels();
+    bool FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame);
+    bool ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart);
     void FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame);
     Viewport CurrentViewport() const { return FitViewport(windowSize_.width, windowSize_.height); }
 
     const ClientOptions& options_;
+    FrameHook hook_;
+    FrameReport report_;
     Window window_;
     ModelLibrary models_;
     Renderer renderer_;
     UiLayer ui_;
     MixerAudio audio_;
-    tools::Launch launch_;
-    std::unique_ptr<tools::Console> console_;
+    app::Launch launch_;
+    std::unique_ptr<app::Console> console_;
     std::unique_ptr<WidgetInput> widgetInput_;
     std::ifstream script_;
     SceneDrawList drawList_;
+    SceneDrawList previewList_;  // the garage's showroom, turning
     std::vector<WidgetItem> widgets_;
     std::vector<ScrollRegion> scrollRegions_;
     ScrollState scroll_;
@@ -183,6 +190,7 @@ private:
     Stats stats_;
     float playSeconds_ = 0.0f;
     float worldTime_ = 0.0f;
+    int lastUiCalls_ = 0;
     bool closeRequested_ = false;
     bool paused_ = false;
     int exitCode_ = 0;
@@ -247,7 +255,7 @@ int App::ShowError(const std::string& error) {
 }
 
 bool App::Loading() const {
-    if (game::DataManager::instance != nullptr && game::DataManager::instance->playerData) return false;
+    if (game::LiveRecord() != nullptr) return false;
     // The sign-in panel counts once its buttons can act: the sign-in has found its services.
     const game::FirebaseLogin* login = game::FirebaseLogin::instance;
     if (login == nullptr || login->auth == nullptr) return true;
@@ -353,9 +361,25 @@ void App::UseInterfaceFontForLabels() {
     renderer_.SetLabelFont(atlas, static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(io.Fonts->TexID)));
 }
 
+// While the garage shows: its camera centred on the preview rectangle, and the showroom's models
+// turning slowly in place of the world.
+bool App::FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame) {
+    const std::optional<engine::ScreenRect> rect = GaragePreviewRect(scene);
+    if (!rect || !WalkShowroom(scene, worldTime_ * kPreviewTurnDegreesPerSecond, previewList_)) return false;
+    // The camera's target a little below the rectangle's middle: headroom for tall models.
+    constexpr float kTargetRow = 0.55f;
+    camera.lensShiftY =
+        1.0f - 2.0f * (rect->min.y + (rect->max.y - rect->min.y) * kTargetRow) / kReferenceHeight;
+    frame.projection = camera.projectionMatrix(kReferenceWidth / kReferenceHeight);
+    frame.visibleBottom = 1.0f;
+    return true;
+}
+
 // The camera framed in the world band, the sky and the clocks of the frame.
 void App::FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame) {
-    camera.lensShiftY = WorldBandLensShift(UpgradePagesCollapsed());
+    const WorldBand band = CurrentWorldBand();
+    camera.lensShiftY = WorldBandLensShift(band.pagesCollapsed);
+    frame.visibleBottom = band.visibleBottom / kReferenceHeight;
     frame.view = camera.viewMatrix();
     frame.projection = camera.projectionMatrix(kReferenceWidth / kReferenceHeight);
     frame.fieldOfView = camera.fieldOfView;
@@ -379,7 +403,9 @@ void App::DrawFrame(float seconds) {
     frame.windowHeight = windowSize_.height;
     Projector project;
     if (engine::Camera* camera = engine::Camera::main(scene)) {
+        UseInterfaceFontForLabels();  // the font's texture exists once the interface drew a frame
         FillWorldView(scene, *camera, seconds, frame);
+        const bool preview = FrameGaragePreview(scene, *camera, frame);
         const glm::mat4 viewProjection = frame.projection * frame.view;
         project = [viewProjection](engine::Vec3 world) -> std::optional<Projected> {
             const glm::vec4 clip = viewProjection * glm::vec4(world, 1.0f);
@@ -388,7 +414,7 @@ void App::DrawFrame(float seconds) {
             return Projected{
                 {(ndc.x + 1.0f) * 0.5f * kReferenceWidth, (1.0f - ndc.y) * 0.5f * kReferenceHeight}, clip.w};
         };
-        renderer_.Draw(drawList_, frame);
+        renderer_.Draw(preview ? previewList_ : drawList_, frame);
     } else {
         renderer_.ClearWindow(windowSize_.width, windowSize_.height);
     }
@@ -401,8 +427,21 @@ void App::DrawFrame(float seconds) {
     else
         PaintWidgets(*ImGui::GetBackgroundDrawList(), ui_.font(), widgets_, viewport, *widgetInput_);
     const int uiCalls = ui_.EndFrame();
+    lastUiCalls_ = uiCalls;
     stats_.Count(seconds, renderer_.drawCalls(), uiCalls, drawList_.shapeCount(), widgets_.size());
     if (options_.stats) stats_.PrintEachSecond();
+}
+
+// Hands the frame's costs to the benchmark's hook; false when it wants to stop.
+bool App::ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart) {
+    report_.frameSeconds = frameSeconds;
+    report_.drawSeconds = static_cast<float>(SDL_GetPerformanceCounter() - drawStart) /
+                          static_cast<float>(SDL_GetPerformanceFrequency());
+    report_.sceneDrawCalls = renderer_.drawCalls();
+    report_.interfaceDrawCalls = lastUiCalls_;
+    report_.shapes = drawList_.shapeCount();
+    report_.widgets = widgets_.size();
+    return hook_(session, report_);
 }
 
 int App::Run() {
@@ -414,7 +453,7 @@ int App::Run() {
     std::string error;
     ShowStep(options_.launch.serverUrl.empty() && !options_.launch.fakeServices ? "Starting the game server…"
                                                                                 : "Connecting…");
-    launch_ = tools::StartGame(options_.launch, error);
+    launch_ = app::StartGame(options_.launch, error);
     if (!launch_.session) return ShowError(error);
     if (!options_.scriptPath.empty()) {
         script_.open(options_.scriptPath);
@@ -423,8 +462,9 @@ int App::Run() {
     game::GameSession& session = *launch_.session;
     models_.Bind(session.scene());
     if (audio_.open()) session.scene().SetAudioBackend(&audio_);
-    console_ = std::make_unique<tools::Console>(session);
+    console_ = std::make_unique<app::Console>(session);
     widgetInput_ = std::make_unique<WidgetInput>(session.scene().input());
+    widgetInput_->SetScrolling(&scroll_, &scrollRegions_);
 
     FrameClock clock;
     bool shotTaken = false;
@@ -435,8 +475,10 @@ int App::Run() {
         while (SDL_PollEvent(&event)) HandleEvent(event);
         const Uint64 gameStart = SDL_GetPerformanceCounter();
         session.Frame(seconds);
-        stats_.CountGame(static_cast<float>(SDL_GetPerformanceCounter() - gameStart) /
-                         static_cast<float>(SDL_GetPerformanceFrequency()));
+        const Uint64 gameEnd = SDL_GetPerformanceCounter();
+        report_.gameSeconds =
+            static_cast<float>(gameEnd - gameStart) / static_cast<float>(SDL_GetPerformanceFrequency());
+        stats_.CountGame(report_.gameSeconds);
         playSeconds_ += seconds;
         RunScriptLine();  // after the frame, so the scene has started before the first command
         DrawFrame(realSeconds);
@@ -450,6 +492,7 @@ int App::Run() {
             closeRequested_ = true;
         }
         window_.Swap();
+        if (hook_ && !Loading() && !ReportFrame(session, realSeconds, gameEnd)) closeRequested_ = true;
     }
     session.scene().SetAudioBackend(nullptr);
     session.Quit(kQuitFlush);
@@ -458,7 +501,7 @@ int App::Run() {
 
 }  // namespace
 
-int RunApp(const ClientOptions& options) {
+int RunApp(const ClientOptions& options, FrameHook hook) {
     if (SDL_Init(0) != 0) {
         std::cerr << "zedroad: " << SDL_GetError() << "\n";
         return 1;
@@ -467,7 +510,7 @@ int RunApp(const ClientOptions& options) {
     if (options.logToStderr) engine::Log::AddSink(&stderrSink);
     int code = 1;
     {
-        App app(options);
+        App app(options, std::move(hook));
         code = app.Run();
     }
     if (options.logToStderr) engine::Log::RemoveSink(&stderrSink);

@@ -17,6 +17,7 @@
 #include "client/particles.h"
 #include "engine/object.h"
 #include "engine/transform.h"
+#include "game/config/content_dir.h"
 #include "game/scene/shape.h"
 
 namespace client {
@@ -199,9 +200,18 @@ public:
         for (const glm::vec3& p : {pa, pb, pc}) mesh_.vertices.push_back(Vertex(p, normal));
         mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
     }
+    // A flat quad on four shared corners (fewer vertices for the software rasteriser to shade).
     void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
-        Triangle(a, b, c);
-        Triangle(a, c, d);
+        const glm::vec3 pa = Place(a), pb = Place(b), pc = Place(c), pd = Place(d);
+        glm::vec3 normal = glm::cross(pb - pa, pc - pa);
+        if (glm::length(normal) < 1e-9f) normal = glm::cross(pc - pa, pd - pa);
+        const float length = glm::length(normal);
+        if (length < 1e-9f) return;
+        normal /= length;
+        if (glm::dot(normal, (pa + pb + pc + pd) * 0.25f - part_.at) < 0.0f) normal = -normal;
+        const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
+        for (const glm::vec3& p : {pa, pb, pc, pd}) mesh_.vertices.push_back(Vertex(p, normal));
+        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
 
 private:
@@ -349,6 +359,10 @@ bool ReadModel(std::string name, std::string_view text, const Palette& palette, 
             }
             model.radius = std::max(radius, 0.01f);
             model.shadow = std::max(0.0f, root["shadow"].value_or(0.0f));
+            if (const toml::node* impostor = root.get("impostor")) {
+                const auto size = reader.Vec3(impostor, "impostor");
+                if (size) model.impostor = *size;
+            }
             if (const toml::table* prop = root["prop"].as_table()) {
                 model.propX = (*prop)["x"].value_or(0.0f);
                 model.propEvery = std::max(0.0f, (*prop)["every"].value_or(0.0f));
@@ -536,7 +550,7 @@ std::vector<std::string> ModelLibrary::UnmatchedBindings(const engine::Scene& sc
 }
 
 std::string DefaultModelFolder() {
-    return std::string(ZEDROAD_CONTENT_DIR) + "/models";
+    return game::ContentDir() + "/models";
 }
 
 }  // namespace client

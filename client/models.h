@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,9 @@ struct Model {
     ModelMesh near, far;
     float radius = 1.0f;  // bounding sphere around the origin, for culling
     float shadow = 0.0f;  // radius of the blob shadow on the road under it, 0 for none
+    // Far away a figure is drawn as one flat quad in its likeness (width, height, and how far
+    // its middle is above the origin); all 0: the far mesh instead.
+    glm::vec3 impostor{0.0f};
     // A street prop stands along every road segment, `every` units apart from `offset`, at `x`
     // and -x across (every 0: not a prop).
     float propX = 0.0f, propEvery = 0.0f, propOffset = 0.0f;

@@ -7,13 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "app/launcher.h"
 #include "client/window.h"
-#include "tools/launcher.h"
 
 namespace client {
 
 struct ClientOptions {
-    tools::LaunchOptions launch;
+    app::LaunchOptions launch;
     std::string screenshotPath;  // saved after `screenshotAfter` seconds of play, then the game quits
     float screenshotAfter = 0.0f;
     std::string scriptPath;  // console commands, one run per frame, answers on standard output

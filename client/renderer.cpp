@@ -23,9 +23,14 @@ const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.6f));  
 constexpr glm::vec4 kGroundColour{0.34f, 0.36f, 0.33f, 1.0f};
 constexpr float kGroundSize = 3000.0f;
 constexpr float kGroundDepth = 0.24f;     // just under the road's surface
-constexpr float kShadowDistance = 90.0f;  // blob shadows farther than this are not worth their pixels
+constexpr float kShadowDistance = 40.0f;  // blob shadows farther than this are not worth their pixels
 constexpr glm::vec4 kShadowColour{0.0f, 0.0f, 0.0f, 0.38f};
 constexpr float kPropCullRadius = 4.0f;
+constexpr glm::vec4 kFigureClothes{0.36f, 0.38f, 0.46f, 1.0f};
+constexpr float kBarDistance = 45.0f;  // farther bars are a few pixels: left out
+constexpr std::size_t kMaxBars = 250;  // in a crowd, the nearest ones
+constexpr std::size_t kMaxNearFigures = 160;
+constexpr std::size_t kMaxShadows = 200;
 
 // Haze: what lies farther than the start fades towards the sky's horizon colour.
 #define ZR_FOG                                                                        \
@@ -74,7 +79,9 @@ void main() {
 }
 )";
 
-constexpr const char* kShapeFragmentShader = "#version 330 core\n" ZR_FOG R"(
+// Compiled once per surface pattern (MATERIAL 0 plain, 1 windows, 2 road): a software
+// rasteriser would otherwise work out every pattern for every pixel.
+constexpr const char* kShapeFragmentShader = ZR_FOG R"(
 in vec3 vNormal;
 in vec4 vColour;
 in vec3 vWorld;
@@ -113,8 +120,11 @@ vec3 Road(vec3 base) {
 }
 void main() {
     vec3 base = vColour.rgb;
-    if (vSize.w > 0.5 && vSize.w < 1.5) base = Windows(base);
-    else if (vSize.w > 1.5 && vSize.w < 2.5) base = Road(base);
+#if MATERIAL == 1
+    base = Windows(base);
+#elif MATERIAL == 2
+    base = Road(base);
+#endif
     fragColour = vec4(Haze(Lit(base, vNormal), vWorld), vColour.a);
 }
 )";
@@ -227,6 +237,14 @@ uniform sampler2D uAtlas;
 out vec4 fragColour;
 void main() {
     float a;
+    if (vMode > 2.5) {
+        // A far figure's part, solid (no discard, so the depth test still comes first): its
+        // colour, lighter at the top, the lower part of a body darker (the legs).
+        float legs = vMode > 3.5 ? step(vCorner.y, 0.42) : 0.0;
+        vec3 colour = mix(vColour.rgb, vColour.rgb * 0.55, legs);
+        fragColour = vec4(colour * (0.75 + 0.35 * vCorner.y), 1.0);
+        return;
+    }
     if (vMode < 0.5) {
         a = vSolid > 0.5 ? 1.0 : texture(uAtlas, vUv).a;
     } else {
@@ -234,30 +252,32 @@ void main() {
         a = clamp(1.0 - r, 0.0, 1.0);
         a = vMode > 1.5 ? smoothstep(0.0, 0.6, a) : a * a;
     }
-    if (vColour.a * a < 0.004) discard;
+    // No discard anywhere in this program: the far figures drawn with it keep the early depth
+    // test, which a software rasteriser drops for a whole program that may discard.
     fragColour = vec4(vColour.rgb, vColour.a * a);
 }
 )";
 
 constexpr const char* kSkyVertexShader = R"(#version 330 core
-out vec2 vNdc;
+uniform mat4 uViewProjection;  // here its inverse
+uniform vec3 uEye;
+out vec3 vDirection;
 void main() {
     vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-    vNdc = p;
+    // Points on the far plane follow the screen linearly: the direction can be interpolated.
+    vec4 farPoint = uViewProjection * vec4(p, 1.0, 1.0);
+    vDirection = farPoint.xyz / farPoint.w - uEye;
     gl_Position = vec4(p, 0.999, 1.0);
 }
 )";
 
 constexpr const char* kSkyFragmentShader = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uViewProjection;  // here its inverse
+in vec3 vDirection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
 out vec4 fragColour;
 void main() {
-    vec4 nearPoint = uViewProjection * vec4(vNdc, -1.0, 1.0);
-    vec4 farPoint = uViewProjection * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(farPoint.xyz / farPoint.w - nearPoint.xyz / nearPoint.w);
+    vec3 dir = normalize(vDirection);
     float t = clamp(dir.y * 2.2, 0.0, 1.0);
     fragColour = vec4(mix(uSkyHorizon, uSkyTop, sqrt(t)), 1.0);
 }
@@ -341,7 +361,7 @@ bool UsesFarModel(const glm::mat4& model, float radius, const glm::mat4& view, f
     const float depth = std::abs(glm::dot(glm::row(view, 2), model[3]));
     const float extent = 2.0f * radius * glm::length(glm::vec3(model[1]));
     const float viewHeight = 2.0f * depth * std::tan(glm::radians(fieldOfViewDegrees) * 0.5f);
-    return viewHeight > 0.0f && extent < kFarMeshScreenShare * viewHeight;
+    return viewHeight > 0.0f && extent < kFarModelScreenShare * viewHeight;
 }
 
 Frustum::Frustum(const glm::mat4& m) {
@@ -416,12 +436,18 @@ void Renderer::LoadModelMesh(MeshBuffers& b, const ModelMesh& mesh) {
 }
 
 bool Renderer::Load(const ModelLibrary& library, std::string& error) {
-    if (!Link(kShapeVertexShader, kShapeFragmentShader, shapeProgram_.id, error) ||
-        !Link(kModelVertexShader, kModelFragmentShader, modelProgram_.id, error) ||
+    for (std::size_t m = 0; m < materialPrograms_.size(); ++m) {
+        const std::string source =
+            "#version 330 core\n#define MATERIAL " + std::to_string(m) + "\n" + kShapeFragmentShader;
+        if (!Link(kShapeVertexShader, source.c_str(), materialPrograms_[m].id, error)) return false;
+    }
+    if (!Link(kModelVertexShader, kModelFragmentShader, modelProgram_.id, error) ||
         !Link(kOverlayVertexShader, kOverlayFragmentShader, overlayProgram_.id, error) ||
         !Link(kSkyVertexShader, kSkyFragmentShader, skyProgram_.id, error))
         return false;
-    for (Program* p : {&shapeProgram_, &modelProgram_, &overlayProgram_, &skyProgram_}) {
+    std::vector<Program*> programs{&modelProgram_, &overlayProgram_, &skyProgram_};
+    for (Program& p : materialPrograms_) programs.push_back(&p);
+    for (Program* p : programs) {
         p->viewProjection = glGetUniformLocation(p->id, "uViewProjection");
         p->ambient = glGetUniformLocation(p->id, "uAmbient");
         p->sun = glGetUniformLocation(p->id, "uSun");
@@ -444,7 +470,7 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     models_.assign(library.models().size(), {});
     modelRadius_.clear();
     modelShadow_.clear();
-    farModels_.clear();
+    modelImpostor_.clear();
     propModels_.clear();
     for (std::size_t i = 0; i < library.models().size(); ++i) {
         const Model& model = library.models()[i];
@@ -452,7 +478,7 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
         LoadModelMesh(models_[i][1], model.far);
         modelRadius_.push_back(model.radius);
         modelShadow_.push_back(model.shadow);
-        farModels_.push_back(model.far);
+        modelImpostor_.push_back(model.impostor);
         if (model.propEvery > 0.0f) propModels_.push_back(static_cast<int>(i));
     }
     props_.assign(library.models().size(), {});
@@ -530,7 +556,11 @@ void Renderer::Unload() {
         glDeleteVertexArrays(1, &emptyVao_);
         quadVao_ = quadBuffer_ = quadInstanceBuffer_ = emptyVao_ = 0;
     }
-    for (Program* p : {&shapeProgram_, &modelProgram_, &overlayProgram_, &skyProgram_}) {
+    for (Program& p : materialPrograms_) {
+        if (p.id != 0) glDeleteProgram(p.id);
+        p = {};
+    }
+    for (Program* p : {&modelProgram_, &overlayProgram_, &skyProgram_}) {
         if (p->id != 0) glDeleteProgram(p->id);
         *p = {};
     }
@@ -573,22 +603,30 @@ void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& insta
 
 void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& instances,
                           const FrameView& frame, const Frustum& frustum) {
-    near_.clear();
+    for (auto& list : byMaterial_) list.clear();
     far_.clear();
     for (const ShapeInstance& instance : instances) {
         if (!frustum.Sees(glm::vec3(instance.model[3]), ShapeRadius(instance))) continue;
-        (UsesFarMesh(instance, frame.view, frame.fieldOfView) ? far_ : near_).push_back(instance);
+        const auto material =
+            static_cast<std::size_t>(std::clamp(static_cast<int>(instance.size.w + 0.5f), 0, 2));
+        // Patterned shapes keep their pattern far away: never merged.
+        if (material == 0 && mergeFar_ && UsesFarMesh(instance, frame.view, frame.fieldOfView))
+            far_.push_back(instance);
+        else
+            byMaterial_[material].push_back(instance);
     }
     // Nearest first, so a crowd behind the front rank fails the depth test before shading.
     const glm::vec4 depthRow = glm::row(frame.view, 2);
-    std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-        return Depth(depthRow, a) < Depth(depthRow, b);
-    });
-    DrawBatch(meshes_[kind][0], near_);
-    if (!mergeFar_) {
-        DrawBatch(meshes_[kind][1], far_);
-        return;
+    for (std::size_t m = 0; m < byMaterial_.size(); ++m) {
+        std::vector<ShapeInstance>& list = byMaterial_[m];
+        if (list.empty()) continue;
+        std::sort(list.begin(), list.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
+            return Depth(depthRow, a) < Depth(depthRow, b);
+        });
+        UseProgram(materialPrograms_[m], frame);
+        DrawBatch(meshes_[kind][0], list);
     }
+    UseProgram(materialPrograms_[0], frame);
     for (const ShapeInstance& instance : far_) batch_.Add(farMeshes_[kind], instance);
 }
 
@@ -622,6 +660,7 @@ void Renderer::AddProps(const SceneDrawList& shapes, const Frustum& frustum) {
 
 void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum) {
     const glm::vec4 depthRow = glm::row(frame.view, 2);
+    impostors_.clear();
     for (std::size_t m = 0; m < models_.size(); ++m) {
         near_.clear();
         far_.clear();
@@ -639,11 +678,39 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
         std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
             return Depth(depthRow, a) < Depth(depthRow, b);
         });
+        const glm::vec3 impostor = modelImpostor_[m];
+        if (impostor.x > 0.0f && near_.size() > kMaxNearFigures) {
+            // A dense crowd: only its front ranks in full, the rest as figures.
+            far_.insert(far_.end(), near_.begin() + kMaxNearFigures, near_.end());
+            near_.resize(kMaxNearFigures);
+        }
         DrawBatch(models_[m][0], near_);
-        if (!mergeFar_) {
+        if (impostor.x <= 0.0f) {
             DrawBatch(models_[m][1], far_);
-        } else {
-            for (const ShapeInstance& instance : far_) batch_.Add(farModels_[m], instance);
+            continue;
+        }
+        // Far figures as two solid quads each (head, body), nearest first: a crowd's far ranks
+        // cost eight vertices a zombie, and those hidden behind the front ones are not shaded.
+        std::sort(far_.begin(), far_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
+            return Depth(depthRow, a) < Depth(depthRow, b);
+        });
+        for (const ShapeInstance& instance : far_) {
+            const float scale = glm::length(glm::vec3(instance.model[1]));
+            const glm::vec2 size = glm::vec2(impostor.x, impostor.y) * scale;
+            const glm::vec3 middle = glm::vec3(instance.model[3]) + glm::vec3(0.0f, impostor.z * scale, 0.0f);
+            OverlayQuad body;
+            body.anchor = middle;
+            body.mode = static_cast<float>(QuadMode::FigureBody);
+            body.size = {size.x * 0.5f, size.y * 0.78f};
+            body.offset = {-body.size.x * 0.5f, -size.y * 0.5f};
+            body.colour = kFigureClothes;
+            OverlayQuad head = body;
+            head.mode = static_cast<float>(QuadMode::Figure);
+            head.size = {size.x * 0.3f, size.y * 0.22f};
+            head.offset = {-head.size.x * 0.5f, size.y * 0.28f};
+            head.colour = instance.colour;
+            impostors_.push_back(head);
+            impostors_.push_back(body);
         }
     }
 }
@@ -672,6 +739,8 @@ void Renderer::DrawSky(const FrameView& frame) {
     glUseProgram(skyProgram_.id);
     const glm::mat4 inverse = glm::inverse(frame.projection * frame.view);
     glUniformMatrix4fv(skyProgram_.viewProjection, 1, GL_FALSE, glm::value_ptr(inverse));
+    const glm::vec3 eye(glm::inverse(frame.view)[3]);
+    glUniform3fv(skyProgram_.eye, 1, glm::value_ptr(eye));
     glUniform3fv(skyProgram_.skyTop, 1, glm::value_ptr(Vec(frame.skyTop)));
     glUniform3fv(skyProgram_.skyHorizon, 1, glm::value_ptr(Vec(frame.sky)));
     glDepthMask(GL_FALSE);
@@ -701,6 +770,14 @@ void Renderer::AddShadows(const SceneDrawList& shapes, const FrameView& frame, c
             quads_.push_back(q);
         }
     }
+    // In a dense crowd only the nearest cast theirs: the rest stand in each other's.
+    if (quads_.size() > kMaxShadows) {
+        std::nth_element(quads_.begin(), quads_.begin() + kMaxShadows, quads_.end(),
+                         [&](const OverlayQuad& a, const OverlayQuad& b) {
+                             return glm::length(a.anchor - eye) < glm::length(b.anchor - eye);
+                         });
+        quads_.resize(kMaxShadows);
+    }
 }
 
 void Renderer::DrawOverlay(const std::vector<OverlayQuad>& quads, bool additive) {
@@ -722,39 +799,43 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     const int glY = frame.windowHeight - vp.y - vp.height;
     glViewport(vp.x, glY, vp.width, vp.height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(vp.x, glY, vp.width, vp.height);
+    const int shown = static_cast<int>(
+        std::ceil(static_cast<float>(vp.height) * std::clamp(frame.visibleBottom, 0.0f, 1.0f)));
+    glScissor(vp.x, glY + vp.height - shown, vp.width, shown);
     glClear(GL_DEPTH_BUFFER_BIT);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_CULL_FACE);  // the engine's axes are left-handed: winding is not relied on
     glDisable(GL_BLEND);
-    DrawSky(frame);
 
+    // Opaque things nearest first (figures, then the road and buildings, the ground, the sky
+    // last), so what lies behind fails the depth test before it is shaded.
     const Frustum frustum(frame.projection * frame.view);
-    UseProgram(shapeProgram_, frame);
+    UseProgram(modelProgram_, frame);
+    if (frame.ground) AddProps(shapes, frustum);
+    DrawModels(shapes, frame, frustum);
+    UseProgram(materialPrograms_[0], frame);
+    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
+    FlushBatch();
+    if (!impostors_.empty()) {
+        UseProgram(overlayProgram_, frame);
+        DrawOverlay(impostors_, false);
+        UseProgram(materialPrograms_[0], frame);
+    }
     if (frame.ground) {
         const glm::vec3 eye(glm::inverse(frame.view)[3]);
         glm::mat4 ground = glm::translate(glm::mat4(1.0f), glm::vec3(eye.x, -kGroundDepth, eye.z));
         near_.assign(1, {ground, glm::vec4(kGroundSize, 0.02f, kGroundSize, 0.0f), kGroundColour});
         DrawBatch(meshes_[static_cast<std::size_t>(game::ShapeKind::Box)][0], near_);
     }
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
-    FlushBatch();
-
-    UseProgram(modelProgram_, frame);
-    if (frame.ground) AddProps(shapes, frustum);
-    DrawModels(shapes, frame, frustum);
-    if (!batch_.empty()) {
-        UseProgram(shapeProgram_, frame);
-        FlushBatch();
-    }
+    DrawSky(frame);
 
     // See-through shapes, then what floats: shadows, particles, bars and labels.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    UseProgram(shapeProgram_, frame);
+    UseProgram(materialPrograms_[0], frame);
     for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.transparent[k], frame, frustum);
     FlushBatch();
 
@@ -773,45 +854,32 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
 
     quads_.clear();
     bars_.clear();
+    const glm::vec3 eye(glm::inverse(frame.view)[3]);
     for (const HealthBarEntry& bar : shapes.bars)
-        if (frustum.Sees(bar.position, bar.width)) bars_.push_back(bar);
+        if ((bar.car || glm::length(bar.position - eye) < kBarDistance) &&
+            frustum.Sees(bar.position, bar.width))
+            bars_.push_back(bar);
+    if (bars_.size() > kMaxBars) {
+        std::nth_element(bars_.begin(), bars_.begin() + kMaxBars, bars_.end(),
+                         [&](const HealthBarEntry& a, const HealthBarEntry& b) {
+                             const float da = a.car ? -1.0f : glm::length(a.position - eye);
+                             const float db = b.car ? -1.0f : glm::length(b.position - eye);
+                             return da < db;
+                         });
+        bars_.resize(kMaxBars);
+    }
     AddHealthBarQuads(bars_, quads_);
     labelAges_.Update(shapes.labels, frame.seconds);
+    DrawOverlay(quads_, false);
+    quads_.clear();
     AddLabels(atlas_, shapes.labels, labelAges_, quads_);
-    glDisable(GL_DEPTH_TEST);  // bars and labels stay readable in a crowd
+    glDisable(GL_DEPTH_TEST);  // labels stay readable in a crowd
     DrawOverlay(quads_, false);
 
     glDepthMask(GL_TRUE);
     glBindVertexArray(0);
     glUseProgram(0);
     glDisable(GL_BLEND);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, frame.windowWidth, frame.windowHeight);
-}
-
-void Renderer::DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect) {
-    const int glY = frame.windowHeight - rect.y - rect.height;
-    glViewport(rect.x, glY, rect.width, rect.height);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(rect.x, glY, rect.width, rect.height);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDisable(GL_BLEND);
-    const Frustum frustum(frame.projection * frame.view);
-    UseProgram(shapeProgram_, frame);
-    for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
-    FlushBatch();
-    UseProgram(modelProgram_, frame);
-    for (auto& list : props_) list.clear();
-    DrawModels(shapes, frame, frustum);
-    if (!batch_.empty()) {
-        UseProgram(shapeProgram_, frame);
-        FlushBatch();
-    }
-    glBindVertexArray(0);
-    glUseProgram(0);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, frame.windowWidth, frame.windowHeight);

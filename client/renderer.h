@@ -35,11 +35,16 @@ struct FrameView {
     int windowHeight = 0;
     float time = 0.0f;     // seconds, for spinning and flickering parts
     float seconds = 0.0f;  // since the last frame, for particles and rising labels
-    bool ground = true;    // the ground plane and street props (not in the garage preview)
+    bool ground = true;    // the ground plane and street props
+    // Share of the viewport's height, from the top, where the world shows (the interface's
+    // opaque pages hide the rest: not drawn).
+    float visibleBottom = 1.0f;
 };
 
 // Below this share of the view's height a shape is drawn with its far mesh.
 inline constexpr float kFarMeshScreenShare = 0.06f;
+// The same for models (far figures become two quads each).
+inline constexpr float kFarModelScreenShare = 0.06f;
 
 // Whether the shape looks small enough for the far mesh: its largest world extent over its
 // distance along the view, against the vertical field of view.
@@ -76,8 +81,6 @@ public:
 
     // Clears the window (bars outside the viewport, sky inside) and draws the world.
     void Draw(const SceneDrawList& shapes, const FrameView& frame);
-    // Draws models alone into a rectangle of the window (the garage preview), over what is there.
-    void DrawPreview(const SceneDrawList& shapes, const FrameView& frame, const Viewport& rect);
     // Clears to the bars' colour only (loading and error screens).
     void ClearWindow(int windowWidth, int windowHeight);
 
@@ -111,11 +114,14 @@ private:
     void UseProgram(const Program& program, const FrameView& frame);
     void FlushBatch();
 
-    Program shapeProgram_, modelProgram_, overlayProgram_, skyProgram_;
+    std::array<Program, 3> materialPrograms_;  // primitives, per SurfaceMaterial
+    Program modelProgram_, overlayProgram_, skyProgram_;
+    std::array<std::vector<ShapeInstance>, 3> byMaterial_;              // reused each frame
     std::array<std::array<MeshBuffers, 2>, kShapeKindCount> meshes_{};  // [kind][near, far]
     std::vector<std::array<MeshBuffers, 2>> models_;                    // [model][near, far]
     std::vector<float> modelRadius_, modelShadow_;
-    std::vector<ModelMesh> farModels_;               // CPU copies for merging
+    std::vector<glm::vec3> modelImpostor_;
+    std::vector<OverlayQuad> impostors_;             // far figures, this frame
     std::vector<ShapeInstance> near_, far_;          // reused each frame
     std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame
     std::vector<int> propModels_;

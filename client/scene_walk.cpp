@@ -109,6 +109,10 @@ glm::mat4 LocalMatrix(const engine::Transform& transform) {
     return glm::scale(m, transform.localScale());
 }
 
+void WalkObject(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& out) {
+    Visit(object, parent, out);
+}
+
 void WalkScene(const engine::Scene& scene, SceneDrawList& out) {
     out.Clear();
     for (engine::GameObject* root : scene.roots())

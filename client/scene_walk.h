@@ -88,5 +88,8 @@ glm::mat4 LocalMatrix(const engine::Transform& transform);
 
 // Fills `out` (cleared first) from the scene's live, active roots.
 void WalkScene(const engine::Scene& scene, SceneDrawList& out);
+// Adds one live, active object and what is under it, placed by `parent` (its parent's world
+// matrix, or any other placement to draw it by).
+void WalkObject(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& out);
 
 }  // namespace client

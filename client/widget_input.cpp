@@ -1,6 +1,8 @@
 // widget_input: see the header.
 #include "client/widget_input.h"
 
+#include <cmath>
+
 #include "engine/widgets.h"
 
 namespace client {
@@ -14,8 +16,19 @@ void WidgetInput::Unfocus() {
     focused_.Reset();
 }
 
+bool WidgetInput::InScrollRegion(engine::Vec2 p) const {
+    if (scroll_ == nullptr || regions_ == nullptr) return false;
+    for (const ScrollRegion& region : *regions_)
+        if (region.panel && region.rect.Contains(p)) return true;
+    return false;
+}
+
 void WidgetInput::PointerDown(const std::vector<WidgetItem>& items, engine::Vec2 p) {
     const HitResult hit = HitTest(items, p);
+    dragging_ = false;
+    dragCandidate_ = hit.overInterface && InScrollRegion(p);
+    dragStart_ = p;
+    dragLastY_ = p.y;
     engine::Component* target =
         hit.item >= 0 ? items[static_cast<std::size_t>(hit.item)].widget.Get() : nullptr;
     if (target == nullptr || target != focused_.Get()) Unfocus();
@@ -39,6 +52,18 @@ void WidgetInput::PointerDown(const std::vector<WidgetItem>& items, engine::Vec2
 }
 
 void WidgetInput::PointerMove(const std::vector<WidgetItem>& items, engine::Vec2 p) {
+    if (dragCandidate_ && !dynamic_cast<engine::Slider*>(pressed_.Get())) {
+        if (!dragging_ && std::abs(p.y - dragStart_.y) > kDragThreshold) {
+            dragging_ = true;
+            pressed_.Reset();  // a drag presses nothing
+        }
+        if (dragging_) {
+            // Content follows the pointer: moving it up scrolls further down the list.
+            scroll_->Scroll(*regions_, dragStart_, dragLastY_ - p.y);
+            dragLastY_ = p.y;
+            return;
+        }
+    }
     if (auto* slider = dynamic_cast<engine::Slider*>(pressed_.Get())) {
         slider->Slide(SliderValueAt(*slider, pressedRect_, p.x));
         return;
@@ -48,6 +73,11 @@ void WidgetInput::PointerMove(const std::vector<WidgetItem>& items, engine::Vec2
 }
 
 void WidgetInput::PointerUp(const std::vector<WidgetItem>& items, engine::Vec2 p) {
+    dragCandidate_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        return;
+    }
     if (worldPressed_) {
         worldPressed_ = false;
         sceneInput_.PointerUp(p.x, p.y);

@@ -20,6 +20,16 @@ class WidgetInput {
 public:
     explicit WidgetInput(engine::Input& sceneInput) : sceneInput_(sceneInput) {}
 
+    // Scroll views follow a drag: a press inside one that moves further than kDragThreshold up or
+    // down scrolls its content with the pointer and presses nothing. The regions are those the
+    // last layout found; both must outlive this input.
+    static constexpr float kDragThreshold = 24.0f;  // scene pixels
+    void SetScrolling(ScrollState* scroll, const std::vector<ScrollRegion>* regions) {
+        scroll_ = scroll;
+        regions_ = regions;
+    }
+    bool dragging() const { return dragging_; }
+
     void PointerDown(const std::vector<WidgetItem>& items, engine::Vec2 p);
     void PointerMove(const std::vector<WidgetItem>& items, engine::Vec2 p);
     void PointerUp(const std::vector<WidgetItem>& items, engine::Vec2 p);
@@ -44,6 +54,14 @@ private:
     engine::ScreenRect pressedRect_;
     engine::Ref<engine::Component> focused_;
     bool worldPressed_ = false;
+    // ---- dragging a scroll view
+    bool InScrollRegion(engine::Vec2 p) const;
+    ScrollState* scroll_ = nullptr;
+    const std::vector<ScrollRegion>* regions_ = nullptr;
+    bool dragCandidate_ = false;
+    bool dragging_ = false;
+    engine::Vec2 dragStart_{0.0f};
+    float dragLastY_ = 0.0f;
 };
 
 }  // namespace client

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #include "engine/text_fit.h"
 #include "engine/widgets.h"
@@ -86,6 +87,24 @@ void PaintField(ImDrawList& list, ImFont& font, const engine::InputField& field,
     list.PopClipRect();
 }
 
+// The pictures the interface names, drawn from simple shapes over the image's colour.
+struct Icon {
+    std::string_view sprite;
+    const char* glyphs;  // drawn centred, dark, at half the picture's height
+};
+constexpr Icon kIcons[] = {{"invite_vs", "VS"}};
+constexpr engine::Color kIconColor{0.08f, 0.08f, 0.1f, 1.0f};
+
+void PaintIcon(ImDrawList& list, ImFont& font, std::string_view sprite, const engine::ScreenRect& rect) {
+    for (const Icon& icon : kIcons) {
+        if (icon.sprite != sprite) continue;
+        const float pixels = (rect.max.y - rect.min.y) * 0.5f;
+        const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, 0.0f, icon.glyphs);
+        const ImVec2 at((rect.min.x + rect.max.x - size.x) * 0.5f, (rect.min.y + rect.max.y - size.y) * 0.5f);
+        list.AddText(&font, pixels, at, Colour(kIconColor), icon.glyphs);
+    }
+}
+
 }  // namespace
 
 float FontPixels(int fontSize, float itemScale, const Viewport& viewport) {
@@ -113,6 +132,7 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
                 const float right = rect.min.x + (rect.max.x - rect.min.x) * fill;
                 if (fill > 0.0f && image.color.a > 0.0f)
                     list.AddRectFilled(Vec(rect.min), ImVec2(right, rect.max.y), Colour(image.color));
+                if (!image.sprite.empty()) PaintIcon(list, font, image.sprite, rect);
                 break;
             }
             case WidgetKind::Text: {

@@ -15,7 +15,9 @@ struct ImFont;
 
 namespace client {
 
-enum class QuadMode { Textured = 0, SoftDisc = 1, GroundDisc = 2 };
+// Figure and FigureBody: the parts of a far zombie's likeness, solid (the body's lower part
+// darker, its legs).
+enum class QuadMode { Textured = 0, SoftDisc = 1, GroundDisc = 2, Figure = 3, FigureBody = 4 };
 
 // Laid out as the renderer's per-instance vertex data.
 struct OverlayQuad {

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/transform.h"
+#include "engine/math.h"
+#include "engine/tag_positions.h"
 
 namespace engine {
 

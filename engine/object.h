@@ -93,6 +93,7 @@ public:
 
 private:
     friend class Scene;
+    friend class TagIndex;
     friend class Transform;
     friend class Component;
 

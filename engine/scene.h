@@ -23,11 +23,11 @@
 #include "engine/component.h"
 #include "engine/main_thread_queue.h"
 #include "engine/math.h"
-#include "engine/nearest_grid.h"
 #include "engine/object.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/sky.h"
+#include "engine/tag_index.h"
 #include "engine/time.h"
 
 namespace engine {
@@ -149,10 +149,6 @@ private:
     friend class Component;
     friend class Transform;
 
-    struct TagHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
     struct DelayedRemoval {
         double due;
         std::uint64_t seq;
@@ -171,8 +167,8 @@ private:
     void MarkComponentDestroyed(Component& component);
     void OnActiveChanged(GameObject& object);
     void OnParentChanged(GameObject& object, Transform* oldParent);
-    void IndexTag(GameObject& object);
-    void UnindexTag(GameObject& object);
+    void IndexTag(GameObject& object) { tags_.Add(object); }
+    void UnindexTag(GameObject& object) { tags_.Remove(object); }
     enum Stage { kUpdateStage, kLateUpdateStage, kFixedUpdateStage, kStageCount };
     void EnterStages(Component& component);
     void LeaveStage(Component& component, int stage);
@@ -211,26 +207,7 @@ private:
     std::vector<StageEntry> stages_[kStageCount];
     std::vector<Component*> startQueue_;
     std::vector<Component*> startQueueRunning_;
-    // The live, active objects of one tag, with each one's world position beside it. A root's
-    // entry is written by its transform on every move; an object under a parent has a `composed`
-    // entry, composed afresh before each search. `id` names the tag's moved flag, which every
-    // move and every change of members raises; the nearest-object grid is rebuilt after it.
-    struct TagBucket {
-        TagBucket();
-        ~TagBucket();
-        TagBucket(const TagBucket&) = delete;
-        TagBucket& operator=(const TagBucket&) = delete;
-        std::vector<GameObject*> objects;
-        std::vector<detail::TaggedPosition> positions;
-        std::vector<std::uint8_t> composed;
-        std::size_t composedCount = 0;
-        std::uint32_t id;
-        std::uint32_t searchesSinceMove = 0;
-        NearestGrid grid;
-    };
-    void TrackPosition(TagBucket& bucket, std::size_t pos);
-    void RetrackPosition(GameObject& object);
-    std::unordered_map<std::string, TagBucket, TagHash, std::equal_to<>> tagIndex_;
+    TagIndex tags_;
     std::vector<GameObject*> pendingFreeObjects_;    // tree roots marked destroyed
     std::vector<Component*> pendingFreeComponents_;  // components destroyed on their own
     std::vector<Component*> freeingComponents_;      // the batch being freed (kept for its capacity)

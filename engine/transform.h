@@ -10,22 +10,13 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/tag_positions.h"
 
 namespace engine {
 
 class GameObject;
 
 enum class Space { Self, World };
-
-namespace detail {
-// A tagged root's entry in its scene's packed positions of that tag, and the flag the tag's
-// nearest-object index reads to know it must be rebuilt (one per tag, in a process-wide table).
-struct TaggedPosition {
-    Vec3 position{0.0f};
-    std::uint32_t tag = 0;
-};
-inline std::uint8_t* gTagMoved = nullptr;
-}  // namespace detail
 
 class Transform {
 public:
@@ -102,6 +93,7 @@ public:
 private:
     friend class GameObject;
     friend class Scene;
+    friend class TagIndex;
     explicit Transform(GameObject& owner) : gameObject_(&owner) {}
     // Every write of the local position: a root that carries a tag also keeps its position in the
     // scene's packed copy of the tag's positions, so nearest-by-tag searches read memory in a row,

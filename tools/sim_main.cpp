@@ -5,13 +5,13 @@
 #include <iostream>
 #include <string>
 
+#include "app/console.h"
+#include "app/launcher.h"
 #include "engine/log.h"
-#include "tools/console.h"
-#include "tools/launcher.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"zedroad-sim: the Zedroad game driven by a line console"};
-    tools::LaunchOptions options;
+    app::LaunchOptions options;
     std::string scriptPath;
     bool echoLog = false;
     app.add_option("--script", scriptPath, "read commands from FILE instead of standard input");
@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
     if (echoLog) engine::Log::AddSink(&stderrSink);
 
     std::string error;
-    tools::Launch launch = tools::StartGame(options, error);
+    app::Launch launch = app::StartGame(options, error);
     if (!launch.session) {
         std::cerr << "zedroad-sim: " << error << "\n";
         return 1;
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     }
     std::istream& in = scriptPath.empty() ? std::cin : script;
 
-    tools::Console console(*launch.session);
+    app::Console console(*launch.session);
     std::string line;
     while (!console.finished() && std::getline(in, line)) {
         if (line.empty() || line[0] == '#') continue;

@@ -199,7 +199,7 @@ engine::Routine BattleArea::StartOwnCar() {
 void BattleArea::Send_Notif(float winorlose) {
     is_battle_end = true;
     fightTimeLeft_ = 0.0f;
-    if (winorlose == 2.0f)
+    if (winorlose == kBattleLost)
         if (engine::GameObject* car = New_enemy_car.Get())
             if (auto* zombie = car->GetComponent<ZombieClass>()) zombie->Destroy_Enemy_Car();
     StartRoutine(BattleWin_or_Lose(winorlose));
@@ -226,9 +226,9 @@ void BattleArea::ShowResult(bool offlineShown, const std::string& points, bool w
 engine::Routine BattleArea::BattleWin_or_Lose(float winorlose) {
     co_await engine::WaitSeconds{kResultDelay};
     if (which_battle != kRandomBattle && which_battle != kFriendBattle) co_return;
-    const bool won = winorlose == 1.0f;
-    const bool lost = winorlose == 2.0f;
-    SaveData* record = DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    const bool won = winorlose == kBattleWon;
+    const bool lost = winorlose == kBattleLost;
+    SaveData* record = LiveRecord();
 
     if (which_battle == kRandomBattle && won) {
         ShowResult(true, "+15 pts", true);
@@ -274,7 +274,7 @@ void BattleArea::StartEveryThing() {
 // ---- lifecycle
 
 void BattleArea::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     SetShown(battle_ui, false);
     SetShown(win_or_lose_obj, false);
     sure = kIdleCountdown;
@@ -291,7 +291,7 @@ void BattleArea::EndOnTime() {
     const bool won = ownHealth > opponentHealth;
     engine::Log::Info("Battle time is up: " + GeneralForm(ownHealth) + " health left against " +
                       GeneralForm(opponentHealth));
-    Send_Notif(won ? 1.0f : 2.0f);
+    Send_Notif(won ? kBattleWon : kBattleLost);
     // A loss removes the opponent car in Send_Notif; a win on time removes it here.
     if (won)
         if (engine::GameObject* left = New_enemy_car.Get())
@@ -306,10 +306,6 @@ void BattleArea::Update() {
     if (sure < 0.0f || sure > kCountdownSeconds) return;
     sure -= scene().time().deltaTime();
     WriteCountdown();
-}
-
-void BattleArea::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void BattleArea::RegisterOperations(engine::OperationBinder<BattleArea>& ops) {

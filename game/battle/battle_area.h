@@ -17,10 +17,11 @@
 #include "engine/sky.h"
 #include "engine/widgets.h"
 #include "game/battle/battle_ready.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class BattleArea : public engine::ComponentOf<BattleArea> {
+class BattleArea : public InstanceComponent<BattleArea> {
 public:
     using BattleReady = game::BattleReady;
     using ObjectRef = engine::Ref<engine::GameObject>;
@@ -41,10 +42,11 @@ public:
     static constexpr int kFriendBattle = 1;
     static constexpr int kRandomBattle = 2;
     static constexpr std::string_view kMissingSkyLog = "Skybox material not set.";
+    // The outcome codes Send_Notif takes: the opponent car died, or the player's car.
+    static constexpr float kBattleWon = 1.0f;
+    static constexpr float kBattleLost = 2.0f;
     static constexpr engine::Color kWinColour{35.0f / 255.0f, 1.0f, 0.0f, 1.0f};
     static constexpr engine::Color kLoseColour{1.0f, 15.0f / 255.0f, 0.0f, 1.0f};
-
-    static inline BattleArea* instance = nullptr;
 
     std::vector<ObjectRef> firstpos_everything_roads;
     std::vector<ObjectRef> firstpos_everything_evler;
@@ -91,7 +93,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<BattleArea>& ops);
 

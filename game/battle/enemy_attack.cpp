@@ -73,7 +73,7 @@ engine::Routine EnemyAttack::Attack() {
 // ---- lifecycle
 
 void EnemyAttack::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     Saldiri_Aktif = true;
 }
 
@@ -82,10 +82,6 @@ void EnemyAttack::Update() {
     DelayTime -= scene().time().deltaTime();
     closestEnemy = FindClosestEnemyByTag(enemyTag);
     if (DelayTime <= 0.0f) StartRoutine(Attack());
-}
-
-void EnemyAttack::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void EnemyAttack::RegisterOperations(engine::OperationBinder<EnemyAttack>& ops) {

@@ -11,17 +11,16 @@
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class EnemyAttack : public engine::ComponentOf<EnemyAttack> {
+class EnemyAttack : public InstanceComponent<EnemyAttack> {
 public:
     static constexpr std::string_view kTypeName = "EnemyAttack";
     static constexpr int kMuzzleCount = 3;
     static constexpr float kSecondsBetweenBullets = 0.02f;
     static constexpr float kBulletLifetime = 2.0f;
-
-    static inline EnemyAttack* instance = nullptr;  // the most recently woken one
 
     std::vector<engine::Ref<engine::GameObject>> mermispawn;  // muzzle points; three are used
     engine::Ref<engine::GameObject> mermi;                    // bullet template (carries EnemyBullet)
@@ -44,7 +43,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<EnemyAttack>& ops);
 

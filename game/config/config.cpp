@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/config/content_dir.h"
+#include "game/config/toml_file.h"
 
 namespace game {
 
@@ -81,13 +82,10 @@ std::string Apply(Config& config, const Key& key, std::vector<std::string> value
 }
 
 std::string ApplyFile(Config& config, const std::string& path) {
-    toml::table table;
-    try {
-        table = toml::parse_file(path);
-    } catch (const toml::parse_error& e) {
-        return path + ": " + std::string(e.description());
-    }
-    for (const auto& [name, node] : table) {
+    TomlParseError error;
+    std::optional<toml::table> table = ParseTomlFile(path, error);
+    if (!table) return path + ": " + error.what;
+    for (const auto& [name, node] : *table) {
         const Key* key = nullptr;
         for (const auto& k : kKeys)
             if (k.name == name.str()) key = &k;
@@ -152,7 +150,7 @@ ConfigResult LoadConfig(const std::string& defaultsPath, const std::string& over
     ConfigResult result;
     for (const std::string* path : {&defaultsPath, &overridePath}) {
         if (path->empty()) continue;
-        if (std::string error = ApplyFile(result.config, *path); !error.empty()) {
+        if (std::string error = ApplyFile(result.content, *path); !error.empty()) {
             result.error = error;
             return result;
         }
@@ -162,15 +160,15 @@ ConfigResult LoadConfig(const std::string& defaultsPath, const std::string& over
         auto value = env(name);
         if (!value) continue;
         auto values = key.kind == KeyKind::Codes ? SplitCommas(*value) : std::vector<std::string>{*value};
-        if (std::string error = Apply(result.config, key, std::move(values)); !error.empty()) {
+        if (std::string error = Apply(result.content, key, std::move(values)); !error.empty()) {
             result.error = name + ": " + error;
             return result;
         }
     }
-    if (result.config.stateDir.empty())
-        result.config.stateDir = HomeSubdir(env, "XDG_STATE_HOME", ".local/state");
-    if (result.config.dataDir.empty())
-        result.config.dataDir = HomeSubdir(env, "XDG_DATA_HOME", ".local/share");
+    if (result.content.stateDir.empty())
+        result.content.stateDir = HomeSubdir(env, "XDG_STATE_HOME", ".local/state");
+    if (result.content.dataDir.empty())
+        result.content.dataDir = HomeSubdir(env, "XDG_DATA_HOME", ".local/share");
     result.ok = true;
     return result;
 }

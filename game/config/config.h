@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/config/load_result.h"
+
 namespace game {
 
 struct Config {
@@ -28,11 +30,7 @@ struct Config {
     std::string ServerOrigin() const;
 };
 
-struct ConfigResult {
-    bool ok = false;
-    Config config;
-    std::string error;  // names the file or variable and the key at fault
-};
+using ConfigResult = LoadResult<Config>;  // the error names the file or variable and the key
 
 using EnvLookup = std::function<std::optional<std::string>(std::string_view name)>;
 

@@ -25,8 +25,8 @@ engine::Routine CoinManager::UpdateCoinsEverySecond() {
         // The display is refreshed first, so it shows the balance of the previous tick.
         if (UIManager::instance != nullptr) UIManager::instance->UIGuncelle();
         // Each tick reads the record held at that moment (a later load replaces it).
-        if (DataManager::instance != nullptr && DataManager::instance->playerData) {
-            SaveData& record = *DataManager::instance->playerData;
+        if (SaveData* live = LiveRecord()) {
+            SaveData& record = *live;
             float income = record.Car_Level * kCarLevelIncome;
             income = record.Coin_per_second + income;
             record.Coin = record.Coin + income;

@@ -44,8 +44,7 @@ void Offline_versus::Cancel_Battle() {
 
 void Offline_versus::Take_Datas() {
     UIManager* ui = UIManager::instance;
-    const SaveData* record =
-        DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    const SaveData* record = LiveRecord();
     if (ui == nullptr || record == nullptr) return;
     SetText(ui->offline_pts, GroupedIntegerForm(record->offline_pts));
     SetText(ui->offline_win, GroupedIntegerForm(record->offline_w));
@@ -130,17 +129,13 @@ engine::Routine Offline_versus::Take_Offline_Datas_All() {
 // ---- lifecycle
 
 void Offline_versus::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     siteadres = ProtocolEndpoint(scene());
 }
 
 void Offline_versus::Start() {
     cancel = false;
     ShowSearchPhase(false);
-}
-
-void Offline_versus::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void Offline_versus::RegisterOperations(engine::OperationBinder<Offline_versus>& ops) {

@@ -14,10 +14,11 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class Offline_versus : public engine::ComponentOf<Offline_versus> {
+class Offline_versus : public InstanceComponent<Offline_versus> {
 public:
     static constexpr std::string_view kTypeName = "Offline_versus";
     static constexpr float kSearchPhaseSeconds = 4.0f;
@@ -25,8 +26,6 @@ public:
     // Shown when the server's opponent record could not be read.
     static constexpr std::string_view kUnusableRecordMessage =
         "No opponent could be prepared. Please try again.";
-
-    static inline Offline_versus* instance = nullptr;
 
     std::vector<std::string> datas;                // not used
     std::vector<std::string> datas_all;            // the last board reply, split
@@ -48,7 +47,6 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<Offline_versus>& ops);
 

@@ -186,9 +186,7 @@ std::string ProtocolEndpoint(const engine::Scene& scene) {
 }
 
 std::string ProtocolPlayerName() {
-    if (DataManager::instance != nullptr && DataManager::instance->playerData) {
-        return DataManager::instance->playerData->character_name;
-    }
+    if (const SaveData* record = LiveRecord()) return record->character_name;
     return SaveData().character_name;
 }
 

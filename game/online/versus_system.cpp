@@ -41,11 +41,13 @@ void SetAnswer(engine::GameObject& row, std::string_view button, const std::stri
     answer->versus_decline = !accept;
 }
 
-// Starts the battle of an accepted challenge; false when the record is unusable.
+// Starts the battle of an accepted challenge; false when the record is unusable. A friend's
+// stored record the game could never produce is refused like an unreadable one, as the random
+// opponent is: such a battle could only end on the time limit.
 bool StartFriendBattle(const std::vector<std::string>& entries, std::size_t first,
                        const std::string& opponent) {
     std::optional<BattleReady> battle = FriendBattle(entries, first, ProtocolPlayerName(), opponent);
-    if (!battle || BattleArea::instance == nullptr) return false;
+    if (!battle || !WithinReach(*battle) || BattleArea::instance == nullptr) return false;
     BattleArea::instance->PreapreForBattle(*battle);
     BattleArea::instance->which_battle = BattleArea::kFriendBattle;
     return true;
@@ -261,7 +263,7 @@ engine::Routine VersusSystem::Versus_Decline_SendRoutine() {
 // ---- lifecycle
 
 void VersusSystem::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     siteadres = ProtocolEndpoint(scene());
     versus_kontrol_is_active = false;
     versus_accepted = false;
@@ -296,10 +298,6 @@ void VersusSystem::Update() {
             versus_show_kontrol_sure = kListPollSeconds;
         }
     }
-}
-
-void VersusSystem::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void VersusSystem::RegisterOperations(engine::OperationBinder<VersusSystem>& ops) {

@@ -13,10 +13,11 @@
 #include "engine/ref.h"
 #include "engine/routine.h"
 #include "engine/widgets.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class VersusSystem : public engine::ComponentOf<VersusSystem> {
+class VersusSystem : public InstanceComponent<VersusSystem> {
 public:
     static constexpr std::string_view kTypeName = "VersusSystem";
     static constexpr float kAnswerWaitSeconds = 10.0f;
@@ -29,12 +30,12 @@ public:
         "Versus ba\xEF\xBF\xBD"
         "ar\xEF\xBF\xBD"
         "yla silindi.";
-    // Shown when a challenge was accepted but the opponent's record could not be read.
+    // Shown when a challenge was accepted but the opponent's record could not be read or is out of
+    // reach.
     static constexpr std::string_view kUnusableRecordMessage =
         "The battle could not start. Please try again.";
 
-    std::vector<std::string> denemeaaa;  // the last answer-poll reply, split
-    static inline VersusSystem* instance = nullptr;
+    std::vector<std::string> denemeaaa;                           // the last answer-poll reply, split
     engine::Ref<engine::GameObject> versus_request_awaiting_obj;  // waiting panel
     engine::Ref<engine::Text> sure_text;                          // its countdown
     engine::Ref<engine::Text> bilgitext;                          // its caption
@@ -72,7 +73,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<VersusSystem>& ops);
 

@@ -31,8 +31,9 @@ void audioManager::Start() {
 // ---- volumes and music
 
 void audioManager::SesAyarla() {
-    if (DataManager::instance == nullptr || !DataManager::instance->playerData) return;
-    const SaveData& record = *DataManager::instance->playerData;
+    const SaveData* live = LiveRecord();
+    if (live == nullptr) return;
+    const SaveData& record = *live;
     SetVolume(anases, record.sound_volume);
     SetVolume(backgroundmusic, record.music_volume);
     SetVolume(backgroundmusic_battle, record.music_volume);

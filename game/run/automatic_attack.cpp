@@ -46,8 +46,7 @@ engine::Vec3 AutomaticAttack::MuzzlePosition(int muzzle) const {
 
 engine::Routine AutomaticAttack::Attack() {
     if (!closestEnemy) co_return;
-    const SaveData* record =
-        DataManager::instance != nullptr ? DataManager::instance->playerData.get() : nullptr;
+    const SaveData* record = LiveRecord();
     if (CarFeatures::instance == nullptr || record == nullptr) co_return;
 
     const float bulletCount = CarFeatures::instance->Calculate_All_Bullet_Void();
@@ -78,7 +77,7 @@ engine::Routine AutomaticAttack::Attack() {
 // ---- lifecycle
 
 void AutomaticAttack::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
     Saldiri_Aktif = true;
 }
 
@@ -87,10 +86,6 @@ void AutomaticAttack::Update() {
     DelayTime -= scene().time().deltaTime();
     closestEnemy = FindClosestEnemyByTag(enemyTag);
     if (DelayTime <= 0.0f) StartRoutine(Attack());
-}
-
-void AutomaticAttack::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void AutomaticAttack::RegisterOperations(engine::OperationBinder<AutomaticAttack>& ops) {

@@ -12,6 +12,7 @@
 #include "engine/operations.h"
 #include "engine/ref.h"
 #include "engine/routine.h"
+#include "game/instance_component.h"
 
 namespace engine {
 class Scene;
@@ -19,14 +20,12 @@ class Scene;
 
 namespace game {
 
-class AutomaticAttack : public engine::ComponentOf<AutomaticAttack> {
+class AutomaticAttack : public InstanceComponent<AutomaticAttack> {
 public:
     static constexpr std::string_view kTypeName = "AutomaticAttack";
     static constexpr int kMuzzleCount = 3;
     static constexpr float kSecondsBetweenBullets = 0.02f;
     static constexpr float kBulletLifetime = 2.0f;
-
-    static inline AutomaticAttack* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> mermispawn;  // muzzle points; three are used
     engine::Ref<engine::GameObject> mermi;                    // bullet template
@@ -46,7 +45,6 @@ public:
 
     void Awake() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<AutomaticAttack>& ops);
 

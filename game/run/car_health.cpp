@@ -45,7 +45,7 @@ void CarHealth::DamageTaken(float TakenDamage) {
                    engine::Quat{1.0f, 0.0f, 0.0f, 0.0f}, kBloodEffectLifetime);
     Car_Health = Car_Health - TakenDamage / Car_Defense;
     Guncelle();
-    if (Car_Health <= 0.0f && arena != nullptr) arena->Send_Notif(2.0f);
+    if (Car_Health <= 0.0f && arena != nullptr) arena->Send_Notif(BattleArea::kBattleLost);
 }
 
 void CarHealth::Start() {

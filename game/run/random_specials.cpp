@@ -42,8 +42,8 @@ constexpr engine::Quat kDefaultOrientation{1.0f, 0.0f, 0.0f, 0.0f};
 // The gate of both cycles: signed in with the record in place, and the tutorial finished.
 bool CyclesOpen() {
     if (FirebaseLogin::instance == nullptr || !FirebaseLogin::instance->onaylandi) return false;
-    const DataManager* data = DataManager::instance;
-    return data != nullptr && data->playerData != nullptr && data->playerData->rehber > 0.0f;
+    const SaveData* record = LiveRecord();
+    return record != nullptr && record->rehber > 0.0f;
 }
 
 // A copy of a template drawn uniformly, at a point drawn uniformly (independently of it).

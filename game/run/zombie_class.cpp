@@ -137,7 +137,7 @@ void ZombieClass::Die() {
 
     PlaceEffect(deadeffect, kDeadOffset, kDeadEffectSeconds);
     EndBody();
-    if (is_car && BattleArea::instance != nullptr) BattleArea::instance->Send_Notif(1.0f);
+    if (is_car && BattleArea::instance != nullptr) BattleArea::instance->Send_Notif(BattleArea::kBattleWon);
 }
 
 void ZombieClass::RemoveWithoutReward() {

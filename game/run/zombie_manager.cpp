@@ -28,17 +28,13 @@ void DestroyAllTagged(engine::Scene& scene, std::string_view tag) {
 // ---- lifecycle
 
 void ZombieManager::Awake() {
-    instance = this;
+    InstanceComponent::Awake();
 }
 
 void ZombieManager::Start() {
     Stop_Everything = false;
     extra_coin_from_click_reklam = 1;
     Zombie_Boss_Spawn_Timer = kBossSpawnSeconds;
-}
-
-void ZombieManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void ZombieManager::Update() {

@@ -10,10 +10,11 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/operations.h"
+#include "game/instance_component.h"
 
 namespace game {
 
-class ZombieManager : public engine::ComponentOf<ZombieManager> {
+class ZombieManager : public InstanceComponent<ZombieManager> {
 public:
     static constexpr std::string_view kTypeName = "ZombieManager";
     static constexpr float kBossSpawnSeconds = 15.0f;
@@ -22,7 +23,6 @@ public:
     // (appearing or alive), so a damaged record or a flood of extra spawns cannot exhaust memory.
     static constexpr int kMaxBatch = 10;
     static constexpr std::size_t kMaxZombiesOnRoad = 400;
-    static inline ZombieManager* instance = nullptr;
 
     std::vector<engine::Ref<engine::GameObject>> Zombies;       // regular templates by level
     std::vector<engine::Ref<engine::GameObject>> Zombies_Boss;  // boss templates by level bracket
@@ -45,7 +45,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     static void RegisterOperations(engine::OperationBinder<ZombieManager>& ops);
 

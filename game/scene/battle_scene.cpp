@@ -152,6 +152,10 @@ GameObject& BuildEnemyCar(engine::Scene& scene, const BattleArenaInputs& inputs,
 void BuildBattleOverlay(engine::Scene& scene, GameObject& canvas, BattleArea& arena) {
     GameObject& overlay = scene.CreateGameObject("BattleOverlay", &canvas);
     overlay.AddComponent<engine::RectTransform>().rect.size = {1080.0f, 1920.0f};
+    // A light shade behind the names and the count keeps them readable over the world, which
+    // stays in view around it.
+    ui_parts::Panel(scene, overlay, "Shade", {{0.0f, 480.0f}, {1080.0f, 660.0f}, {0.5f, 0.0f}},
+                    {0.0f, 0.0f, 0.0f, 0.45f});
     engine::Text& names =
         ui_parts::Label(scene, overlay, "Names", "", {{0.0f, 500.0f}, {1000.0f, 140.0f}, {0.5f, 0.0f}}, 64);
     engine::Text& title = ui_parts::Label(scene, overlay, "Title", "Get ready",

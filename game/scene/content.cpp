@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "game/config/content_dir.h"
+#include "game/config/toml_file.h"
 
 namespace game {
 
@@ -321,16 +322,15 @@ ZombieLevelValues BossValues(const Content& content, int bracket) {
 
 ContentResult ParseContent(std::string_view text, std::string_view sourceName) {
     ContentResult result;
-    toml::table root;
-    try {
-        root = toml::parse(text, sourceName);
-    } catch (const toml::parse_error& e) {
+    TomlParseError error;
+    std::optional<toml::table> root = ParseToml(text, sourceName, error);
+    if (!root) {
         std::ostringstream message;
-        message << sourceName << ":" << e.source().begin.line << ": " << e.description();
+        message << sourceName << ":" << error.line << ": " << error.what;
         result.error = message.str();
         return result;
     }
-    Reader in(root, sourceName);
+    Reader in(*root, sourceName);
     Content& c = result.content;
     ReadCar(in, c.car);
     ReadZombies(in, c.zombies);

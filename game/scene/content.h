@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "game/config/load_result.h"
 #include "game/scene/shape.h"
 
 namespace game {
@@ -123,11 +124,7 @@ ZombieLevelValues ZombieValuesForLevel(const ZombieContent& zombies, int level);
 // A boss: the values of its bracket's level scaled by the boss factors.
 ZombieLevelValues BossValues(const Content& content, int bracket);
 
-struct ContentResult {
-    bool ok = false;
-    Content content;
-    std::string error;  // "<source>: <key>: <what is wrong>"
-};
+using ContentResult = LoadResult<Content>;
 
 // Reads content from TOML text; `sourceName` prefixes error messages.
 ContentResult ParseContent(std::string_view text, std::string_view sourceName);

@@ -13,6 +13,7 @@
 #include "engine/log.h"
 #include "engine/widgets.h"
 #include "game/config/content_dir.h"
+#include "game/config/toml_file.h"
 #include "game/data/number_forms.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
@@ -79,28 +80,24 @@ GarageContentResult FromTable(const toml::table& root, std::string_view source) 
     return result;
 }
 
-GarageContentResult ParseError(std::string_view source, const toml::parse_error& e) {
+GarageContentResult ParseError(std::string_view source, const TomlParseError& error) {
     GarageContentResult result;
-    result.error = std::string(source) + ": " + std::string(e.description());
+    result.error = std::string(source) + ": " + error.what;
     return result;
 }
 
 }  // namespace
 
 GarageContentResult ParseGarageContent(std::string_view text, std::string_view source) {
-    try {
-        return FromTable(toml::parse(text, source), source);
-    } catch (const toml::parse_error& e) {
-        return ParseError(source, e);
-    }
+    TomlParseError error;
+    std::optional<toml::table> table = ParseToml(text, source, error);
+    return table ? FromTable(*table, source) : ParseError(source, error);
 }
 
 GarageContentResult LoadGarageContent(const std::string& path) {
-    try {
-        return FromTable(toml::parse_file(path), path);
-    } catch (const toml::parse_error& e) {
-        return ParseError(path, e);
-    }
+    TomlParseError error;
+    std::optional<toml::table> table = ParseTomlFile(path, error);
+    return table ? FromTable(*table, path) : ParseError(path, error);
 }
 
 std::string DefaultGarageContentPath() {
@@ -332,8 +329,9 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
     AddImage(scene, garage, "Lower",
              {At(540.0f, (kLowerTop + 1920.0f) * 0.5f), {1080.0f, 1920.0f - kLowerTop}}, kScreenColour);
     AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, 64);
+    AddLabel(scene, garage, "CoinsLabel", "Coins", {At(80.0f, 90.0f), {120.0f, 60.0f}}, 30, kCoinColour);
     engine::GameObject& coins =
-        AddLabel(scene, garage, "Coins", "0.0", {At(170.0f, 90.0f), {300.0f, 80.0f}}, 44, kCoinColour);
+        AddLabel(scene, garage, "Coins", "0.0", {At(235.0f, 90.0f), {190.0f, 80.0f}}, 44, kCoinColour);
     if (auto* ui = dynamic_cast<UIManager*>(scene.FindComponentByTypeName("UIManager")))
         ui->sol_ust_coin_amount = coins.GetComponent<engine::Text>();
     select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back",

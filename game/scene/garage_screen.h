@@ -11,6 +11,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "game/config/load_result.h"
 #include "game/garage/car_select.h"
 
 namespace game {
@@ -24,11 +25,7 @@ struct GarageContent {
     std::array<std::string, Car_Select::kItemCount> hatNames;
 };
 
-struct GarageContentResult {
-    bool ok = false;
-    GarageContent content;
-    std::string error;  // names the source and the key at fault
-};
+using GarageContentResult = LoadResult<GarageContent>;
 
 // Reads garage content from TOML text; `source` names it in errors.
 GarageContentResult ParseGarageContent(std::string_view text, std::string_view source);

@@ -6,10 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/layout.h"
 #include "engine/widgets.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/ui_parts.h"
 #include "game/ui/challenge_notice.h"
+#include "game/ui/economy.h"
 
 namespace game {
 
@@ -29,6 +31,10 @@ using ui_parts::kRowColor;
 constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
 constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
 constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
+constexpr Color kOpaquePanelColor{0.06f, 0.07f, 0.10f, 1.0f};
+constexpr Color kProgressColor{0.75f, 0.85f, 1.0f, 1.0f};
+constexpr Color kDiamondColor{0.45f, 0.85f, 1.0f, 1.0f};
+constexpr Color kCoinColor{1.0f, 0.82f, 0.25f, 1.0f};
 
 using screen_bands::kSideMenuHeight;
 using screen_bands::kSideMenuTop;
@@ -124,27 +130,47 @@ using LinesField = std::vector<UIManager::TextRef> UIManager::*;
 void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& bar = b.Panel(canvas, "TopBar", Top({0, 0}, {kScreenWidth, kTopBarHeight}), kBarColor);
+    // Three columns of two numbers, each with its label beside it, in the colour of what
+    // it counts: coins and income gold, diamonds blue, distance and score white.
     struct Entry {
         const char* name;
+        const char* label;
         TextField field;
         float x;
         float y;
-        float width;
         const char* initial;
+        Color labelColor;
     };
+    const Color white = ui_parts::kWhite;
     const Entry entries[] = {
-        {"Coins", &UIManager::coinText, -360.0f, 10.0f, 320.0f, "0.0"},
-        {"Diamonds", &UIManager::diamond_text, 0.0f, 10.0f, 320.0f, "0"},
-        {"Distance", &UIManager::km_text, 360.0f, 10.0f, 320.0f, "0.0 km"},
-        {"Income", &UIManager::coin_per_second_all_text, -360.0f, 85.0f, 320.0f, "0"},
-        {"Name", &UIManager::Character_Name_text, 0.0f, 85.0f, 320.0f, ""},
-        {"Score", &UIManager::Character_Score_text, 360.0f, 85.0f, 320.0f, "0.0"},
+        {"Coins", "Coins", &UIManager::coinText, 0.0f, 8.0f, "0.0", kCoinColor},
+        {"Diamonds", "Gems", &UIManager::diamond_text, 360.0f, 8.0f, "0", kDiamondColor},
+        {"Distance", "Road", &UIManager::km_text, 720.0f, 8.0f, "0.0 km", white},
+        {"Income", "Per sec", &UIManager::coin_per_second_all_text, 0.0f, 84.0f, "0", kCoinColor},
+        {"Name", "", &UIManager::Character_Name_text, 360.0f, 84.0f, "", white},
+        {"Score", "Score", &UIManager::Character_Score_text, 720.0f, 84.0f, "0.0", white},
     };
-    for (const Entry& e : entries)
-        ui.*e.field = &b.Label(bar, e.name, e.initial, Top({e.x, e.y}, {e.width, 65.0f}), 40);
+    constexpr float kCell = 360.0f, kLabelWidth = 130.0f, kLine = 68.0f;
+    for (const Entry& e : entries) {
+        const bool labelled = e.label[0] != '\0';
+        if (labelled)
+            b.Label(bar, std::string(e.name) + "Label", e.label,
+                    {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, 30,
+                    engine::TextAnchor::MiddleLeft)
+                .color = e.labelColor;
+        const float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
+        const float valueWidth = labelled ? kCell - 40.0f - kLabelWidth : kCell - 40.0f;
+        ui.*e.field =
+            &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}}, 44,
+                     labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
+    }
 }
 
 // ---- tab pages
+
+constexpr int kUp(CoinUpgrade upgrade) {
+    return static_cast<int>(upgrade);
+}
 
 // One upgrade: the buy button showing value and price, and the button of its detail panel.
 struct UpgradeRow {
@@ -153,7 +179,8 @@ struct UpgradeRow {
     const char* operation;
     TextField value;
     TextField price;
-    int detail;  // Ayrintili_UI_Kontrol selector
+    int detail;   // Ayrintili_UI_Kontrol selector
+    int upgrade;  // CoinUpgrade, or UpgradeButtons::kZombieLevel
 };
 
 void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* rows, std::size_t count) {
@@ -170,6 +197,7 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
             &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
         ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
                                  40, engine::TextAnchor::MiddleRight);
+        ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade);
         b.Button(page, std::string(row.name) + "Info", "?", Top({440.0f, y}, {140.0f, kRowHeight}),
                  "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, kInfoColor);
     }
@@ -187,19 +215,23 @@ void BuildUpgradesPage(InterfaceBuilder& b, GameObject& canvas) {
     using U = UIManager;
     GameObject& page = BuildPage(b, canvas, "Upgrades");
     const UpgradeRow rows[] = {
-        {"Damage", "Damage", "AttackArttir", &U::DamageText, &U::Damage_Coin_Text, 1},
-        {"Health", "Health", "HealthArttir", &U::HealthText, &U::Health_Coin_Text, 12},
-        {"Defense", "Defense", "DefenseArttir", &U::DefenseText, &U::Defense_Coin_Text, 11},
+        {"Damage", "Damage", "AttackArttir", &U::DamageText, &U::Damage_Coin_Text, 1,
+         kUp(CoinUpgrade::Attack)},
+        {"Health", "Health", "HealthArttir", &U::HealthText, &U::Health_Coin_Text, 12,
+         kUp(CoinUpgrade::Health)},
+        {"Defense", "Defense", "DefenseArttir", &U::DefenseText, &U::Defense_Coin_Text, 11,
+         kUp(CoinUpgrade::Defense)},
         {"Income", "Income", "Coin_Per_Second_Arttir", &U::Coin_per_second_text,
-         &U::Coin_per_second_Amount_text, 2},
+         &U::Coin_per_second_Amount_text, 2, kUp(CoinUpgrade::CoinPerSecond)},
         {"KillCoins", "Coins per kill", "Coin_Increase_From_Zombie_Arttir",
-         &U::Coin_Increase_From_Monster_text, &U::Coin_Increase_From_Monster_Arttirma_text, 3},
+         &U::Coin_Increase_From_Monster_text, &U::Coin_Increase_From_Monster_Arttirma_text, 3,
+         kUp(CoinUpgrade::CoinFromZombie)},
         {"AttackSpeed", "Attack speed", "Car_Attack_Speed_Arttir", &U::car_attack_speed_text,
-         &U::car_attack_speed_arttirma_coin_text, 5},
+         &U::car_attack_speed_arttirma_coin_text, 5, kUp(CoinUpgrade::AttackSpeed)},
         {"Bullets", "Bullets", "Bullet_Multiple_Arttirma", &U::bullet_multiple_text,
-         &U::bullet_multiple_arttirma_coin_text, 6},
+         &U::bullet_multiple_arttirma_coin_text, 6, kUp(CoinUpgrade::BulletMultiple)},
         {"ScoreBonus", "Score bonus", "Skor_Bonus_Arttirma", &U::skor_bonus_text,
-         &U::skor_bonus_arttirma_coin_text, 10},
+         &U::skor_bonus_arttirma_coin_text, 10, kUp(CoinUpgrade::ScoreBonus)},
     };
     BuildUpgradeRows(b, page, rows, std::size(rows));
 }
@@ -209,11 +241,11 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& page = BuildPage(b, canvas, "Zombies");
     const UpgradeRow rows[] = {
         {"ZombieLevel", "Zombie level", "Zombie_Level_Arttir", &U::Zombie_Level_Text,
-         &U::Zombie_Level_Coin_Amount_text, 7},
+         &U::Zombie_Level_Coin_Amount_text, 7, UpgradeButtons::kZombieLevel},
         {"SpawnTime", "Spawn time", "Zombie_Spawn_Arttir", &U::Zombie_Spawn_Time_Text,
-         &U::Zombie_Spawn_Time_Coin_Amount_text, 8},
+         &U::Zombie_Spawn_Time_Coin_Amount_text, 8, kUp(CoinUpgrade::SpawnTime)},
         {"SpawnCount", "Zombies per spawn", "Zombie_Spawn_Multiple_Arttir", &U::Zombie_Spawn_Multiple_Text,
-         &U::Zombie_Spawn_Multiple_Coin_Arttirma_Text, 9},
+         &U::Zombie_Spawn_Multiple_Coin_Arttirma_Text, 9, kUp(CoinUpgrade::SpawnMultiple)},
     };
     BuildUpgradeRows(b, page, rows, std::size(rows));
     // The free resets open their detail panels, whose reset button asks for confirmation.
@@ -249,12 +281,11 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
         GameObject& row = b.Panel(page, d.name, Top({0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
         b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
-        engine::Button& buy =
-            b.Button(row, "Buy", "1000", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}}, d.operation);
+        const Place buyPlace{{-20.0f, 6.0f}, {320.0f, kRowHeight - 12.0f}, {1, 0}, {1, 0}};
+        engine::Button& buy = b.Button(row, "Buy", "1,000 diamonds", buyPlace, d.operation);
         ui.*d.buy = &buy.gameObject();
-        GameObject& bought = b.Panel(row, "Bought", {{-20.0f, 15.0f}, {300.0f, 120.0f}, {1, 0}, {1, 0}},
-                                     {0.2f, 0.6f, 0.25f, 1.0f});
-        b.Label(bought, "Caption", "Bought", Centered({300.0f, 120.0f}), 36);
+        GameObject& bought = b.Panel(row, "Bought", buyPlace, {0.2f, 0.6f, 0.25f, 1.0f});
+        b.Label(bought, "Caption", "Bought", Centered(buyPlace.size), 36);
         ui.*d.bought = &bought;
     }
 
@@ -338,8 +369,11 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
         ui.*tabs[i].marker = &b.Panel(bar, std::string(tabs[i].name) + "Marker",
                                       {{x, 168.0f}, {kTabWidth, 18.0f}, {0, 0}, {0, 0}}, kMarkerColor);
     }
-    b.Button(bar, "Collapse", "Hide", {{-kTabGap, 30.0f}, {kCollapseWidth, 130.0f}, {1, 0}, {1, 0}},
-             "Sayfalari_Daralt", {}, kInfoColor);
+    engine::Button& collapse =
+        b.Button(bar, "Collapse", "Hide", {{-kTabGap, 30.0f}, {kCollapseWidth, 130.0f}, {1, 0}, {1, 0}},
+                 "Sayfalari_Daralt", {}, kInfoColor);
+    ui.collapse_caption =
+        collapse.gameObject().transform().GetChild(0)->gameObject().GetComponent<engine::Text>();
 }
 
 // ---- side menu and side panels
@@ -347,7 +381,12 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
 void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     UIManager& ui = b.ui();
     engine::Component* missions = b.scene().FindComponentByTypeName("gorevler_manager");
-    GameObject& list = b.Group(panel, "List", Top({0, 160.0f}, {1000.0f, 6.0f * (kRowHeight + kRowGap)}));
+    // The rows stack by sibling order, so a completed row moved first shows first.
+    constexpr float kMissionRowHeight = 130.0f, kMissionRowGap = 8.0f;
+    GameObject& list =
+        b.Group(panel, "List", Top({0, 160.0f}, {1000.0f, 6.0f * (kMissionRowHeight + kMissionRowGap)}));
+    auto& stack = list.AddComponent<engine::LayoutGroup>();
+    stack.spacing = kMissionRowGap;
     struct Mission {
         const char* caption;
         const char* claim;
@@ -364,17 +403,21 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     for (int k = 0; k < 6; ++k) {
         const std::string prefix = "gorev" + std::to_string(k + 1);
         GameObject& row = b.Panel(list, "Gorev" + std::to_string(k + 1),
-                                  Top({0, RowY(k)}, {1000.0f, kRowHeight}), kRowColor);
+                                  Top({0, 0}, {1000.0f, kMissionRowHeight}), kRowColor);
         auto& outline = row.AddComponent<engine::Outline>();
         outline.effectColor = {1.0f, 0.85f, 0.3f, 1.0f};
         outline.SetEnabled(false);
-        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {420.0f, 70.0f}, {0, 0}, {0, 0}}, 36,
+        // What the mission asks, with progress and target below it; the reward; the claim button.
+        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {480.0f, 60.0f}, {0, 0}, {0, 0}}, 40,
                 engine::TextAnchor::MiddleLeft);
-        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 80.0f}, {420.0f, 60.0f}, {0, 0}, {0, 0}}, 32,
-                engine::TextAnchor::MiddleLeft);
-        b.Label(row, prefix + "_odul", "0", {{560.0f, 0}, {160.0f, kRowHeight}, {0, 0}, {0, 0}}, 40);
+        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 70.0f}, {480.0f, 50.0f}, {0, 0}, {0, 0}}, 36,
+                engine::TextAnchor::MiddleLeft)
+            .color = kProgressColor;
+        b.Label(row, prefix + "_odul", "0", {{530.0f, 10.0f}, {170.0f, 64.0f}, {0, 0}, {0, 0}}, 44);
+        b.Label(row, "RewardCaption", "diamonds", {{530.0f, 74.0f}, {170.0f, 44.0f}, {0, 0}, {0, 0}}, 30)
+            .color = kDiamondColor;
         engine::Button& claim =
-            b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 15.0f}, {240.0f, 120.0f}, {1, 0}, {1, 0}},
+            b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 20.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}},
                          UIManager::kMissionOpenColor);
         ui_parts::Bind(claim, missions, rows[k].claim);
         ui.*rows[k].row = &row;
@@ -485,48 +528,145 @@ struct DetailPanel {
     const char* name;
     const char* title;
     PanelField panel;
-    LinesField lines;  // nullptr for the free resets
-    int lineCount;
-    const char* resetOpen;  // the reset's confirmation, for the free resets
+    LinesField lines;                   // nullptr for the free resets
+    std::vector<const char*> captions;  // what each preview line shows, beside its "now->next"
+    const char* resetOpen;              // the reset's confirmation, for the free resets
+    const char* explains;               // for the free resets: what goes back to its start
 };
 
 void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
     using U = UIManager;
     UIManager& ui = b.ui();
     const DetailPanel details[] = {
-        {"Damage", "Damage", &U::damage_ayrinti_obj, &U::damage_ayrinti_text, 2, nullptr},
-        {"Income", "Income", &U::coin_per_second_obj, &U::coin_per_second_ayrinti_text, 2, nullptr},
-        {"KillCoins", "Coins per kill", &U::coin_bonus_obj, &U::coin_bonus_ayrinti_text, 2, nullptr},
-        {"CarLevel", "Car level", &U::car_level_obj, &U::car_level_ayrinti_text, 6, nullptr},
-        {"AttackSpeed", "Attack speed", &U::car_attack_speed_obj, &U::car_attack_speed_ayrinti_text, 2,
+        {"Damage",
+         "Damage",
+         &U::damage_ayrinti_obj,
+         &U::damage_ayrinti_text,
+         {"Damage", "Price"},
+         nullptr,
          nullptr},
-        {"Bullets", "Bullets", &U::bullet_multiple_obj, &U::bullet_multiple_ayrinti_text, 2, nullptr},
-        {"ZombieLevel", "Zombie level", &U::zombie_level_obj, &U::zombie_level_ayrinti_text, 4, nullptr},
-        {"SpawnTime", "Spawn time", &U::zombie_spawn_obj, &U::zombie_spawn_ayrinti_text, 2, nullptr},
-        {"SpawnCount", "Zombies per spawn", &U::zombie_multiple_obj, &U::zombie_multiple_ayrinti_text, 2,
+        {"Income",
+         "Income",
+         &U::coin_per_second_obj,
+         &U::coin_per_second_ayrinti_text,
+         {"Coins a second", "Price"},
+         nullptr,
          nullptr},
-        {"ScoreBonus", "Score bonus", &U::skor_bonus_obj, &U::skor_bonus_ayrinti_text, 2, nullptr},
-        {"Defense", "Defense", &U::defense_ayrinti_obj, &U::defense_ayrinti_text, 2, nullptr},
-        {"Health", "Health", &U::health_ayrinti_obj, &U::health_ayrinti_text, 2, nullptr},
-        {"LevelReset", "Reset zombie level", &U::zombie_level_sifirlama_ayrinti_obj, nullptr, 0,
-         "Zombie_level_sifirla_ac"},
-        {"SpawnReset", "Reset spawn time", &U::zombie_speed_sifirlama_ayrinti_obj, nullptr, 0,
-         "Zombie_spawn_sifirla_ac"},
-        {"CountReset", "Reset zombies per spawn", &U::zombie_multiple_sifirlama_ayrinti_obj, nullptr, 0,
-         "Zombie_multiple_sifirla_ac"},
+        {"KillCoins",
+         "Coins per kill",
+         &U::coin_bonus_obj,
+         &U::coin_bonus_ayrinti_text,
+         {"Coins per kill", "Price"},
+         nullptr,
+         nullptr},
+        {"CarLevel",
+         "Car level",
+         &U::car_level_obj,
+         &U::car_level_ayrinti_text,
+         {"Level", "Attack", "Income", "Price", "Bullets", "Attack speed"},
+         nullptr,
+         nullptr},
+        {"AttackSpeed",
+         "Attack speed",
+         &U::car_attack_speed_obj,
+         &U::car_attack_speed_ayrinti_text,
+         {"Seconds a volley", "Price"},
+         nullptr,
+         nullptr},
+        {"Bullets",
+         "Bullets",
+         &U::bullet_multiple_obj,
+         &U::bullet_multiple_ayrinti_text,
+         {"Bullets a volley", "Price"},
+         nullptr,
+         nullptr},
+        {"ZombieLevel",
+         "Zombie level",
+         &U::zombie_level_obj,
+         &U::zombie_level_ayrinti_text,
+         {"Level", "Spawn time", "Per spawn", "Price"},
+         nullptr,
+         nullptr},
+        {"SpawnTime",
+         "Spawn time",
+         &U::zombie_spawn_obj,
+         &U::zombie_spawn_ayrinti_text,
+         {"Seconds", "Price"},
+         nullptr,
+         nullptr},
+        {"SpawnCount",
+         "Zombies per spawn",
+         &U::zombie_multiple_obj,
+         &U::zombie_multiple_ayrinti_text,
+         {"Per spawn", "Price"},
+         nullptr,
+         nullptr},
+        {"ScoreBonus",
+         "Score bonus",
+         &U::skor_bonus_obj,
+         &U::skor_bonus_ayrinti_text,
+         {"Score bonus", "Price"},
+         nullptr,
+         nullptr},
+        {"Defense",
+         "Defense",
+         &U::defense_ayrinti_obj,
+         &U::defense_ayrinti_text,
+         {"Defense", "Price"},
+         nullptr,
+         nullptr},
+        {"Health",
+         "Health",
+         &U::health_ayrinti_obj,
+         &U::health_ayrinti_text,
+         {"Health", "Price"},
+         nullptr,
+         nullptr},
+        {"LevelReset",
+         "Reset zombie level",
+         &U::zombie_level_sifirlama_ayrinti_obj,
+         nullptr,
+         {},
+         "Zombie_level_sifirla_ac",
+         "The zombie level goes back to 1 and its price to 1,000 coins. Spawn time and zombies per spawn "
+         "stay. "
+         "It costs nothing."},
+        {"SpawnReset",
+         "Reset spawn time",
+         &U::zombie_speed_sifirlama_ayrinti_obj,
+         nullptr,
+         {},
+         "Zombie_spawn_sifirla_ac",
+         "The spawn time goes back to 3.0 seconds and its price to 500 coins. It costs nothing."},
+        {"CountReset",
+         "Reset zombies per spawn",
+         &U::zombie_multiple_sifirlama_ayrinti_obj,
+         nullptr,
+         {},
+         "Zombie_multiple_sifirla_ac",
+         "Zombies per spawn go back to 1 and the price to 1,000 coins. It costs nothing."},
     };
     GameObject& group = b.Group(canvas, "Details", FullScreen());
     for (const DetailPanel& d : details) {
         GameObject& panel = b.Panel(group, d.name, Centered({960.0f, 1100.0f}), kPanelColor);
-        b.Label(panel, "Title", d.title, Top({0, 30.0f}, {760.0f, 100.0f}), 52);
+        b.Label(panel, "Title", d.title, Top({0, 30.0f}, {700.0f, 100.0f}), 52);
         b.CloseButton(panel, "Ayrintili_UI_Kontrol", {"0"});
-        for (int line = 0; line < d.lineCount; ++line)
+        // Each line: what it is on the left, "now->next" on the right.
+        for (std::size_t line = 0; line < d.captions.size(); ++line) {
+            const float y = 170.0f + 130.0f * static_cast<float>(line);
+            const std::string name = "Line" + std::to_string(line);
+            b.Label(panel, name + "Caption", d.captions[line], {{50.0f, y}, {400.0f, 110.0f}, {0, 0}, {0, 0}},
+                    40, engine::TextAnchor::MiddleLeft)
+                .color = kProgressColor;
             (ui.*d.lines)
-                .emplace_back(&b.Label(panel, "Line" + std::to_string(line), "",
-                                       Top({0, 170.0f + 130.0f * line}, {860.0f, 110.0f}), 44));
-        if (d.resetOpen != nullptr)
+                .emplace_back(&b.Label(panel, name, "", {{-50.0f, y}, {420.0f, 110.0f}, {1, 0}, {1, 0}}, 44,
+                                       engine::TextAnchor::MiddleRight));
+        }
+        if (d.resetOpen != nullptr) {
+            b.Label(panel, "Explains", d.explains, Top({0, 200.0f}, {840.0f, 400.0f}), 40).wrap = true;
             b.Button(panel, "Reset", "Reset", Top({0, 800.0f}, {600.0f, 140.0f}), d.resetOpen, {},
                      kCloseColor);
+        }
         ui.*d.panel = &panel;
         panel.SetActive(false);
     }
@@ -537,24 +677,29 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
 void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
     struct Confirmation {
         const char* name;
+        const char* question;
         PanelField panel;
         const char* reset;
         const char* close;
     };
     const Confirmation confirmations[] = {
-        {"Level", &UIManager::reset_zombie_level_onay, "Zombie_Level_Sifirla", "Zombie_level_sifirla_Kapa"},
-        {"Spawn", &UIManager::reset_zombie_spawn_onay, "Zombie_Spawn_Sifirla", "Zombie_spawn_sifirla_Kapa"},
-        {"Count", &UIManager::reset_zombie_multiple_onay, "Zombie_Multiple_Sifirla",
-         "Zombie_multiple_sifirla_Kapa"},
+        {"Level", "Reset the zombie level to 1?", &UIManager::reset_zombie_level_onay, "Zombie_Level_Sifirla",
+         "Zombie_level_sifirla_Kapa"},
+        {"Spawn", "Reset the spawn time to 3.0 seconds?", &UIManager::reset_zombie_spawn_onay,
+         "Zombie_Spawn_Sifirla", "Zombie_spawn_sifirla_Kapa"},
+        {"Count", "Reset zombies per spawn to 1?", &UIManager::reset_zombie_multiple_onay,
+         "Zombie_Multiple_Sifirla", "Zombie_multiple_sifirla_Kapa"},
     };
     GameObject& group = b.Group(canvas, "ResetConfirm", FullScreen());
     for (const Confirmation& c : confirmations) {
-        GameObject& panel = b.Panel(group, c.name, Centered({800.0f, 500.0f}), kPanelColor);
-        b.Label(panel, "Question", "Are you sure?", Top({0, 60.0f}, {700.0f, 120.0f}), 52);
+        // Opaque and the size of the detail panel it opens from, so the question stands alone.
+        GameObject& panel = b.Panel(group, c.name, Centered({960.0f, 1100.0f}), kOpaquePanelColor);
+        b.Label(panel, "Question", c.question, Top({0, 300.0f}, {840.0f, 220.0f}), 52).wrap = true;
         engine::Button& yes =
-            b.Button(panel, "Yes", "Yes", Top({-190.0f, 300.0f}, {320.0f, 130.0f}), c.reset);
+            b.Button(panel, "Yes", "Yes", Top({-190.0f, 700.0f}, {320.0f, 130.0f}), c.reset);
         ui_parts::Bind(yes, &b.ui(), c.close);
-        b.Button(panel, "No", "No", Top({190.0f, 300.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
+        ui_parts::Bind(yes, &b.ui(), "Ayrintili_UI_Kontrol", {"0"});  // done: back to the page
+        b.Button(panel, "No", "No", Top({190.0f, 700.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
         b.ui().*c.panel = &panel;
     }
 }
@@ -568,13 +713,15 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& overlay = b.Panel(canvas, "RewardNotice", FullScreen(), {0.0f, 0.0f, 0.0f, 0.75f});
     GameObject& items = b.Group(overlay, "Items", Centered({900.0f, 600.0f}));
     for (int i = 0; i < kRewardNoticeItems; ++i) {
-        GameObject& item =
-            b.Panel(items, "Item" + std::to_string(i), Centered({900.0f, 600.0f}), kPanelColor);
-        std::string caption = i == 0 ? "Tap to close" : "Reward " + std::to_string(i);
+        // Item 0, shown last, is the closing hint under the reward, not over it.
+        const Place place = i == 0 ? Place{{0.0f, 360.0f}, {900.0f, 100.0f}} : Centered({900.0f, 600.0f});
+        GameObject& item = b.Panel(items, "Item" + std::to_string(i), place, kPanelColor);
+        std::string caption = i == 0 ? "Press OK to close" : "Reward " + std::to_string(i);
         if (i == 12) caption = "+15,000 coins  +25 diamonds";
         if (i == 13) caption = "+50,000 coins  +100 diamonds";
         if (i == 14) caption = "+250,000 coins  +500 diamonds";
-        b.Label(item, "Caption", std::move(caption), Centered({860.0f, 200.0f}), 48);
+        b.Label(item, "Caption", std::move(caption), Centered({860.0f, i == 0 ? 90.0f : 200.0f}),
+                i == 0 ? 40 : 48);
         ui.reward_notice_items.emplace_back(&item);
         item.SetActive(false);
     }
@@ -585,9 +732,10 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
 void BuildStartScreen(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& screen = b.Panel(canvas, "StartScreen", FullScreen(), kPanelColor);
-    b.Label(screen, "Prompt", "Choose your name", Top({0, 600.0f}, {900.0f, 120.0f}), 56);
-    ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 780.0f}, {800.0f, 130.0f}), 16);
-    engine::Button& join = b.BareButton(screen, "Register", "OK", Top({0, 960.0f}, {500.0f, 140.0f}));
+    // Below the tour's panel, which tells a new player why the name is asked.
+    b.Label(screen, "Prompt", "Choose your name", Top({0, 760.0f}, {900.0f, 120.0f}), 56);
+    ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 920.0f}, {800.0f, 130.0f}), 16);
+    engine::Button& join = b.BareButton(screen, "Register", "OK", Top({0, 1100.0f}, {500.0f, 140.0f}));
     // The ranking component registers the name and calls AdGuncelle when it succeeds.
     ui_parts::Bind(join, b.scene().FindComponentByTypeName("Sıralama"), "Kaydol");
     ui.start_screen = &screen;

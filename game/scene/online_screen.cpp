@@ -84,9 +84,9 @@ GameObject& RankingRowTemplate(engine::Scene& scene) {
 
 engine::Text& RegisterMessage(engine::Scene& scene, GameObject& canvas) {
     if (GameObject* screen = scene.Find(kStartScreenPath))
-        return ui_parts::Label(scene, *screen, "Message", "", Top(0.0f, 1130.0f, 900.0f, 100.0f), 36,
+        return ui_parts::Label(scene, *screen, "Message", "", Top(0.0f, 1270.0f, 900.0f, 100.0f), 36,
                                engine::TextAnchor::MiddleCenter, kMessageColor);
-    return ui_parts::Label(scene, canvas, "RegisterMessage", "", Top(0.0f, 1130.0f, 900.0f, 100.0f), 36,
+    return ui_parts::Label(scene, canvas, "RegisterMessage", "", Top(0.0f, 1270.0f, 900.0f, 100.0f), 36,
                            engine::TextAnchor::MiddleCenter, kMessageColor);
 }
 

@@ -33,6 +33,7 @@
 #include "game/scene/specials_screen.h"
 #include "game/scene/tutorial_screen.h"
 #include "game/scene/ui_parts.h"
+#include "game/ui/empty_list_note.h"
 #include "game/ui/gorevler_manager.h"
 #include "game/ui/ui_manager.h"
 
@@ -145,6 +146,34 @@ constexpr std::string_view kModalPanels[] = {
     "Canvas/SidePanels/Friends/Popup",
 };
 
+// The lists that say so when they are empty: the container of the rows and the note.
+struct EmptyList {
+    std::string_view rows;
+    const char* note;
+};
+constexpr EmptyList kEmptyLists[] = {
+    {"Canvas/SidePanels/Ranking/List", "No players yet"},
+    {"Canvas/SidePanels/Friends/FriendList/List", "No friends yet: add one by name"},
+    {"Canvas/SidePanels/Requests/RequestList/List", "No friend requests"},
+    {"Canvas/SidePanels/Versus/Board/Rows", "No players on the board yet"},
+    {"Canvas/SidePanels/Versus/Challenges/Rows", "No challenges"},
+};
+
+void AddEmptyListNotes(engine::Scene& scene) {
+    for (const EmptyList& list : kEmptyLists) {
+        engine::GameObject* rows = scene.Find(list.rows);
+        if (rows == nullptr || rows->transform().parent() == nullptr) continue;
+        const auto* rect = rows->GetComponent<engine::Widget>();
+        ui_parts::Place place{
+            rect->rect.offset, {rect->rect.size.x, 90.0f}, rect->rect.anchor, rect->rect.pivot};
+        if (rect->rect.pivot.y >= 0.5f) place.pivot.y = 0.5f;
+        engine::Text& note =
+            ui_parts::Label(scene, rows->transform().parent()->gameObject(), "EmptyNote", list.note, place,
+                            40, engine::TextAnchor::MiddleCenter, {0.7f, 0.75f, 0.85f, 1.0f});
+        rows->AddComponent<EmptyListNote>().note = &note.gameObject();
+    }
+}
+
 void MarkModalPanels(engine::Scene& scene) {
     for (std::string_view path : kModalPanels)
         if (engine::GameObject* panel = scene.Find(path))
@@ -186,6 +215,7 @@ void BuildScene(engine::Scene& scene, const Config& config, const Content& conte
                            {.camera = run.orbitRest});
     BuildTutorial(scene, canvasObject, managers, run);
     BuildSignIn(scene, canvasObject, managers);
+    AddEmptyListNotes(scene);
     MarkModalPanels(scene);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/collider.h"
 #include "engine/widgets.h"
 #include "game/config/content_dir.h"
+#include "game/config/toml_file.h"
 #include "game/run/ozellik_click.h"
 #include "game/scene/screen_bands.h"
 #include "game/scene/shape.h"
@@ -25,11 +26,11 @@ constexpr engine::Color kHighlightColor{1.0f, 0.9f, 0.2f, 0.25f};
 constexpr engine::Color kHighlightEdge{1.0f, 0.85f, 0.1f, 1.0f};
 constexpr engine::Color kHintColor{0.1f, 0.3f, 0.45f, 0.9f};
 constexpr engine::Vec2 kFallbackHighlightSize{900.0f, 140.0f};
-// The meteor drops a little above and ahead of the car, inside the world band, and falls slowly
+// The meteor drops beside the car, in the world band below the tour's panel, and falls slowly
 // enough to be still in the air through the whole slow motion (2 s at full speed, then 5 slowed).
-constexpr engine::Vec3 kMeteorDropOffset{0.0f, 4.5f, 7.0f};
-constexpr float kMeteorFallSpeed = 0.6f;  // units per game second: lands after 7.5 s
-constexpr float kMeteorRadius = 2.0f;     // the tap volume, a little larger than the drawn rock
+constexpr engine::Vec3 kMeteorDropOffset{3.0f, 2.5f, 1.0f};
+constexpr float kMeteorFallSpeed = 0.33f;  // units per game second: lands after 7.5 s
+constexpr float kMeteorRadius = 2.0f;      // the tap volume, a little larger than the drawn rock
 constexpr float kMeteorSize = 1.8f;
 constexpr engine::Color kMeteorColour{1.0f, 0.45f, 0.1f, 1.0f};
 
@@ -144,15 +145,14 @@ void BuildHintBox(engine::Scene& scene, engine::GameObject& canvas, Hint_Manager
 
 TutorialContentResult LoadTutorialContent(const std::string& path) {
     TutorialContentResult result;
-    toml::table table;
-    try {
-        table = toml::parse_file(path);
-    } catch (const toml::parse_error& e) {
-        result.error = path + ": " + std::string(e.description());
+    TomlParseError error;
+    std::optional<toml::table> table = ParseTomlFile(path, error);
+    if (!table) {
+        result.error = path + ": " + error.what;
         return result;
     }
-    result.error = ReadTexts(table, "steps", path, result.content.steps);
-    if (result.error.empty()) result.error = ReadTexts(table, "hints", path, result.content.hints);
+    result.error = ReadTexts(*table, "steps", path, result.content.steps);
+    if (result.error.empty()) result.error = ReadTexts(*table, "hints", path, result.content.hints);
     result.ok = result.error.empty();
     return result;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/object.h"
 #include "engine/scene.h"
+#include "game/config/load_result.h"
 #include "game/run/hint_manager.h"
 #include "game/run/rehber.h"
 
@@ -21,11 +22,7 @@ struct TutorialContent {
     std::vector<std::string> hints;
 };
 
-struct TutorialContentResult {
-    bool ok = false;
-    TutorialContent content;
-    std::string error;  // names the file and the key at fault
-};
+using TutorialContentResult = LoadResult<TutorialContent>;
 
 // Reads `steps` and `hints` (both non-empty lists of texts).
 TutorialContentResult LoadTutorialContent(const std::string& path);

@@ -18,6 +18,8 @@
 #include "engine/routine.h"
 #include "engine/widgets.h"
 #include "game/instance_component.h"
+#include "game/ui/number_display.h"
+#include "game/ui/upgrade_buttons.h"
 
 namespace game {
 
@@ -88,6 +90,10 @@ public:
 
     PanelRef boom;
     PanelRef start_fade;
+    // The coin upgrade buttons: bright when affordable, a flash on a purchase.
+    UpgradeButtons upgrade_buttons;
+    // The collapse control's caption: "Hide" while the pages show, "Show" while collapsed.
+    TextRef collapse_caption;
     // The side-menu entries, greyed out while a battle runs.
     std::vector<engine::Ref<engine::Button>> side_menu_buttons;
 
@@ -164,16 +170,6 @@ public:
     static void RegisterOperations(engine::OperationBinder<UIManager>& ops);
 
 private:
-    // What a refreshed number last wrote. A refresh (after every kill) writes some ninety
-    // numbers and few of them change: one whose values, form and culture are those of its last
-    // write, and whose label still shows that text, is not formatted again.
-    struct ShownNumber {
-        std::uint32_t first = 0, second = 0;  // the values' bits
-        int form = -1;
-        const void* culture = nullptr;
-        std::string text;
-    };
-
     SaveData* Record() const;
     void SetUpgradePagesCollapsed(bool collapsed);
     void ShowPage(int page);
@@ -183,18 +179,12 @@ private:
     bool collapsedBeforeBattle_ = false;
     bool battleRunning_ = false;
     int shownPage_ = 0;
-    void RefreshMainNumbers(const SaveData& record);
-    void RefreshPreviewLines(const SaveData& record);
-    // Writes prefix + first in its form + suffix, or with `two` the preview form
-    // "first->second", unless `shown` says the label already shows it.
-    static void PutNumber(ShownNumber& shown, const TextRef& widget, int form, float first, float second,
-                          bool two, const char* prefix = "", const char* suffix = "");
+    void RefreshUpgradeButtons(const SaveData& record);
     void CoinUpgradeThenRefresh(CoinUpgrade upgrade);
     void DoublerThenRefresh(Doubler doubler);
     void DiamondItemThenRefresh(DiamondItem item);
 
-    std::vector<ShownNumber> shownMain_;     // main numbers, then the car's totals
-    std::vector<ShownNumber> shownPreview_;  // preview lines
+    NumberDisplay numbers_;  // writes the numbers of the main display
 
     engine::Routine StartFade();
     engine::Routine BoomRoutine();

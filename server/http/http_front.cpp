@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "server/http/http_json.h"
+#include "server/http/worker_pool.h"
 
 namespace server {
 
@@ -118,7 +119,7 @@ struct HttpFront::Impl {
     std::mutex stopMutex;
     bool stopped = false;
 
-    asio::thread_pool workers;
+    WorkerPool workers;
     std::vector<std::unique_ptr<Loop>> loops;
     std::unique_ptr<tcp::acceptor> acceptor;
 
@@ -126,7 +127,7 @@ struct HttpFront::Impl {
         : options(options),
           routes(std::move(routes)),
           logger(std::move(logger)),
-          workers(static_cast<std::size_t>(std::max(1, options.workerThreads))) {}
+          workers(options.workerThreads) {}
 
     bool Admit(const std::string& address);
     void Release(const std::string& address);
@@ -222,11 +223,15 @@ asio::awaitable<void> HttpFront::Impl::Answer(HttpRequest& req, HttpResponse& re
     } else if (route->quick) {
         run();
     } else {
-        co_await asio::co_spawn(
-            workers,
-            [&]() -> asio::awaitable<void> {
-                run();
-                co_return;
+        // Off to a worker; the coroutine resumes on its own loop once the handler is done.
+        co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+            [&](auto handler) {
+                auto executor = asio::get_associated_executor(handler);
+                auto resume = std::make_shared<decltype(handler)>(std::move(handler));
+                workers.Post([&run, executor, resume] {
+                    run();
+                    asio::post(executor, [resume] { (*resume)(); });
+                });
             },
             asio::use_awaitable);
     }
@@ -357,7 +362,7 @@ void HttpFront::Impl::Shutdown() {
             for (Loop::Connection* connection : raw->open) connection->stream->socket().close();
         });
     }
-    workers.join();
+    workers.Join();
     for (auto& loop : loops) {
         loop->io.stop();
         if (loop->thread.joinable()) loop->thread.join();

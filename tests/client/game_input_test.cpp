@@ -31,7 +31,7 @@ protected:
         game::SessionOptions options;
         auto loaded = game::LoadConfig(game::DefaultSettingsPath(), "");
         ASSERT_TRUE(loaded.ok) << loaded.error;
-        options.config = loaded.config;
+        options.config = loaded.content;
         std::string error;
         session = game::GameSession::Create(std::move(options), error);
         ASSERT_NE(session, nullptr) << error;

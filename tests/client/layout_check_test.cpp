@@ -1,17 +1,21 @@
 // The layout check: the real scene in every screen state a player meets, laid out as the client
 // draws it at 360x640, 540x960 and 1080x1920, against the rules every screen keeps. Every shown
 // text fits its rectangle at the size it is drawn (measured with the interface's font) and stays
-// readable; no two shown controls overlap unless one sits on a modal panel above the other;
+// readable; no two shown controls overlap unless one sits on a modal panel above the other; the
+// tour's panel leaves the highlighted row in view;
 // nothing shown lies outside the screen; every button's caption is whole. Every binding in the
 // built scene names a registered operation. A failure names the state, the size, the widget and
 // the rule.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/console.h"
 #include "client/font_metrics.h"
 #include "client/scene_walk.h"
 #include "client/view_mapping.h"
@@ -25,7 +29,6 @@
 #include "game/config/config.h"
 #include "game/data/data_manager.h"
 #include "game/scene/game_session.h"
-#include "tools/console.h"
 
 namespace client {
 namespace {
@@ -43,11 +46,11 @@ public:
         game::SessionOptions options;
         auto loaded = game::LoadConfig(game::DefaultSettingsPath(), "");
         EXPECT_TRUE(loaded.ok) << loaded.error;
-        options.config = loaded.config;
+        options.config = loaded.content;
         std::string error;
         session_ = game::GameSession::Create(std::move(options), error);
         EXPECT_NE(session_, nullptr) << error;
-        if (session_) console_ = std::make_unique<tools::Console>(*session_);
+        if (session_) console_ = std::make_unique<app::Console>(*session_);
     }
     bool ok() const { return console_ != nullptr; }
     engine::Scene& scene() { return session_->scene(); }
@@ -108,7 +111,7 @@ public:
 
 private:
     std::unique_ptr<game::GameSession> session_;
-    std::unique_ptr<tools::Console> console_;
+    std::unique_ptr<app::Console> console_;
 };
 
 struct ScreenState {
@@ -246,6 +249,10 @@ void CheckLayout(const std::vector<WidgetItem>& items, float scale, const FontMe
             if (text.text.empty()) continue;
             const engine::FittedText fitted =
                 engine::FitText(text, (item.rect.max - item.rect.min) * scale, scale, 1.0f, measure);
+            // A text cut by the view it sits in is not read whole.
+            if (visible.min.x > item.rect.min.x + 0.5f || visible.max.x < item.rect.max.x - 0.5f ||
+                visible.min.y > item.rect.min.y + 0.5f || visible.max.y < item.rect.max.y - 0.5f)
+                broken.push_back(path + ": \"" + text.text + "\" is cut off by the view it sits in");
             if (fitted.ellipsized)
                 broken.push_back(path + ": \"" + text.text + "\" does not fit its rectangle");
             else if (fitted.pixels < kReadablePixels)
@@ -263,6 +270,13 @@ void CheckLayout(const std::vector<WidgetItem>& items, float scale, const FontMe
                          item.rect.max.y > owner.rect.max.y + 0.5f))
                         broken.push_back(path + ": caption reaches outside its button");
         }
+        // The tour's panel never covers the row it points at.
+        if (item.widget->gameObject().name().rfind("TutorialHighlight", 0) == 0)
+            for (const WidgetItem& panel : items)
+                if (panel.widget && PathOf(panel.widget->gameObject()) == "Canvas/Tutorial" &&
+                    Overlap(visible, Visible(panel)) &&
+                    PathOf(item.widget->gameObject()).rfind("Canvas/Tutorial/", 0) != 0)
+                    broken.push_back(path + ": lies under the tour's panel");
         if (!IsControl(item.kind)) continue;
         for (std::size_t j = i + 1; j < items.size(); ++j) {
             const WidgetItem& other = items[j];
@@ -324,7 +338,10 @@ TEST_F(LayoutCheck, EveryScreenStateKeepsTheRulesAtEverySize) {
     ASSERT_TRUE(fontLoaded_) << fontError_;
     std::ostringstream report;
     int failures = 0;
+    // ZEDROAD_LAYOUT_STATE=NAME checks only the states whose name holds NAME (when looking into one).
+    const char* only = std::getenv("ZEDROAD_LAYOUT_STATE");
     for (const ScreenState& state : States()) {
+        if (only != nullptr && state.name.find(only) == std::string::npos) continue;
         Game game;
         ASSERT_TRUE(game.ok());
         state.reach(game);
@@ -332,6 +349,12 @@ TEST_F(LayoutCheck, EveryScreenStateKeepsTheRulesAtEverySize) {
         WalkScene(game.scene(), list);
         std::vector<WidgetItem> items;
         LayoutWidgets(list, {}, items);
+        if (only != nullptr)
+            for (const WidgetItem& item : items)
+                if (item.widget)
+                    std::printf("%s %d %.0f,%.0f-%.0f,%.0f\n", PathOf(item.widget->gameObject()).c_str(),
+                                static_cast<int>(item.kind), item.rect.min.x, item.rect.min.y,
+                                item.rect.max.x, item.rect.max.y);
         for (int width : kWindowWidths) {
             std::vector<std::string> broken;
             CheckLayout(items, static_cast<float>(width) / kReferenceWidth, font_, broken);

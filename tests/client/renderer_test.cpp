@@ -28,5 +28,36 @@ TEST(RendererTest, DistantSmallShapesUseTheFarMesh) {
     EXPECT_FALSE(UsesFarMesh(At({0, 0, 30}, zombie), view, 10.0f));
 }
 
+TEST(RendererTest, TheViewLeavesOutWhatLiesOutsideIt) {
+    // From the origin looking along +z, as the engine's cameras do.
+    const glm::mat4 projection = glm::perspectiveLH_NO(glm::radians(60.0f), 9.0f / 16.0f, 0.3f, 1000.0f);
+    const Frustum frustum(projection);
+    struct Case {
+        const char* where;
+        glm::vec3 centre;
+        float radius;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 20}, 1.0f, true},
+        {"behind", {0, 0, -20}, 1.0f, false},
+        {"far to the side", {40, 0, 20}, 1.0f, false},
+        // The view is 6.5 wide to each side 20 ahead.
+        {"just over the side edge", {9, 0, 20}, 1.0f, false},
+        {"over the side edge, but reaching in", {9, 0, 20}, 5.0f, true},
+        {"beyond the far plane", {0, 0, 1200}, 1.0f, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(frustum.Sees(c.centre, c.radius), c.seen) << c.where;
+}
+
+TEST(RendererTest, ModelsTakeTheirFarDetailBySizeOnScreen) {
+    const glm::mat4 view(1.0f);
+    const glm::mat4 near = glm::translate(glm::mat4(1.0f), {0, 0, 8});
+    const glm::mat4 far = glm::translate(glm::mat4(1.0f), {0, 0, 120});
+    EXPECT_FALSE(UsesFarModel(near, 1.1f, view, 75.0f));
+    EXPECT_TRUE(UsesFarModel(far, 1.1f, view, 75.0f));
+    EXPECT_FALSE(UsesFarModel(glm::scale(far, glm::vec3(8.0f)), 1.1f, view, 75.0f)) << "a boss-sized figure";
+}
+
 }  // namespace
 }  // namespace client

@@ -13,7 +13,7 @@ fail() { echo "check_install: $*" >&2; exit 1; }
 DESTDIR="$dest" cmake --install "$build" --prefix /usr >/dev/null
 
 for file in usr/bin/zedroad-sim usr/bin/zedroad-server \
-            usr/share/zedroad/content/game.toml usr/share/zedroad/content/settings.toml \
+            usr/share/zedroad/content/game.toml usr/share/zedroad/content/settings.toml usr/share/zedroad/content/models \
             usr/lib/systemd/system/zedroad-server.service usr/lib/sysusers.d/zedroad-server.conf; do
   [ -e "$dest/$file" ] || fail "not installed: /$file"
 done

@@ -41,7 +41,7 @@ std::string ReadCell(Storage& storage, const std::string& sql, const SqlParams& 
 
 class BackupTest : public server::testing::ServerTest {};
 
-TEST_P(BackupTest, CopyTakenDuringWritesOpensWithTheCommittedData) {
+TEST_P(BackupTest, CopyTakenDuringWritesRestoresTheCommittedData) {
     nlohmann::json session = SignUp();
     std::string uid = session["uid"];
     std::string token = session["idToken"];
@@ -83,6 +83,15 @@ TEST_P(BackupTest, CopyTakenDuringWritesOpensWithTheCommittedData) {
     // committed when it ended (one write may have been answered just after).
     EXPECT_GE(copied["n"].get<int>(), before);
     EXPECT_LE(copied["n"].get<int>(), after + 1);
+    copy->reset();
+
+    // Restored: a server over the copy (with the same secret) answers the player as before.
+    server.reset();
+    address = "sqlite:" + out;
+    StartServer();
+    Reply restored = Send("GET", document, "", token);
+    ASSERT_EQ(restored.status, 200) << restored.body;
+    EXPECT_EQ(restored.json["fields"]["Coin"], 42);
 }
 
 TEST_P(BackupTest, ASecondBackupReplacesTheFirstWhole) {

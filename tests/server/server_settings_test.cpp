@@ -45,6 +45,28 @@ protected:
     server::testing::TempDir dir;
 };
 
+TEST_F(ServerSettingsTest, TheIdentityStandInIsOffAndNewAccountsArePacedUnlessSetOtherwise) {
+    std::string file = Write("accounts.toml", "dev-identity = true\naccounts-per-hour = 0\n");
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        bool devIdentity;
+        double accountsPerHour;
+    } cases[] = {
+        {"defaults", {}, false, 30},
+        {"file", {"--config", file}, true, 0},
+        {"flags", {"--dev-identity", "--accounts-per-hour", "5"}, true, 5},
+    };
+    for (const Case& c : cases) {
+        Outcome outcome = Parse(c.args);
+        ASSERT_FALSE(outcome.parsed.exitCode) << c.what << ": " << outcome.err;
+        EXPECT_EQ(outcome.parsed.options.devIdentity, c.devIdentity) << c.what;
+        EXPECT_EQ(outcome.parsed.options.accountsPerHour, c.accountsPerHour) << c.what;
+    }
+    EXPECT_TRUE(Parse({"--accounts-per-hour", "-1"}).parsed.exitCode);
+    EXPECT_TRUE(Parse({"--no-dev-identity"}).parsed.exitCode);  // the old switch is gone
+}
+
 TEST_F(ServerSettingsTest, FlagsWinOverTheEnvironmentWhichWinsOverTheFile) {
     std::string file = Write("server.toml",
                              "listen = \"0.0.0.0:9000\"\nmax-body = 1000\nrate-limit = 2.5\n"

@@ -30,11 +30,11 @@ game::EnvLookup FakeEnv(std::map<std::string, std::string> vars) {
 TEST(Config, ShippedDefaultsLoad) {
     auto result = game::LoadConfig(game::DefaultSettingsPath(), "", FakeEnv({{"HOME", "/home/p"}}));
     ASSERT_TRUE(result.ok) << result.error;
-    for (const auto& code : result.config.promotionCodes)
+    for (const auto& code : result.content.promotionCodes)
         EXPECT_TRUE(game::IsPromotionCodeForm(code)) << code;
-    EXPECT_TRUE(result.config.serverEndpoint.empty());
-    EXPECT_EQ(result.config.stateDir, "/home/p/.local/state/zedroad");
-    EXPECT_EQ(result.config.dataDir, "/home/p/.local/share/zedroad");
+    EXPECT_TRUE(result.content.serverEndpoint.empty());
+    EXPECT_EQ(result.content.stateDir, "/home/p/.local/state/zedroad");
+    EXPECT_EQ(result.content.dataDir, "/home/p/.local/share/zedroad");
 }
 
 TEST(Config, OverrideFileThenEnvironmentWin) {
@@ -45,10 +45,10 @@ TEST(Config, OverrideFileThenEnvironmentWin) {
                                   {"ZEDROAD_PROMOTION_CODES", "111-AAA-111, 222-BBB-222,333-CCC-333"},
                                   {"XDG_STATE_HOME", "/s"}}));
     ASSERT_TRUE(result.ok) << result.error;
-    EXPECT_EQ(result.config.culture, "tr-TR");
-    EXPECT_EQ(result.config.ServerOrigin(), "http://10.0.0.1:80");
-    EXPECT_EQ(result.config.promotionCodes[1], "222-BBB-222");
-    EXPECT_EQ(result.config.stateDir, "/s/zedroad");
+    EXPECT_EQ(result.content.culture, "tr-TR");
+    EXPECT_EQ(result.content.ServerOrigin(), "http://10.0.0.1:80");
+    EXPECT_EQ(result.content.promotionCodes[1], "222-BBB-222");
+    EXPECT_EQ(result.content.stateDir, "/s/zedroad");
 }
 
 TEST(Config, RefusesBadValuesNamingTheKey) {

@@ -1,8 +1,11 @@
 // VersusSystem with its buttons: the challenger's countdown and answer poll, the challenge list
-// rebuilt only when it changes, accept and decline, the closed start gate, an unusable record.
+// rebuilt only when it changes, accept and decline, the closed start gate, an unusable record,
+// a friend's record outside what the game can produce.
 #include "game/online/versus_system.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 #include "engine/widgets.h"
 #include "game/battle/enemy_attack.h"
@@ -233,5 +236,65 @@ TEST_F(VersusTest, DeclineAfterABattleNamesTheOpponent) {
     EXPECT_EQ(FieldOf(w.Forms("versus_decline")[0], "friend_name"), "pal");
     EXPECT_TRUE(w.log.Contains(game::VersusSystem::kDeclineSentLog));
 }
+
+// ---- a friend's record out of reach
+
+// A stored record the game could never produce (a player registered moments ago still has all
+// zeros) is refused on both sides of a challenge, as the random opponent is; one in reach still
+// starts the battle.
+struct ReachCase {
+    const char* name;
+    const char* record;  // a record without name
+    bool starts;
+    friend void PrintTo(const ReachCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FriendReachTest : public VersusTest, public ::testing::WithParamInterface<ReachCase> {
+protected:
+    void ExpectOutcome(const std::string& opponent) {
+        if (GetParam().starts) {
+            EXPECT_EQ(w.arena->which_battle, game::BattleArea::kFriendBattle);
+            EXPECT_EQ(w.arena->keep_the_versus_name, opponent);
+            EXPECT_EQ(VersusWorld::TextOf(w.versus->messageText), "");
+        } else {
+            EXPECT_EQ(w.arena->which_battle, 0);
+            EXPECT_EQ(w.arena->keep_the_versus_name, "");
+            EXPECT_EQ(VersusWorld::TextOf(w.versus->messageText), game::VersusSystem::kUnusableRecordMessage);
+        }
+    }
+};
+
+TEST_P(FriendReachTest, ChallengedSide) {
+    w.Reply("versus_show", "ann");
+    w.Run(3.3f);
+    ASSERT_EQ(w.versus->Rows().size(), 1u);
+    w.Reply("versus_accept", GetParam().record);
+    Child(*w.versus->Rows()[0], "Accept")->GetComponent<engine::Button>()->Click();
+    w.Run(0.25f);
+    ASSERT_EQ(w.Forms("versus_accept").size(), 1u);
+    ExpectOutcome("ann");
+}
+
+TEST_P(FriendReachTest, ChallengerSide) {
+    w.Reply("versus_kontrol", std::string("1;") + GetParam().record);
+    Invite("pal");
+    w.Run(0.5f);
+    EXPECT_FALSE(w.Shown(w.versus->versus_request_awaiting_obj));
+    ExpectOutcome("pal");
+    if (!GetParam().starts) {
+        const auto deletes = w.Forms("versus_request_delete");
+        ASSERT_EQ(deletes.size(), 2u);  // the challenge is cleared
+        EXPECT_EQ(FieldOf(deletes[1], "friend_name"), "pal");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, FriendReachTest,
+                         ::testing::Values(ReachCase{"InReach", kRecord, true},
+                                           ReachCase{"HealthZero", "0;4;1234;2;3;1;2;3", false},
+                                           ReachCase{"NegativeDefense", "300;-4;1234;2;3;1;2;3", false},
+                                           ReachCase{"AttackZero", "300;4;0;2;3;1;2;3", false},
+                                           ReachCase{"AllZeros", "0;0;0;0;0;0;0;0", false},
+                                           ReachCase{"CarBeyondTheLast", "300;4;1234;2;3;1;6;3", false}),
+                         [](const ::testing::TestParamInfo<ReachCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -604,7 +604,9 @@ TEST_F(MainInterface, CollapseHidesThePagesAndShowsTheLastOneAgain) {
     EXPECT_TRUE(game::UIManager::UpgradePagesCollapsed());
     EXPECT_EQ(ShownPattern(kPages), "0000");
     EXPECT_FALSE(Shown("Canvas/Title"));
+    EXPECT_EQ(TextOf("Canvas/BottomBar/Collapse/Caption"), "Show");
     EXPECT_TRUE(Click("Canvas/BottomBar/Collapse"));
+    EXPECT_EQ(TextOf("Canvas/BottomBar/Collapse/Caption"), "Hide");
     EXPECT_FALSE(game::UIManager::UpgradePagesCollapsed());
     EXPECT_EQ(ShownPattern(kPages), "0010");
     EXPECT_TRUE(Shown("Canvas/Title"));
@@ -641,6 +643,52 @@ TEST_F(MainInterface, LoadShowsTheStartScreenOnlyToAPlayerWithoutANameWhoseTourI
         ui->Butun_Verileri_Tekrar_Guncelle();
         EXPECT_EQ(Shown("Canvas/StartScreen"), c.shown);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- upgrade buttons answer the player
+
+engine::Color ColourOf(engine::GameObject& object) {
+    return object.GetComponent<engine::Image>()->color;
+}
+
+TEST_F(MainInterface, UpgradeButtonsShowWhetherTheyCanBeBoughtAndFlashOnAPurchase) {
+    using game::UpgradeButtons;
+    struct Case {
+        float coins;
+        const char* button;
+        bool affordable;
+    };
+    // Damage costs 100, the zombie level 1,000; bullets 1,000 but not above the cap of 10.
+    const Case cases[] = {{99.0f, "Canvas/Upgrades/DamageButton", false},
+                          {100.0f, "Canvas/Upgrades/DamageButton", true},
+                          {999.0f, "Canvas/Zombies/ZombieLevelButton", false},
+                          {1000.0f, "Canvas/Zombies/ZombieLevelButton", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.coins);
+        record->Coin = c.coins;
+        ui->UIGuncelle();
+        EXPECT_EQ(ColourOf(Object(c.button)),
+                  c.affordable ? UpgradeButtons::kAffordable : UpgradeButtons::kUnaffordable);
+        EXPECT_EQ(Object(std::string(c.button) + "/Price").GetComponent<engine::Text>()->color,
+                  c.affordable ? UpgradeButtons::kAffordablePrice : UpgradeButtons::kUnaffordablePrice);
+    }
+    record->Bullet_Multiple = 10.0f;
+    record->Coin = 1.0e6f;
+    ui->UIGuncelle();
+    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/BulletsButton")), UpgradeButtons::kUnaffordable);
+
+    record->Coin = 150.0f;
+    ASSERT_TRUE(Click("Canvas/Upgrades/DamageButton"));
+    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kFlash);
+    Run(0.4f);  // the flash is over; 40 coins left do not buy the next one at 110
+    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kUnaffordable);
+    // A refused purchase stays silent: no flash.
+    ASSERT_TRUE(Click("Canvas/Upgrades/DamageButton"));
+    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kUnaffordable);
 }
 
 }  // namespace

@@ -156,7 +156,7 @@ TEST_P(RankingPageTest, SearchesAreRateLimitedButTheBoardsAreNot) {
     server.reset();
     StartServer(true, 1);
     int status = 200;
-    for (int i = 0; i < 200 && status == 200; ++i) status = Send("GET", "/ranking.json?q=zed").status;
+    for (int i = 0; i < 20 && status == 200; ++i) status = Send("GET", "/ranking.json?q=zed").status;
     EXPECT_EQ(status, 429);
     EXPECT_EQ(Send("GET", "/?q=zed").status, 429);
     EXPECT_EQ(Send("GET", "/").status, 200);

@@ -1,7 +1,7 @@
 // FaultProxy: see the header.
 #include "fault_proxy.h"
 
-namespace tools::testing {
+namespace app::testing {
 
 FaultProxy::FaultProxy(std::string targetHost, int targetPort)
     : targetHost_(std::move(targetHost)), targetPort_(targetPort) {
@@ -91,4 +91,4 @@ void FaultProxy::Handle(const httplib::Request& request, httplib::Response& resp
     response.set_content(result->body, result->get_header_value("Content-Type"));
 }
 
-}  // namespace tools::testing
+}  // namespace app::testing

@@ -1,5 +1,5 @@
 // The launcher's reading of a server address: a base address gets the protocol path.
-#include "tools/launcher.h"
+#include "app/launcher.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(LauncherTest, ServerBaseAddressGetsTheProtocolPath) {
         {"not an address", "not an address"},  // refused by StartGame with its message
         {"", ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(tools::ProtocolEndpoint(c.given), c.endpoint) << c.given;
+    for (const Case& c : cases) EXPECT_EQ(app::ProtocolEndpoint(c.given), c.endpoint) << c.given;
 }
 
 }  // namespace

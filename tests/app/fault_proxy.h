@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace tools::testing {
+namespace app::testing {
 
 struct Fault {
     Fault(std::string method, std::string pathPrefix, int status,
@@ -64,4 +64,4 @@ private:
     std::vector<std::string> actions_;
 };
 
-}  // namespace tools::testing
+}  // namespace app::testing

@@ -1,5 +1,5 @@
 // launcher: see the header.
-#include "tools/launcher.h"
+#include "app/launcher.h"
 
 #include <filesystem>
 #include <string_view>
@@ -7,7 +7,7 @@
 
 #include "server/server.h"
 
-namespace tools {
+namespace app {
 
 Launch::Launch() = default;
 Launch::Launch(Launch&&) noexcept = default;
@@ -46,7 +46,7 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
         return launch;
     }
     game::SessionOptions session;
-    session.config = std::move(loaded.config);
+    session.config = std::move(loaded.content);
     if (!options.serverUrl.empty()) session.config.serverEndpoint = options.serverUrl;
     session.config.serverEndpoint = ProtocolEndpoint(session.config.serverEndpoint);
 
@@ -85,4 +85,4 @@ Launch StartGame(const LaunchOptions& options, std::string& error) {
     return launch;
 }
 
-}  // namespace tools
+}  // namespace app

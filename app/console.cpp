@@ -1,5 +1,5 @@
 // console: see the header.
-#include "tools/console.h"
+#include "app/console.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "game/data/save_data.h"
 #include "game/run/random.h"
 
-namespace tools {
+namespace app {
 
 namespace {
 
@@ -413,4 +413,4 @@ Lines Console::Quit(const Args& args, std::string_view) {
     return One("ok");
 }
 
-}  // namespace tools
+}  // namespace app

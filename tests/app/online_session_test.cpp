@@ -21,9 +21,9 @@
 #include <utility>
 #include <vector>
 
+#include "app/console.h"
+#include "app/launcher.h"
 #include "server/server.h"
-#include "tools/console.h"
-#include "tools/launcher.h"
 
 namespace {
 
@@ -65,12 +65,12 @@ bool ReadLine(int fd, std::string& line) {
     std::string verb, config, url;
     words >> verb >> config >> url;
     std::string error;
-    tools::Launch launch = tools::StartGame({.configPath = config, .serverUrl = url}, error);
+    app::Launch launch = app::StartGame({.configPath = config, .serverUrl = url}, error);
     if (!launch.session) {
         WriteAll(out, "error: " + error + "\n" + kEndOfAnswer + "\n");
         ::_exit(1);
     }
-    tools::Console console(*launch.session);
+    app::Console console(*launch.session);
     WriteAll(out, std::string("ok\n") + kEndOfAnswer + "\n");
     while (ReadLine(in, line)) {
         std::string reply;

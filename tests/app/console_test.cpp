@@ -1,6 +1,6 @@
-// Tests of the zedroad-sim console on the real scene with in-memory services: the grammar of
+// Tests of the line console on the real scene with in-memory services: the grammar of
 // every command, its one-line answers, and refusals that change nothing.
-#include "tools/console.h"
+#include "app/console.h"
 
 #include <gtest/gtest.h>
 
@@ -14,11 +14,11 @@ protected:
         game::SessionOptions options;
         auto loaded = game::LoadConfig(game::DefaultSettingsPath(), "");
         ASSERT_TRUE(loaded.ok) << loaded.error;
-        options.config = loaded.config;
+        options.config = loaded.content;
         std::string error;
         session = game::GameSession::Create(std::move(options), error);
         ASSERT_NE(session, nullptr) << error;
-        console = std::make_unique<tools::Console>(*session);
+        console = std::make_unique<app::Console>(*session);
     }
     void TearDown() override { game::Culture::SetCurrent("invariant"); }
 
@@ -29,7 +29,7 @@ protected:
     }
 
     std::unique_ptr<game::GameSession> session;
-    std::unique_ptr<tools::Console> console;
+    std::unique_ptr<app::Console> console;
 };
 
 TEST_F(ConsoleTest, BadCommandsAnswerOneErrorLine) {

@@ -11,7 +11,7 @@ namespace server {
 class Server;
 }
 
-namespace tools {
+namespace app {
 
 struct LaunchOptions {
     std::string configPath;  // --config: overrides content/settings.toml
@@ -38,4 +38,4 @@ std::string ProtocolEndpoint(const std::string& address);
 // Null session with `error` set when the settings or the server are unusable.
 Launch StartGame(const LaunchOptions& options, std::string& error);
 
-}  // namespace tools
+}  // namespace app

@@ -1,5 +1,6 @@
-// console: the zedroad-sim line console. One command per line in, its answer out, so a script
-// or a test plays the game the way a person would (frames, clicks, typing, taps, keys, record).
+// console: the line console of zedroad-sim and of the window's --script. One command per line
+// in, its answer out, so a script or a test plays the game the way a person would (frames,
+// clicks, typing, taps, keys, record).
 //
 // Every command answers exactly one line, except `log` and `tree` (zero or more lines).
 // Bad commands and arguments answer "error: ..." and change nothing.
@@ -13,7 +14,7 @@
 #include "engine/log.h"
 #include "game/scene/game_session.h"
 
-namespace tools {
+namespace app {
 
 class Console {
 public:
@@ -65,4 +66,4 @@ private:
     bool finished_ = false;
 };
 
-}  // namespace tools
+}  // namespace app

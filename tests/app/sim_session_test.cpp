@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "tools/console.h"
-#include "tools/launcher.h"
+#include "app/console.h"
+#include "app/launcher.h"
 
 namespace {
 
@@ -41,9 +41,9 @@ class Game {
 public:
     Game() {
         std::string error;
-        launch_ = tools::StartGame({}, error);
+        launch_ = app::StartGame({}, error);
         EXPECT_TRUE(launch_.session) << error;
-        if (launch_.session) console_ = std::make_unique<tools::Console>(*launch_.session);
+        if (launch_.session) console_ = std::make_unique<app::Console>(*launch_.session);
     }
 
     std::string Do(const std::string& line) {
@@ -65,8 +65,8 @@ public:
     }
 
 private:
-    tools::Launch launch_;
-    std::unique_ptr<tools::Console> console_;
+    app::Launch launch_;
+    std::unique_ptr<app::Console> console_;
 };
 
 TEST(SimSession, NewPlayerEarnsSavesAndComesBack) {

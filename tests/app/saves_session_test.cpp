@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "app/console.h"
+#include "app/launcher.h"
 #include "engine/log.h"
 #include "fault_proxy.h"
 #include "server/server.h"
-#include "tools/console.h"
-#include "tools/launcher.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using app::testing::Fault;
+using app::testing::FaultProxy;
 using nlohmann::json;
-using tools::testing::Fault;
-using tools::testing::FaultProxy;
 
 constexpr char kDocuments[] = "/v1/documents/";
 
@@ -52,11 +52,11 @@ class Game {
 public:
     explicit Game(const std::string& serverUrl) {
         std::string error;
-        tools::LaunchOptions options;
+        app::LaunchOptions options;
         options.serverUrl = serverUrl;
-        launch_ = tools::StartGame(options, error);
+        launch_ = app::StartGame(options, error);
         EXPECT_TRUE(launch_.session) << error;
-        if (launch_.session) console_ = std::make_unique<tools::Console>(*launch_.session);
+        if (launch_.session) console_ = std::make_unique<app::Console>(*launch_.session);
     }
     ~Game() { Quit(); }
 
@@ -90,8 +90,8 @@ public:
 
 private:
     LogCapture log_;  // first, so that it sees the start
-    tools::Launch launch_;
-    std::unique_ptr<tools::Console> console_;
+    app::Launch launch_;
+    std::unique_ptr<app::Console> console_;
 };
 
 class SavesSession : public ::testing::Test {

@@ -1,0 +1,44 @@
+// NumberDisplay: the numbers of the main display written from the record: the top bar, the
+// upgrade buttons' values and prices, the car's totals and the preview lines of the detail
+// panels. A refresh (every second and after every kill) writes some ninety numbers and few of
+// them change: one whose values, form and culture are those of its last write, and whose label
+// still shows that text, is not formatted again. Held by the UIManager, whose widgets it writes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+#include "engine/widgets.h"
+
+namespace game {
+
+struct SaveData;
+class UIManager;
+
+class NumberDisplay {
+public:
+    void Refresh(const UIManager& ui, const SaveData& record);
+
+private:
+    // What a refreshed number last wrote.
+    struct ShownNumber {
+        std::uint32_t first = 0, second = 0;  // the values' bits
+        int form = -1;
+        const void* culture = nullptr;
+        std::string text;
+    };
+
+    void RefreshMainNumbers(const UIManager& ui, const SaveData& record);
+    void RefreshPreviewLines(const UIManager& ui, const SaveData& record);
+    // Writes prefix + first in its form + suffix, or with `two` the preview form
+    // "first->second", unless `shown` says the label already shows it.
+    static void PutNumber(ShownNumber& shown, const engine::Ref<engine::Text>& widget, int form, float first,
+                          float second, bool two, const char* prefix = "", const char* suffix = "");
+
+    std::vector<ShownNumber> shownMain_;     // main numbers, then the car's totals
+    std::vector<ShownNumber> shownPreview_;  // preview lines
+};
+
+}  // namespace game

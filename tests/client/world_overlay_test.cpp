@@ -1,0 +1,87 @@
+// What floats in the world: health bars from the zombies' state (no widgets), coins-won labels
+// that rise and fade, and particle bursts played once per effect object, then gone.
+#include "client/world_overlay.h"
+
+#include <gtest/gtest.h>
+
+#include "client/particles.h"
+#include "client/scene_walk.h"
+#include "engine/scene.h"
+#include "game/run/zombie_class.h"
+
+namespace client {
+namespace {
+
+TEST(HealthBarsTest, BarsFollowTheZombiesStateWithoutWidgets) {
+    struct Case {
+        const char* state;
+        const char* tag;
+        bool dead;
+        float health;
+        bool barShown;
+        float fraction;
+    };
+    const Case cases[] = {
+        {"appearing", "will_be_Enemy", false, 40.0f, false, 0.0f},
+        {"a target at full health", "Enemy", false, 40.0f, true, 1.0f},
+        {"a target hit to a quarter", "Enemy", false, 10.0f, true, 0.25f},
+        {"dying", "dead", true, 0.0f, false, 0.0f},
+    };
+    for (const Case& c : cases) {
+        engine::Scene scene;
+        engine::GameObject& zombie = scene.CreateGameObject("Zombie");
+        zombie.transform().SetPosition({1.0f, 0.0f, 5.0f});
+        auto& state = zombie.AddComponent<game::ZombieClass>();
+        state.Health = 40.0f;  // the health it wakes with is its full bar
+        scene.BeginPlay();
+        state.Health = c.health;
+        state.zombie_IsDead = c.dead;
+        zombie.SetTag(c.tag);
+        SceneDrawList list;
+        WalkScene(scene, list);
+        EXPECT_TRUE(list.worldCanvases.empty()) << c.state;
+        ASSERT_EQ(list.bars.size(), c.barShown ? 1u : 0u) << c.state;
+        if (!c.barShown) continue;
+        EXPECT_FLOAT_EQ(list.bars[0].fraction, c.fraction) << c.state;
+        EXPECT_FLOAT_EQ(list.bars[0].position.y, kZombieBarHeight) << c.state;
+        std::vector<OverlayQuad> quads;
+        AddHealthBarQuads(list.bars, quads);
+        ASSERT_EQ(quads.size(), 2u) << c.state;  // back and fill, one instanced draw for all
+        EXPECT_NEAR(quads[1].size.x, list.bars[0].width * c.fraction, 1e-5f) << c.state;
+    }
+}
+
+TEST(LabelAgesTest, CoinLabelsRiseFadeAndAreForgottenWhenGone) {
+    int key = 0;
+    std::vector<WorldLabelEntry> labels{{&key, {0.0f, 2.0f, 0.0f}, "+10", {1, 1, 1, 1}, 0.5f, true}};
+    LabelAges ages;
+    ages.Update(labels, 0.016f);
+    EXPECT_FLOAT_EQ(ages.Age(&key), 0.0f);  // new: starts now
+    ages.Update(labels, 0.5f);
+    EXPECT_FLOAT_EQ(ages.Age(&key), 0.5f);
+    ages.Update({}, 0.5f);
+    ages.Update(labels, 0.5f);
+    EXPECT_FLOAT_EQ(ages.Age(&key), 0.0f) << "a label that went away starts over";
+}
+
+TEST(ParticleSystemTest, EachEffectBurstsOnceAndItsParticlesDie) {
+    ParticleSystem particles;
+    int death = 0, hidden = 0;
+    const std::vector<EffectEntry> effects{{&death, {0, 1, 0}, 1.0f, static_cast<int>(EffectKind::Death)},
+                                           {&hidden, {0, 1, 0}, 1.0f, static_cast<int>(EffectKind::Hidden)}};
+    particles.StartNewEffects(effects);
+    const std::size_t burst = particles.count();
+    EXPECT_GT(burst, 10u);
+    particles.StartNewEffects(effects);  // seen before: no second burst
+    EXPECT_EQ(particles.count(), burst);
+    for (int i = 0; i < 200; ++i) particles.Update(0.02f);
+    EXPECT_EQ(particles.count(), 0u);
+    for (int i = 0; i < 1000; ++i) particles.Burst(EffectKind::LevelUp, {0, 0, 0}, 1.0f);
+    EXPECT_EQ(particles.count(), ParticleSystem::kMaxParticles) << "bounded";
+    std::vector<OverlayQuad> quads;
+    particles.AddQuads(quads);
+    EXPECT_EQ(quads.size(), particles.count());
+}
+
+}  // namespace
+}  // namespace client
