@@ -608,7 +608,7 @@ void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& in
     for (const ShapeInstance& instance : instances) {
         if (!frustum.Sees(glm::vec3(instance.model[3]), ShapeRadius(instance))) continue;
         const auto material =
-            static_cast<std::size_t>(std::clamp(static_cast<int>(instance.size.w + 0.5f), 0, 2));
+            static_cast<std::size_t>(std::clamp(static_cast<int>(std::lround(instance.size.w)), 0, 2));
         // Patterned shapes keep their pattern far away: never merged.
         if (material == 0 && mergeFar_ && UsesFarMesh(instance, frame.view, frame.fieldOfView))
             far_.push_back(instance);
