@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <pqxx/pqxx>
@@ -36,6 +37,33 @@ std::chrono::microseconds RetryPause(int attempt) {
 
 Error Unreachable(const std::exception& e) {
     return MakeError(ErrorKind::Unavailable, std::string("PostgreSQL connection failed: ") + e.what());
+}
+
+// What an exception from libpqxx means to the storage: the error to report, whether running the
+// transaction again may succeed (a conflict or deadlock with another transaction), and whether
+// the connection is gone (a commit lost on the way may or may not have reached the database).
+struct PostgresFailure {
+    Error error;
+    bool retryable = false;
+    bool connectionLost = false;
+};
+
+PostgresFailure ClassifyPostgresFailure(const std::exception_ptr& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (const pqxx::serialization_failure& e) {
+        return {MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what()), true};
+    } catch (const pqxx::deadlock_detected& e) {
+        return {MakeError(ErrorKind::Unavailable, std::string("transaction deadlock: ") + e.what()), true};
+    } catch (const pqxx::unique_violation& e) {
+        return {MakeError(ErrorKind::Conflict, e.what())};
+    } catch (const pqxx::in_doubt_error& e) {
+        return {Unreachable(e), false, true};
+    } catch (const pqxx::broken_connection& e) {
+        return {Unreachable(e), false, true};
+    } catch (const std::exception& e) {
+        return {MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what())};
+    }
 }
 
 }  // namespace
@@ -164,17 +192,13 @@ private:
             pqxx::result result = Send(sql, texts);
             if (!IsQuery(sql) && result.affected_rows() > 0) changed = true;
             return result;
-        } catch (const pqxx::serialization_failure& e) {
-            return Failed(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what(), true);
-        } catch (const pqxx::deadlock_detected& e) {
-            return Failed(ErrorKind::Unavailable, std::string("transaction deadlock: ") + e.what(), true);
-        } catch (const pqxx::unique_violation& e) {
-            return Failed(ErrorKind::Conflict, e.what());
-        } catch (const pqxx::broken_connection& e) {
-            failed = Unreachable(e);
-            return *failed;
-        } catch (const std::exception& e) {
-            return Failed(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what());
+        } catch (...) {
+            PostgresFailure failure = ClassifyPostgresFailure(std::current_exception());
+            if (failure.connectionLost) {
+                failed = failure.error;
+                return *failed;
+            }
+            return Failed(failure.error.kind, failure.error.message, failure.retryable);
         }
     }
 
@@ -337,21 +361,12 @@ bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pendin
         tx.Commit();
         pending.clear();
         return true;
-    } catch (const pqxx::serialization_failure& e) {
-        failCarried(MakeError(ErrorKind::Unavailable, std::string("transaction conflict: ") + e.what()));
-    } catch (const pqxx::deadlock_detected& e) {
-        failCarried(MakeError(ErrorKind::Unavailable, std::string("transaction deadlock: ") + e.what()));
-    } catch (const pqxx::in_doubt_error& e) {
-        // The connection was lost during the commit, which may or may not have reached the
-        // database: nothing is run again.
-        failCarried(Unreachable(e));
-        return true;
-    } catch (const pqxx::broken_connection& e) {
-        failCarried(Unreachable(e));
-        return true;
-    } catch (const std::exception& e) {
-        failCarried(MakeError(ErrorKind::Internal, std::string("PostgreSQL: ") + e.what()));
-        return true;
+    } catch (...) {
+        PostgresFailure failure = ClassifyPostgresFailure(std::current_exception());
+        failCarried(failure.error);
+        // Only a conflict runs again; a commit whose connection was lost may or may not have
+        // reached the database, so nothing is run again.
+        if (!failure.retryable) return true;
     }
     pending = std::move(carried);
     retry = true;
