@@ -207,23 +207,38 @@ asio::awaitable<void> HttpFront::Impl::Refuse(tcp::socket socket) {
     }
 }
 
-// Runs the route for req; database work on the worker pool, quick routes right here.
+// Runs the route for req; database work on the worker pool, quick routes and what a route's
+// first try answers from memory right here.
 asio::awaitable<void> HttpFront::Impl::Answer(HttpRequest& req, HttpResponse& res) {
     const Route* route = routes.Match(req);
-    auto run = [&] {
-        try {
-            route->handler(req, res);
-        } catch (const std::exception&) {
-            res = HttpResponse{};
-            res.status = 500;
-        }
+    auto fail = [&] {
+        res = HttpResponse{};
+        res.status = 500;
     };
+    RouteRest rest;
     if (!route) {
         res.status = 404;
-    } else if (route->quick) {
-        run();
+    } else if (route->quick || route->firstTry) {
+        try {
+            if (route->quick)
+                route->handler(req, res);
+            else
+                rest = route->firstTry(req, res);
+        } catch (const std::exception&) {
+            fail();
+        }
     } else {
+        rest = [&req, route](HttpResponse& out) { route->handler(req, out); };
+    }
+    if (rest) {
         // Off to a worker; the coroutine resumes on its own loop once the handler is done.
+        auto run = [&] {
+            try {
+                rest(res);
+            } catch (const std::exception&) {
+                fail();
+            }
+        };
         co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
             [&](auto handler) {
                 auto executor = asio::get_associated_executor(handler);

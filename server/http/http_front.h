@@ -1,6 +1,7 @@
 // The HTTP/1.1 front of zedroad-server: a few I/O threads, each running its own event loop,
 // hold any number of keep-alive connections; handlers that touch the database run on a
-// worker pool so that no I/O thread waits for storage.  Every request is bounded: a deadline
+// worker pool so that no I/O thread waits for storage (a route's first try answers from
+// memory on the I/O thread and hands only the rest to the pool).  Every request is bounded: a deadline
 // for its head and for its body, a keep-alive idle timeout, a header size limit and a body
 // limit; connections beyond the total or per-address limit are answered 503.
 #pragma once

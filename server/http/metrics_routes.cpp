@@ -28,12 +28,30 @@ void InstrumentRoutes(std::vector<Route>& routes, Metrics& metrics) {
         RequestStats& stats =
             metrics.AddRequests("zedroad_http", "HTTP requests by route",
                                 Labels({{"method", MethodName(route.method)}, {"route", route.pattern}}));
-        route.handler = [&stats, handler = std::move(route.handler)](const HttpRequest& req,
+        // A handler that sets no status answers 200.
+        auto record = [&stats](const HttpResponse& res, std::chrono::steady_clock::time_point started) {
+            stats.Record(res.status < 0 ? 200 : res.status, std::chrono::steady_clock::now() - started);
+        };
+        route.handler = [record, handler = std::move(route.handler)](const HttpRequest& req,
                                                                      HttpResponse& res) {
             auto started = std::chrono::steady_clock::now();
             handler(req, res);
-            // A handler that sets no status answers 200.
-            stats.Record(res.status < 0 ? 200 : res.status, std::chrono::steady_clock::now() - started);
+            record(res, started);
+        };
+        if (!route.firstTry) continue;
+        // A request the first try hands on is recorded once, when its rest is done.
+        route.firstTry = [record, firstTry = std::move(route.firstTry)](const HttpRequest& req,
+                                                                        HttpResponse& res) -> RouteRest {
+            auto started = std::chrono::steady_clock::now();
+            RouteRest rest = firstTry(req, res);
+            if (!rest) {
+                record(res, started);
+                return {};
+            }
+            return [record, started, rest = std::move(rest)](HttpResponse& out) {
+                rest(out);
+                record(out, started);
+            };
         };
     }
 }

@@ -32,6 +32,13 @@ Result<std::string> BoardCache::Text(Board board, const Load& load) {
     return made->text;
 }
 
+std::optional<std::string> BoardCache::FreshText(Board board) {
+    std::shared_ptr<const Reply> reply = KeptOf(board).reply.load();
+    if (!reply || clock() - reply->madeAt > kMaxAgeSeconds) return std::nullopt;
+    hits.Add();
+    return reply->text;
+}
+
 void BoardCache::Changed(Board board, const std::string& name, double value) {
     Kept& kept = KeptOf(board);
     std::lock_guard lock(mutex);

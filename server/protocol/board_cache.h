@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
 
     // The reply of the board: the kept one while it is fresh, else format(load()), kept.
     Result<std::string> Text(Board board, const Load& load);
+
+    // The kept reply of the board while it is fresh (a hit), else nullopt and nothing counted:
+    // Text loads it then.  Never waits for a load in progress.
+    std::optional<std::string> FreshText(Board board);
 
     // A committed write gave `name` the value `value` on `board`: drops the kept reply unless
     // the write cannot have changed it, which is when the player is not on the full board and

@@ -8,21 +8,25 @@ namespace server::protocol {
 
 ChallengeCache::ChallengeCache(SecondsClock clock) : clock(std::move(clock)) {}
 
+std::optional<std::string> ChallengeCache::Kept(const std::string& player, double now) {
+    std::optional<std::string> kept;
+    replies.WithShardOf(player, [&](ShardedMap<Reply>::Map& map) {
+        auto found = map.find(player);
+        if (found != map.end() && now - found->second.madeAt <= kMaxAgeSeconds) kept = found->second.text;
+    });
+    if (kept) hits.Add();
+    return kept;
+}
+
+std::optional<std::string> ChallengeCache::FreshText(const std::string& player) {
+    return Kept(player, clock());
+}
+
 Result<std::string> ChallengeCache::Text(const std::string& player, const Load& load) {
     // The age counts from before the load: the reply is at least as new as that.
     const double started = clock();
     const std::uint64_t before = generation.load();
-    std::string kept;
-    const bool fresh = replies.WithShardOf(player, [&](ShardedMap<Reply>::Map& map) {
-        auto found = map.find(player);
-        if (found == map.end() || started - found->second.madeAt > kMaxAgeSeconds) return false;
-        kept = found->second.text;
-        return true;
-    });
-    if (fresh) {
-        hits.Add();
-        return kept;
-    }
+    if (auto kept = Kept(player, started)) return *kept;
     misses.Add();
     auto text = load();
     if (!text) return text;

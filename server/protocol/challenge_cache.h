@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "server/clock.h"
@@ -33,6 +34,10 @@ public:
     // The reply for `player`: the kept one while it is fresh, else load(), kept.
     Result<std::string> Text(const std::string& player, const Load& load);
 
+    // The kept reply for `player` while it is fresh (a hit), else nullopt and nothing counted:
+    // Text loads it then.  Holds only the player's shard lock, never across a load.
+    std::optional<std::string> FreshText(const std::string& player);
+
     // A committed write changed the open challenges of `player`.
     void Changed(const std::string& player);
 
@@ -45,6 +50,9 @@ private:
         std::string text;
         double madeAt = 0;
     };
+
+    // The kept reply while it is fresh at `now`, counted as a hit.
+    std::optional<std::string> Kept(const std::string& player, double now);
 
     SecondsClock clock;
     ShardedMap<Reply> replies;

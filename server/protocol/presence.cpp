@@ -32,18 +32,22 @@ Presence::~Presence() {
     flusher.join();
 }
 
-Result<bool> Presence::TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
-                                    std::int64_t now) {
+std::optional<bool> Presence::TouchHeldName(const std::string& uid, const std::string& name,
+                                            std::int64_t now) {
     RaiseTo(latest, now);
     // A binding held in memory answers at once: it never changes once registered.
-    std::optional<bool> held = names.WithShardOf(name, [&](auto& map) -> std::optional<bool> {
+    return names.WithShardOf(name, [&](auto& map) -> std::optional<bool> {
         auto found = map.find(name);
         if (found == map.end()) return std::nullopt;
         if (found->second.uid != uid) return false;
         found->second.at = std::max(found->second.at, now);
         return true;
     });
-    if (held) return *held;
+}
+
+Result<bool> Presence::TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
+                                    std::int64_t now) {
+    if (std::optional<bool> held = TouchHeldName(uid, name, now)) return *held;
     auto rows = tx.Query("SELECT uid FROM players WHERE name = $1", {name});
     if (!rows) return rows.GetError();
     if (rows->empty() || rows->front().Text(0) != uid) return false;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -43,6 +44,10 @@ public:
     // not hold in memory.
     Result<bool> TouchOwnName(SqlTransaction& tx, const std::string& uid, const std::string& name,
                               std::int64_t now);
+
+    // The same from memory alone: nullopt when the binding of `name` is not held here (and
+    // nothing changed), which TouchOwnName then reads.  Never waits for the database.
+    std::optional<bool> TouchHeldName(const std::string& uid, const std::string& name, std::int64_t now);
 
     // True when the player was seen at most kActiveWindowSeconds before `now`; false for an
     // unknown name.

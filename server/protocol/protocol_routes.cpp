@@ -1,5 +1,7 @@
 // The /mortavel.php handler: rate limit, form, token, sender check, then one action in one
 // transaction: a read for the actions that only read, so they never wait for the writer.
+// The reads polled most (the boards, the open challenges) are answered on the front's I/O
+// thread when memory holds their reply; only the rest waits for a worker.
 #include "server/protocol/protocol_routes.h"
 
 #include <array>
@@ -351,6 +353,30 @@ ActionResult VersusShow(SqlTransaction& tx, const Call& call) {
     });
 }
 
+// ---- replies from memory
+
+// What the first try on the I/O thread knows of a request whose sender is already checked.
+struct KeptCall {
+    const std::string& sender;
+    ProtocolState& state;
+};
+
+// The reply memory holds for an action, or nullopt when it needs the database.  None of these
+// waits for the database or for a lock held across database work.
+using KeptAction = std::optional<std::string> (*)(const KeptCall&);
+
+std::optional<std::string> KeptRanking(const KeptCall& call) {
+    return call.state.boards.FreshText(Board::Score);
+}
+
+std::optional<std::string> KeptOfflineBoard(const KeptCall& call) {
+    return call.state.boards.FreshText(Board::OfflinePoints);
+}
+
+std::optional<std::string> KeptVersusShow(const KeptCall& call) {
+    return call.state.challenges.FreshText(call.sender);
+}
+
 // ---- the table
 
 enum class Access {
@@ -379,13 +405,15 @@ struct ActionEntry {
     Action action;          // for actions without "friend_name"
     PairAction pairAction;  // for actions with it
     Input input = Input::Fields;
+    KeptAction kept = nullptr;  // for the reads often answered from memory
 };
 
 constexpr ActionEntry kActions[] = {
     {"kayitolma", Access::Anyone, Mode::Write, Register, nullptr},
     {"skorupdate", Access::OwnName, Mode::Write, UploadScore, nullptr, Input::Upload},
-    {"skorcekme", Access::Anyone, Mode::Read, Ranking, nullptr},
-    {"Take_Offline_Data_All", Access::Anyone, Mode::Read, OfflineBoard, nullptr},
+    {"skorcekme", Access::Anyone, Mode::Read, Ranking, nullptr, Input::Fields, KeptRanking},
+    {"Take_Offline_Data_All", Access::Anyone, Mode::Read, OfflineBoard, nullptr, Input::Fields,
+     KeptOfflineBoard},
     {"Search_Battle", Access::OwnName, Mode::Read, SearchBattle, nullptr},
     {"friend_add", Access::OwnName, Mode::Write, nullptr, FriendAdd},
     {"friend_requests_show", Access::OwnName, Mode::Read, FriendRequestsShow, nullptr},
@@ -394,7 +422,7 @@ constexpr ActionEntry kActions[] = {
     {"friend_accept", Access::OwnName, Mode::Write, nullptr, FriendAccept},
     {"friend_decline", Access::OwnName, Mode::Write, nullptr, FriendDecline},
     {"versus_add", Access::OwnName, Mode::Write, nullptr, VersusAdd},
-    {"versus_show", Access::OwnName, Mode::Read, VersusShow, nullptr},
+    {"versus_show", Access::OwnName, Mode::Read, VersusShow, nullptr, Input::Fields, KeptVersusShow},
     {"versus_accept", Access::OwnName, Mode::Write, nullptr, VersusAccept},
     {"versus_decline", Access::OwnName, Mode::Write, nullptr, VersusDecline},
     {"versus_kontrol", Access::OwnName, Mode::Read, nullptr, VersusKontrol},
@@ -438,6 +466,24 @@ Result<std::optional<std::string>> SenderName(ProtocolState& state, SqlTransacti
     auto touched = state.presence.TouchOwnName(tx, uid, *kept, now);
     if (!touched) return touched.GetError();
     return *touched ? kept : std::optional<std::string>();
+}
+
+// The caller's registered name when memory alone shows that "kullaniciadi" names it (the
+// player is then marked seen, as SenderName does); nullopt when only the database can tell,
+// refusals included, so those are answered in their turn.
+std::optional<std::string> KeptSenderName(ProtocolState& state, const std::string& uid,
+                                          const std::string& sent, std::int64_t now) {
+    std::string spelling = uid + "\n" + sent;
+    std::optional<std::string> name =
+        state.spellings.WithShardOf(spelling, [&](auto& map) -> std::optional<std::string> {
+            auto found = map.find(spelling);
+            if (found == map.end()) return std::nullopt;
+            return found->second;
+        });
+    if (!name) name = sent;
+    std::optional<bool> own = state.presence.TouchHeldName(uid, *name, now);
+    if (!own || !*own) return std::nullopt;
+    return name;
 }
 
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
@@ -528,8 +574,14 @@ void CountCacheUse(Metrics& metrics, const std::shared_ptr<ProtocolState>& state
     }
 }
 
+// A request that passed the checks before its action: the caller's uid and the form.
+struct Admitted {
+    UrlForm form;
+    std::string uid;
+};
+
 // The token is checked before the form is read: without one nothing else is answered.
-Result<std::string> Serve(ProtocolState& state, const Request& req, const ActionEntry*& entry) {
+Result<Admitted> Admit(ProtocolState& state, const Request& req, const ActionEntry*& entry) {
     std::string token = BearerToken(req);
     if (token.empty()) return MakeError(ErrorKind::Unauthorized, "missing bearer token");
     auto claims = state.accounts.Authenticate(token, state.now());
@@ -540,7 +592,23 @@ Result<std::string> Serve(ProtocolState& state, const Request& req, const Action
     if (!unity) return MakeError(ErrorKind::Invalid, "missing field \"unity\"");
     entry = FindAction(*unity);
     if (!entry) return MakeError(ErrorKind::Invalid, "unknown action");
-    return RunAction(state, *entry, *form, claims->uid);
+    return Admitted{std::move(*form), claims->uid};
+}
+
+// The reply of an admitted request when memory holds it: the sender (for the actions that
+// name one) and the reply itself known here, else nullopt.
+std::optional<std::string> KeptReply(ProtocolState& state, const ActionEntry& entry,
+                                     const Admitted& admitted) {
+    if (!entry.kept) return std::nullopt;
+    std::optional<std::string> sender;
+    if (entry.access == Access::OwnName) {
+        auto named = admitted.form.Get("kullaniciadi");
+        if (!named) return std::nullopt;
+        sender = KeptSenderName(state, admitted.uid, *named, state.now());
+        if (!sender) return std::nullopt;
+    }
+    static const std::string kNobody;
+    return entry.kept(KeptCall{sender ? *sender : kNobody, state});
 }
 
 }  // namespace
@@ -551,26 +619,45 @@ std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
     if (auto filled = FillNameKeys(setup.storage); !filled)
         setup.log.Error("player name keys: " + filled.GetError().message);
     if (setup.metrics) CountCacheUse(*setup.metrics, state);
-    auto answer = [state](const Request& req, Response& res, const ActionEntry*& entry) {
-        if (!state->limiter.Allow(req.remote_addr)) {
-            SendText(res, 429, "too many requests");
-            return;
-        }
-        auto reply = Serve(*state, req, entry);
-        if (!reply) {
-            SendProtocolError(res, reply.GetError(), state->log);
-            return;
-        }
-        SendText(res, 200, *reply);
-    };
-    RouteHandler handler = [answer, actions = std::make_shared<const ActionMetrics>(setup.metrics)](
-                               const Request& req, Response& res) {
+    // Rate limit, token, form and the replies memory holds on the I/O thread; the rest, which
+    // needs the database, on a worker.
+    RouteFirstTry firstTry = [state, actions = std::make_shared<const ActionMetrics>(setup.metrics)](
+                                 const Request& req, Response& res) -> RouteRest {
         auto started = std::chrono::steady_clock::now();
         const ActionEntry* entry = nullptr;
-        answer(req, res, entry);
-        actions->Record(entry, res.status, std::chrono::steady_clock::now() - started);
+        auto answered = [&] {
+            actions->Record(entry, res.status, std::chrono::steady_clock::now() - started);
+            return RouteRest();
+        };
+        if (!state->limiter.Allow(req.remote_addr)) {
+            SendText(res, 429, "too many requests");
+            return answered();
+        }
+        auto admitted = Admit(*state, req, entry);
+        if (!admitted) {
+            SendProtocolError(res, admitted.GetError(), state->log);
+            return answered();
+        }
+        if (auto kept = KeptReply(*state, *entry, *admitted)) {
+            SendText(res, 200, *kept);
+            return answered();
+        }
+        auto pending = std::make_shared<const Admitted>(std::move(*admitted));
+        return [state, actions, entry, pending, started](Response& out) {
+            auto reply = RunAction(*state, *entry, pending->form, pending->uid);
+            if (reply)
+                SendText(out, 200, *reply);
+            else
+                SendProtocolError(out, reply.GetError(), state->log);
+            actions->Record(entry, out.status, std::chrono::steady_clock::now() - started);
+        };
     };
-    return {{HttpMethod::Post, kPathPattern, handler}};
+    RouteHandler handler = [firstTry](const Request& req, Response& res) {
+        if (RouteRest rest = firstTry(req, res)) rest(res);
+    };
+    Route route{HttpMethod::Post, kPathPattern, handler};
+    route.firstTry = firstTry;
+    return {route};
 }
 
 }  // namespace server::protocol

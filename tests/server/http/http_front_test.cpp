@@ -6,9 +6,12 @@
 
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "raw_client.h"
 
@@ -50,6 +53,24 @@ protected:
                               release.get_future().wait();
                               res.set_content("held", "text/plain");
                           }});
+        // A route with a first try: "?kept" answers on the I/O thread, "?rest" on a worker,
+        // "?throw-first" and "?throw-rest" fail in either step.  Each reply names its threads.
+        Route tried{HttpMethod::Get, "/tried",
+                    [](const HttpRequest&, HttpResponse& res) { res.status = 599; }};
+        tried.firstTry = [this](const HttpRequest& req, HttpResponse& res) -> RouteRest {
+            std::thread::id first = std::this_thread::get_id();
+            if (req.query == "throw-first") throw std::runtime_error("first try failed");
+            if (req.query == "kept") {
+                res.set_content("kept " + ThreadName(first), "text/plain");
+                return {};
+            }
+            return [this, first, &req](HttpResponse& out) {
+                if (req.query == "throw-rest") throw std::runtime_error("rest failed");
+                out.set_content("rest " + ThreadName(first) + " " + ThreadName(std::this_thread::get_id()),
+                                "text/plain");
+            };
+        };
+        routes.push_back(std::move(tried));
         auto started = HttpFront::Start(options, RouteTable(std::move(routes)), nullptr);
         ASSERT_TRUE(started) << started.GetError().message;
         front = std::move(started.Value());
@@ -62,6 +83,17 @@ protected:
         return client.ReadToClose();
     }
 
+    // A short name for a thread, the same for the same thread within the test.
+    std::string ThreadName(std::thread::id id) {
+        std::lock_guard lock(threadsMutex);
+        for (std::size_t i = 0; i < threads.size(); ++i)
+            if (threads[i] == id) return "t" + std::to_string(i);
+        threads.push_back(id);
+        return "t" + std::to_string(threads.size() - 1);
+    }
+
+    std::mutex threadsMutex;
+    std::vector<std::thread::id> threads;
     std::optional<FrontLimits> customLimits;
     std::promise<void> held;
     std::promise<void> release;
@@ -113,6 +145,33 @@ TEST_F(FrontTest, KeepAliveServesSeveralRequestsThenClosesWhenIdle) {
     EXPECT_EQ(front->OpenConnections(), 1u);
     EXPECT_EQ(client.ReadToClose(), "");
     EXPECT_TRUE(client.closedByServer);
+}
+
+// ---- the first try on the I/O thread
+
+TEST_F(FrontTest, AFirstTryAnswersOnTheIoThreadAndHandsTheRestToAWorker) {
+    RawClient client(front->Port());
+    auto get = [&](const std::string& query) {
+        client.Send("GET /tried?" + query + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        return client.ReadReply();
+    };
+    // The keep-alive connection stays on one I/O thread: every first try runs there.
+    std::string kept = get("kept");
+    ASSERT_EQ(StatusOf(kept), 200) << kept;
+    std::string ioThread = kept.substr(kept.find("\r\n\r\nkept ") + 9);
+    for (int i = 0; i < 3; ++i) {
+        std::string rest = get("rest");
+        ASSERT_EQ(StatusOf(rest), 200) << rest;
+        std::string threadsSeen = rest.substr(rest.find("\r\n\r\nrest ") + 9);
+        EXPECT_EQ(threadsSeen.substr(0, ioThread.size()), ioThread) << rest;
+        EXPECT_NE(threadsSeen.substr(ioThread.size() + 1), ioThread) << rest;  // the rest on a worker
+    }
+    for (const char* failing : {"throw-first", "throw-rest"}) {
+        std::string reply = get(failing);
+        EXPECT_EQ(StatusOf(reply), 500) << failing << ": " << reply;
+        EXPECT_NE(reply.find("{\"error\":"), std::string::npos) << reply;
+    }
+    EXPECT_EQ(StatusOf(get("kept")), 200);  // the connection is still served
 }
 
 // ---- limits and strict framing

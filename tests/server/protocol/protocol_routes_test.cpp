@@ -10,7 +10,10 @@
 
 #include "../server_fixture.h"
 #include "fresh_database.h"
+#include "server/auth/accounts.h"
+#include "server/auth/tokens.h"
 #include "server/protocol/players.h"
+#include "server/server_log.h"
 #include "server/storage/storage.h"
 
 namespace server::protocol {
@@ -517,6 +520,195 @@ TEST_P(ProtocolTest, BodiesOverTheLimitAre413) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProtocolTest, ::testing::ValuesIn(server::testing::kBackends),
+                         server::testing::BackendName);
+
+// ---- replies from memory
+
+// The route alone, as the front runs it: its first try answers on the I/O thread what memory
+// holds and hands the rest to a worker.  Whichever way a request goes, the reply is the same.
+class ProtocolFirstTryTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        std::string address = database.Open(GetParam(), dir);
+        ZEDROAD_SKIP_WITHOUT_BACKEND(address);
+        auto opened = OpenStorage(address, 2);
+        ASSERT_TRUE(opened) << opened.GetError().message;
+        storage = std::move(opened.Value());
+        accounts = std::make_unique<Accounts>(*storage, signer);
+        auto routes = ProtocolRoutes({*storage, *accounts, log, [] { return std::int64_t{1'000'000}; }, 0});
+        ASSERT_EQ(routes.size(), 1u);
+        route = std::move(routes.front());
+        ASSERT_TRUE(route.firstTry);
+    }
+
+    void TearDown() override { route = {}; }  // the protocol's state before the storage goes
+
+    struct Answer {
+        bool firstTry = false;  // answered without the rest, so without a worker
+        int status = 0;
+        std::string type;
+        std::string body;
+        bool operator==(const Answer& other) const {
+            return status == other.status && type == other.type && body == other.body;
+        }
+    };
+
+    HttpRequest Request(const std::string& token, const std::string& unity, const Fields& fields) const {
+        HttpRequest req;
+        req.method = "POST";
+        req.path = kPath;
+        req.body = FormBody(unity, fields);
+        req.remote_addr = "127.0.0.1";
+        if (!token.empty()) req.headers.emplace_back("Authorization", "Bearer " + token);
+        return req;
+    }
+
+    Answer Send(const std::string& token, const std::string& unity, const Fields& fields = {}) {
+        HttpRequest req = Request(token, unity, fields);
+        HttpResponse res;
+        RouteRest rest = route.firstTry(req, res);
+        Answer answer;
+        answer.firstTry = !rest;
+        if (rest) rest(res);
+        answer.status = res.status;
+        answer.type = res.content_type;
+        answer.body = res.body;
+        return answer;
+    }
+
+    // The same request through the handler, which does both steps in one go.
+    Answer Whole(const Player& p, const std::string& unity) {
+        HttpResponse res;
+        route.handler(Request(p.token, unity, {{"kullaniciadi", p.name}}), res);
+        return {false, res.status, res.content_type, res.body};
+    }
+
+    // A score upload within the game's reach.
+    static Fields Stats(const Player& p, const std::string& score, const std::string& offlinePoints = "45") {
+        return {{"score", score},
+                {"playtime", "125.5 min"},
+                {"user_language", "Turkish"},
+                {"diamond", "12"},
+                {"health", "150"},
+                {"attack", "20"},
+                {"defense", "7"},
+                {"bullet_multiple", "2"},
+                {"attack_speed", "0.8"},
+                {"damage2x", "1"},
+                {"which_car", "3"},
+                {"which_hat", "5"},
+                {"offline_pts", offlinePoints},
+                {"offline_w", "4"},
+                {"offline_l", "1"},
+                {"km", "12.5"},
+                {"user_id", p.uid}};
+    }
+
+    Answer Act(const Player& p, const std::string& unity, const Fields& fields = {}) {
+        Fields all = {{"kullaniciadi", p.name}};
+        all.insert(all.end(), fields.begin(), fields.end());
+        return Send(p.token, unity, all);
+    }
+
+    Player Registered(const std::string& stem, const std::string& score) {
+        auto session = accounts->SignUpAnonymous(1'000'000, "127.0.0.1");
+        EXPECT_TRUE(session) << session.GetError().message;
+        Player p{session->user.uid, session->idToken, stem + "_" + RandomHex(4)};
+        EXPECT_EQ(Send(p.token, "kayitolma", {{"kullaniciadi", p.name}, {"score", score}}).body, "ok");
+        return p;
+    }
+
+    server::testing::TempDir dir;
+    testing::FreshDatabase database;
+    std::unique_ptr<Storage> storage;
+    TokenSigner signer{server::testing::kTestSecret};
+    std::unique_ptr<Accounts> accounts;
+    ServerLog log{false};
+    Route route;
+};
+
+TEST_P(ProtocolFirstTryTest, KeptRepliesComeFromMemoryWithTheSameBytesUntilAWrite) {
+    Player ali = Registered("Ali", "10");
+    Player veli = Registered("Veli", "20");
+    ASSERT_EQ(Act(ali, "friend_add", {{"friend_name", veli.name}}).body, "0");
+    ASSERT_EQ(Act(veli, "friend_accept", {{"friend_name", ali.name}}).status, 200);
+    ASSERT_EQ(Act(ali, "versus_add", {{"friend_name", veli.name}}).status, 200);
+    Player veliTyped{veli.uid, veli.token, "  " + veli.name + " "};  // as a client may keep it
+
+    struct Case {
+        const char* unity;
+        const Player* caller;
+        std::string before;  // the reply before the write
+        std::function<void()> write;
+        std::string after;  // and after it
+    };
+    const Case cases[] = {
+        {"skorcekme", &ali, veli.name + ";20;" + ali.name + ";10",
+         [&] { ASSERT_EQ(Act(ali, "skorupdate", Stats(ali, "30")).status, 200); },
+         ali.name + ";30;" + veli.name + ";20"},
+        {"Take_Offline_Data_All", &veli, ali.name + ";45;" + veli.name + ";0",
+         [&] { ASSERT_EQ(Act(veli, "skorupdate", Stats(veli, "20", "60")).status, 200); },
+         veli.name + ";60;" + ali.name + ";45"},
+        {"versus_show", &veli, ali.name,
+         [&] {
+             ASSERT_EQ(Act(veli, "versus_decline", {{"friend_name", ali.name}}).status, 200);
+         },
+         "hata"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unity);
+        Answer cold = Act(*c.caller, c.unity);
+        EXPECT_FALSE(cold.firstTry);
+        EXPECT_EQ(cold.status, 200);
+        EXPECT_EQ(cold.type, "text/plain; charset=utf-8");
+        EXPECT_EQ(cold.body, c.before);
+        Answer warm = Act(*c.caller, c.unity);
+        EXPECT_TRUE(warm.firstTry);
+        EXPECT_EQ(warm, cold);
+        EXPECT_EQ(Whole(*c.caller, c.unity), cold);
+
+        c.write();
+        Answer changed = Act(*c.caller, c.unity);
+        EXPECT_FALSE(changed.firstTry);
+        EXPECT_EQ(changed.body, c.after);
+        Answer kept = Act(*c.caller, c.unity);
+        EXPECT_TRUE(kept.firstTry);
+        EXPECT_EQ(kept, changed);
+    }
+    // A name spelled as typed is resolved by the database once, then from memory.
+    Answer typed = Act(veliTyped, "versus_show");
+    EXPECT_EQ(typed.body, "hata");
+    EXPECT_EQ(Act(veliTyped, "versus_show"), typed);
+    EXPECT_TRUE(Act(veliTyped, "versus_show").firstTry);
+}
+
+TEST_P(ProtocolFirstTryTest, MemoryNeverAnswersForAnotherPlayer) {
+    Player ali = Registered("Ali", "10");
+    Player veli = Registered("Veli", "20");
+    ASSERT_EQ(Act(veli, "versus_show").body, "hata");
+    ASSERT_TRUE(Act(veli, "versus_show").firstTry);
+    ASSERT_EQ(Send(ali.token, "skorcekme").status, 200);
+
+    struct Case {
+        const char* what;
+        Player caller;
+        const char* unity;
+        int status;
+    };
+    const Case cases[] = {
+        {"another's name", {ali.uid, ali.token, veli.name}, "versus_show", 403},
+        {"no name", {ali.uid, ali.token, ""}, "versus_show", 403},
+        {"a bad token", {veli.uid, veli.token + "x", veli.name}, "versus_show", 401},
+        {"no token", {veli.uid, "", veli.name}, "skorcekme", 401},
+    };
+    for (const Case& c : cases) {
+        Answer answer = Act(c.caller, c.unity);
+        EXPECT_EQ(answer.status, c.status) << c.what;
+        EXPECT_NE(answer.body, "hata") << c.what;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProtocolFirstTryTest, ::testing::ValuesIn(server::testing::kBackends),
                          server::testing::BackendName);
 
 // A server with a rate limit of one request a second (bursts of two) refuses the rest.
