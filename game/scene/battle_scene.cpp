@@ -30,11 +30,6 @@ using engine::Vec3;
 using ui_parts::Place;
 
 constexpr std::string_view kVersusPagePath = "Canvas/SidePanels/Versus";
-constexpr engine::Color kPanelColour{0.08f, 0.1f, 0.14f, 0.92f};
-constexpr engine::Color kRowColour{0.16f, 0.19f, 0.25f, 1.0f};
-constexpr engine::Color kGoColour{0.95f, 0.75f, 0.2f, 1.0f};
-constexpr engine::Color kAcceptColour{0.2f, 0.7f, 0.3f, 1.0f};
-constexpr engine::Color kDeclineColour{0.8f, 0.25f, 0.2f, 1.0f};
 constexpr engine::Color kOpponentColour{0.75f, 0.15f, 0.15f, 1.0f};
 constexpr engine::Color kBulletColour{1.0f, 0.3f, 0.1f, 1.0f};
 constexpr Vec3 kCarSize{2.0f, 1.5f, 4.0f};
@@ -141,7 +136,7 @@ GameObject& BuildEnemyCar(engine::Scene& scene, const BattleArenaInputs& inputs,
     auto& name = scene.CreateGameObject("Name", &overlay).AddComponent<engine::Text>();
     name.rect.size = {kBarSize.x * 2.0f, 40.0f};
     name.rect.offset = {0.0f, -30.0f};
-    name.color = ui_parts::kWhite;
+    name.color = Look().text;
     name.fontSize = 28;
     zombie.name_text = &name;
     return root;
@@ -168,7 +163,7 @@ void BuildBattleOverlay(engine::Scene& scene, GameObject& canvas, BattleArea& ar
 
 void BuildResultPanel(engine::Scene& scene, GameObject& canvas, BattleArea& arena) {
     engine::Image& panel =
-        ui_parts::Panel(scene, canvas, "BattleResult", {{0.0f, 0.0f}, {900.0f, 900.0f}}, kPanelColour);
+        ui_parts::Panel(scene, canvas, "BattleResult", {{0.0f, 0.0f}, {900.0f, 900.0f}}, Look().battlePanel);
     GameObject& object = panel.gameObject();
     arena.win_or_lose_text =
         &ui_parts::Label(scene, object, "Result", "", {{0.0f, 120.0f}, {800.0f, 160.0f}, {0.5f, 0.0f}}, 96);
@@ -179,7 +174,7 @@ void BuildResultPanel(engine::Scene& scene, GameObject& canvas, BattleArea& aren
     arena.pts_text = &ui_parts::Label(scene, points, "Caption", "", {{0.0f, 0.0f}, {800.0f, 100.0f}}, 56);
     arena.offline_obj = &points;
     ui_parts::Button(scene, object, "Continue", "Continue", {{0.0f, -80.0f}, {500.0f, 140.0f}, {0.5f, 1.0f}},
-                     kGoColour, &arena, "StartEveryThing");
+                     Look().button, &arena, "StartEveryThing");
     arena.win_or_lose_obj = &object;
 }
 
@@ -203,7 +198,7 @@ GameObject& BuildVersusPage(engine::Scene& scene, GameObject& canvas) {
     if (GameObject* existing = scene.Find(kVersusPagePath)) return *existing;
     // A page of its own starts hidden, like every side panel; a control of the scene opens it.
     GameObject& page =
-        ui_parts::Panel(scene, canvas, "VersusPage", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, kPanelColour)
+        ui_parts::Panel(scene, canvas, "VersusPage", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, Look().battlePanel)
             .gameObject();
     page.SetActive(false);
     return page;
@@ -214,12 +209,12 @@ void BuildSearch(engine::Scene& scene, GameObject& page, Offline_versus& offline
         PagePart(scene, page, "Search", "Search", {{0.0f, 1340.0f}, {600.0f, 120.0f}, {0.5f, 0.0f}});
     engine::Button& go =
         ui_parts::Button(scene, search, "SearchButton", "Find an opponent", {{0.0f, 0.0f}, {600.0f, 120.0f}},
-                         kGoColour, &offline, "Search_Battle");
+                         Look().button, &offline, "Search_Battle");
     engine::Text& searching = ui_parts::Label(scene, search, "Searching", "Searching for an opponent...",
                                               {{-120.0f, 0.0f}, {360.0f, 120.0f}}, 32);
     engine::Button& cancel =
         ui_parts::Button(scene, search, "CancelButton", "Cancel", {{200.0f, 0.0f}, {200.0f, 120.0f}},
-                         kDeclineColour, &offline, "Cancel_Battle");
+                         Look().negative, &offline, "Cancel_Battle");
     offline.buttons = {&go.gameObject(), &searching.gameObject(), &cancel.gameObject()};
     offline.messageText = &ui_parts::Label(scene, page, "SearchMessage", "",
                                            {{0.0f, 1470.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, 30);
@@ -230,7 +225,7 @@ void BuildBoard(engine::Scene& scene, GameObject& page, Offline_versus& offline)
         PagePart(scene, page, "Board", "Board", {{0.0f, 420.0f}, {1000.0f, 900.0f}, {0.5f, 0.0f}});
     offline.arka = &ui_parts::Group(scene, board, "Rows", {{0.0f, 0.0f}, {1000.0f, 900.0f}});
     GameObject& row = scene.CreateTemplate(std::string(kBoardRowTemplateName));
-    row.AddComponent<engine::Image>().color = kRowColour;
+    row.AddComponent<engine::Image>().color = Look().battleRow;
     ui_parts::Label(scene, row, "rank", "", {{20.0f, 0.0f}, {120.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 32);
     ui_parts::Label(scene, row, "name", "", {{160.0f, 0.0f}, {520.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 32,
                     engine::TextAnchor::MiddleLeft);
@@ -244,7 +239,7 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
         ui_parts::Group(scene, page, "Challenges", {{0.0f, 1150.0f}, {1000.0f, 180.0f}, {0.5f, 0.0f}});
     versus.versusArka = &ui_parts::Group(scene, list, "Rows", {{0.0f, 0.0f}, {1000.0f, 180.0f}});
     GameObject& row = scene.CreateTemplate(std::string(kChallengeRowTemplateName));
-    row.AddComponent<engine::Image>().color = kRowColour;
+    row.AddComponent<engine::Image>().color = Look().battleRow;
     ui_parts::Label(scene, row, "name", "", {{20.0f, 0.0f}, {560.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 30,
                     engine::TextAnchor::MiddleLeft);
     const struct {
@@ -253,8 +248,8 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
         float x;
         engine::Color colour;
         bool accept;
-    } answers[] = {{"Accept", "Accept", -220.0f, kAcceptColour, true},
-                   {"Decline", "Decline", -20.0f, kDeclineColour, false}};
+    } answers[] = {{"Accept", "Accept", -220.0f, Look().positive, true},
+                   {"Decline", "Decline", -20.0f, Look().negative, false}};
     for (const auto& a : answers) {
         engine::Button& button = ui_parts::Button(scene, row, a.name, a.caption,
                                                   {{a.x, 0.0f}, {180.0f, 80.0f}, {1.0f, 0.5f}, {1.0f, 0.5f}},
@@ -271,7 +266,7 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
 
 void BuildWaitingPanel(engine::Scene& scene, GameObject& canvas, VersusSystem& versus) {
     engine::Image& panel =
-        ui_parts::Panel(scene, canvas, "VersusWaiting", {{0.0f, 0.0f}, {800.0f, 500.0f}}, kPanelColour);
+        ui_parts::Panel(scene, canvas, "VersusWaiting", {{0.0f, 0.0f}, {800.0f, 500.0f}}, Look().battlePanel);
     GameObject& object = panel.gameObject();
     versus.bilgitext =
         &ui_parts::Label(scene, object, "Caption", "", {{0.0f, 80.0f}, {760.0f, 120.0f}, {0.5f, 0.0f}}, 48);

@@ -10,6 +10,7 @@
 #include "game/account/admob_rewarded_ad.h"
 #include "game/run/ozellik_click.h"
 #include "game/run/random_specials.h"
+#include "game/scene/interface_look.h"
 #include "game/scene/shape.h"
 #include "platform/local_rewarded_ads.h"
 
@@ -27,10 +28,6 @@ constexpr float kAdPickupAhead = 36.0f;            // advertisement pickups, a l
 constexpr float kPickupLanes[] = {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f};
 constexpr float kAdPickupLanes[] = {-3.0f, 0.0f, 3.0f};
 constexpr float kPickupSize = 1.6f;  // drawn sphere, a little inside the tap volume
-constexpr engine::Color kPanelColour{0.08f, 0.1f, 0.14f, 0.94f};
-constexpr engine::Color kButtonColour{0.95f, 0.75f, 0.2f, 1.0f};
-constexpr engine::Color kLightText{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr engine::Color kInformationColour{1.0f, 0.9f, 0.3f, 1.0f};
 
 // ---- widgets
 
@@ -44,7 +41,7 @@ W& AddWidget(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 size)
 
 engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
                       engine::Vec2 anchor, engine::Vec2 size, int fontSize,
-                      engine::Color colour = kLightText) {
+                      engine::Color colour = Look().text) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     auto& label = AddWidget<engine::Text>(object, anchor, size);
     label.text = std::move(text);
@@ -56,7 +53,7 @@ engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::str
 engine::GameObject& AddPanel(engine::Scene& scene, engine::GameObject& parent, std::string name,
                              engine::Vec2 size) {
     auto& panel = scene.CreateGameObject(std::move(name), &parent);
-    AddWidget<engine::Image>(panel, {0.5f, 0.5f}, size).color = kPanelColour;
+    AddWidget<engine::Image>(panel, {0.5f, 0.5f}, size).color = Look().specialsPanel;
     return panel;
 }
 
@@ -64,7 +61,7 @@ void AddButton(engine::Scene& scene, engine::GameObject& parent, std::string nam
                engine::Vec2 anchor, engine::Component& target, std::string operation) {
     constexpr engine::Vec2 kSize{320.0f, 110.0f};
     auto& object = scene.CreateGameObject(std::move(name), &parent);
-    AddWidget<engine::Image>(object, anchor, kSize).color = kButtonColour;
+    AddWidget<engine::Image>(object, anchor, kSize).color = Look().button;
     AddWidget<engine::Button>(object, anchor, kSize).onClick.AddBinding({&target, std::move(operation), {}});
     AddText(scene, object, "Text", std::move(caption), {0.5f, 0.5f}, kSize, 36, {0.1f, 0.1f, 0.1f, 1.0f});
 }
@@ -189,7 +186,7 @@ SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas,
     parts.rewardedAd = &ad;
 
     auto& line =
-        AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f}, 40, kInformationColour)
+        AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f}, 40, Look().information)
             .gameObject();
     line.SetActive(false);
     specials.Information_text = &line;
