@@ -184,7 +184,8 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
             &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
         ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
                                  40, engine::TextAnchor::MiddleRight);
-        ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade);
+        ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade,
+                               (ui.*row.value).Get());
         b.Button(page, std::string(row.name) + "Info", "?", Top({440.0f, y}, {140.0f, kRowHeight}),
                  "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, Look().info);
     }
