@@ -127,17 +127,19 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
         float y;
         const char* initial;
         Color labelColor;
+        const char* icon = nullptr;  // a picture drawn before the number, in the label's colour
     };
     const Color white = Look().text;
     const Entry entries[] = {
-        {"Coins", "Coins", &UIManager::coinText, 0.0f, 8.0f, "0.0", Look().coin},
-        {"Diamonds", "Gems", &UIManager::diamond_text, 360.0f, 8.0f, "0", Look().gem},
+        {"Coins", "Coins", &UIManager::coinText, 0.0f, 8.0f, "0.0", Look().coin, "coin"},
+        {"Diamonds", "Gems", &UIManager::diamond_text, 360.0f, 8.0f, "0", Look().gem, "gem"},
         {"Distance", "Road", &UIManager::km_text, 720.0f, 8.0f, "0.0 km", white},
-        {"Income", "Per sec", &UIManager::coin_per_second_all_text, 0.0f, 84.0f, "0", Look().coin},
+        {"Income", "Per sec", &UIManager::coin_per_second_all_text, 0.0f, 84.0f, "0", Look().coin, "coin"},
         {"Name", "", &UIManager::Character_Name_text, 360.0f, 84.0f, "", white},
         {"Score", "Score", &UIManager::Character_Score_text, 720.0f, 84.0f, "0.0", white},
     };
     constexpr float kCell = 360.0f, kLabelWidth = 130.0f, kLine = 68.0f;
+    constexpr float kIconSize = 44.0f, kIconGap = 6.0f;
     for (const Entry& e : entries) {
         const bool labelled = e.label[0] != '\0';
         if (labelled)
@@ -145,8 +147,19 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
                     {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, 30,
                     engine::TextAnchor::MiddleLeft)
                 .color = e.labelColor;
-        const float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
-        const float valueWidth = labelled ? kCell - 40.0f - kLabelWidth : kCell - 40.0f;
+        float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
+        float valueWidth = labelled ? kCell - 40.0f - kLabelWidth : kCell - 40.0f;
+        if (e.icon != nullptr) {
+            const ui_parts::Place icon{{valueX + kIconGap, e.y + (kLine - kIconSize) * 0.5f},
+                                       {kIconSize, kIconSize},
+                                       {0, 0},
+                                       {0, 0}};
+            b.Panel(bar, std::string(e.name) + "Icon", icon, e.labelColor)
+                .GetComponent<engine::Image>()
+                ->sprite = e.icon;
+            valueX += kIconSize + kIconGap * 2.0f;
+            valueWidth -= kIconSize + kIconGap * 2.0f;
+        }
         ui.*e.field =
             &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}}, 44,
                      labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
