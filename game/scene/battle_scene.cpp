@@ -151,10 +151,11 @@ void BuildBattleOverlay(engine::Scene& scene, GameObject& canvas, BattleArea& ar
     // stays in view around it.
     ui_parts::Panel(scene, overlay, "Shade", {{0.0f, 480.0f}, {1080.0f, 660.0f}, {0.5f, 0.0f}},
                     {0.0f, 0.0f, 0.0f, 0.45f});
-    engine::Text& names =
-        ui_parts::Label(scene, overlay, "Names", "", {{0.0f, 500.0f}, {1000.0f, 140.0f}, {0.5f, 0.0f}}, 64);
-    engine::Text& title = ui_parts::Label(scene, overlay, "Title", "Get ready",
-                                          {{0.0f, 680.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, 48);
+    engine::Text& names = ui_parts::Label(
+        scene, overlay, "Names", "", {{0.0f, 500.0f}, {1000.0f, 140.0f}, {0.5f, 0.0f}}, Look().headlineSize);
+    engine::Text& title =
+        ui_parts::Label(scene, overlay, "Title", "Get ready",
+                        {{0.0f, 680.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, Look().headingSize);
     engine::Text& countdown = ui_parts::Label(scene, overlay, "Countdown", "",
                                               {{0.0f, 860.0f}, {400.0f, 260.0f}, {0.5f, 0.0f}}, 200);
     arena.texts = {&names, &title, &countdown};
@@ -165,13 +166,14 @@ void BuildResultPanel(engine::Scene& scene, GameObject& canvas, BattleArea& aren
     engine::Image& panel =
         ui_parts::Panel(scene, canvas, "BattleResult", {{0.0f, 0.0f}, {900.0f, 900.0f}}, Look().battlePanel);
     GameObject& object = panel.gameObject();
-    arena.win_or_lose_text =
-        &ui_parts::Label(scene, object, "Result", "", {{0.0f, 120.0f}, {800.0f, 160.0f}, {0.5f, 0.0f}}, 96);
-    arena.versus_name_for_win_or_lose =
-        &ui_parts::Label(scene, object, "Opponent", "", {{0.0f, 300.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, 48);
+    arena.win_or_lose_text = &ui_parts::Label(
+        scene, object, "Result", "", {{0.0f, 120.0f}, {800.0f, 160.0f}, {0.5f, 0.0f}}, Look().titleSize);
+    arena.versus_name_for_win_or_lose = &ui_parts::Label(
+        scene, object, "Opponent", "", {{0.0f, 300.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, Look().headingSize);
     GameObject& points =
         ui_parts::Group(scene, object, "Points", {{0.0f, 430.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}});
-    arena.pts_text = &ui_parts::Label(scene, points, "Caption", "", {{0.0f, 0.0f}, {800.0f, 100.0f}}, 56);
+    arena.pts_text =
+        &ui_parts::Label(scene, points, "Caption", "", {{0.0f, 0.0f}, {800.0f, 100.0f}}, Look().subtitleSize);
     arena.offline_obj = &points;
     ui_parts::Button(scene, object, "Continue", "Continue", {{0.0f, -80.0f}, {500.0f, 140.0f}, {0.5f, 1.0f}},
                      Look().button, &arena, "StartEveryThing");
@@ -211,13 +213,13 @@ void BuildSearch(engine::Scene& scene, GameObject& page, Offline_versus& offline
         ui_parts::Button(scene, search, "SearchButton", "Find an opponent", {{0.0f, 0.0f}, {600.0f, 120.0f}},
                          Look().button, &offline, "Search_Battle");
     engine::Text& searching = ui_parts::Label(scene, search, "Searching", "Searching for an opponent...",
-                                              {{-120.0f, 0.0f}, {360.0f, 120.0f}}, 32);
+                                              {{-120.0f, 0.0f}, {360.0f, 120.0f}}, Look().hintSize);
     engine::Button& cancel =
         ui_parts::Button(scene, search, "CancelButton", "Cancel", {{200.0f, 0.0f}, {200.0f, 120.0f}},
                          Look().negative, &offline, "Cancel_Battle");
     offline.buttons = {&go.gameObject(), &searching.gameObject(), &cancel.gameObject()};
-    offline.messageText = &ui_parts::Label(scene, page, "SearchMessage", "",
-                                           {{0.0f, 1470.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, 30);
+    offline.messageText = &ui_parts::Label(
+        scene, page, "SearchMessage", "", {{0.0f, 1470.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, Look().noteSize);
 }
 
 void BuildBoard(engine::Scene& scene, GameObject& page, Offline_versus& offline) {
@@ -226,9 +228,10 @@ void BuildBoard(engine::Scene& scene, GameObject& page, Offline_versus& offline)
     offline.arka = &ui_parts::Group(scene, board, "Rows", {{0.0f, 0.0f}, {1000.0f, 900.0f}});
     GameObject& row = scene.CreateTemplate(std::string(kBoardRowTemplateName));
     row.AddComponent<engine::Image>().color = Look().battleRow;
-    ui_parts::Label(scene, row, "rank", "", {{20.0f, 0.0f}, {120.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 32);
-    ui_parts::Label(scene, row, "name", "", {{160.0f, 0.0f}, {520.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 32,
-                    engine::TextAnchor::MiddleLeft);
+    ui_parts::Label(scene, row, "rank", "", {{20.0f, 0.0f}, {120.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}},
+                    Look().hintSize);
+    ui_parts::Label(scene, row, "name", "", {{160.0f, 0.0f}, {520.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}},
+                    Look().hintSize, engine::TextAnchor::MiddleLeft);
     ui_parts::Label(scene, row, "score", "", {{-20.0f, 0.0f}, {260.0f, 80.0f}, {1.0f, 0.5f}, {1.0f, 0.5f}},
                     32, engine::TextAnchor::MiddleRight);
     offline.olusturmaobj = &row;
@@ -240,8 +243,8 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
     versus.versusArka = &ui_parts::Group(scene, list, "Rows", {{0.0f, 0.0f}, {1000.0f, 180.0f}});
     GameObject& row = scene.CreateTemplate(std::string(kChallengeRowTemplateName));
     row.AddComponent<engine::Image>().color = Look().battleRow;
-    ui_parts::Label(scene, row, "name", "", {{20.0f, 0.0f}, {560.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 30,
-                    engine::TextAnchor::MiddleLeft);
+    ui_parts::Label(scene, row, "name", "", {{20.0f, 0.0f}, {560.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}},
+                    Look().noteSize, engine::TextAnchor::MiddleLeft);
     const struct {
         const char* name;
         const char* caption;
@@ -261,17 +264,17 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
     }
     versus.versus_show_obj = &row;
     versus.messageText = &ui_parts::Label(scene, page, "ChallengeMessage", "",
-                                          {{0.0f, 1090.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, 30);
+                                          {{0.0f, 1090.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, Look().noteSize);
 }
 
 void BuildWaitingPanel(engine::Scene& scene, GameObject& canvas, VersusSystem& versus) {
     engine::Image& panel =
         ui_parts::Panel(scene, canvas, "VersusWaiting", {{0.0f, 0.0f}, {800.0f, 500.0f}}, Look().battlePanel);
     GameObject& object = panel.gameObject();
-    versus.bilgitext =
-        &ui_parts::Label(scene, object, "Caption", "", {{0.0f, 80.0f}, {760.0f, 120.0f}, {0.5f, 0.0f}}, 48);
+    versus.bilgitext = &ui_parts::Label(scene, object, "Caption", "",
+                                        {{0.0f, 80.0f}, {760.0f, 120.0f}, {0.5f, 0.0f}}, Look().headingSize);
     versus.sure_text = &ui_parts::Label(scene, object, "Countdown", "",
-                                        {{0.0f, 260.0f}, {400.0f, 160.0f}, {0.5f, 0.0f}}, 96);
+                                        {{0.0f, 260.0f}, {400.0f, 160.0f}, {0.5f, 0.0f}}, Look().titleSize);
     versus.versus_request_awaiting_obj = &object;
 }
 

@@ -224,9 +224,9 @@ engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab
                                    std::string extra, Car_Select::Group& group) {
     auto& panel =
         AddImage(scene, tab, std::string(kind) + std::to_string(number), kItemPanel, Look().garagePanel);
-    AddLabel(scene, panel, "Name", name, {{0.5f, 0.1f}, {700.0f, 80.0f}}, 52);
+    AddLabel(scene, panel, "Name", name, {{0.5f, 0.1f}, {700.0f, 80.0f}}, Look().nameSize);
     if (!extra.empty())
-        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.25f}, {720.0f, 90.0f}}, 34)
+        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.25f}, {720.0f, 90.0f}}, Look().smallSize)
             .GetComponent<engine::Text>()
             ->wrap = true;
     const std::string suffix = std::to_string(number);
@@ -302,8 +302,8 @@ void BuildGarageEntry(engine::Scene& scene, engine::GameObject& canvas, Car_Sele
     }
     select.garaj_ui.emplace_back(&AddButton(scene, canvas, "GarageOpen", "Garage",
                                             {{0.1f, 0.9f}, {180.0f, 120.0f}}, select, "Car_select_tik"));
-    select.garaj_ui.emplace_back(
-        &AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats", {{0.1f, 0.95f}, {220.0f, 40.0f}}, 36));
+    select.garaj_ui.emplace_back(&AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats",
+                                           {{0.1f, 0.95f}, {220.0f, 40.0f}}, Look().labelSize));
 }
 
 void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Select& select,
@@ -323,10 +323,11 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
              Look().garageScreen);
     AddImage(scene, garage, "Lower",
              {At(540.0f, (kLowerTop + 1920.0f) * 0.5f), {1080.0f, 1920.0f - kLowerTop}}, Look().garageScreen);
-    AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, 64);
-    AddLabel(scene, garage, "CoinsLabel", "Coins", {At(80.0f, 90.0f), {120.0f, 60.0f}}, 30, Look().coin);
-    engine::GameObject& coins =
-        AddLabel(scene, garage, "Coins", "0.0", {At(235.0f, 90.0f), {190.0f, 80.0f}}, 44, Look().coin);
+    AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, Look().headlineSize);
+    AddLabel(scene, garage, "CoinsLabel", "Coins", {At(80.0f, 90.0f), {120.0f, 60.0f}}, Look().noteSize,
+             Look().coin);
+    engine::GameObject& coins = AddLabel(scene, garage, "Coins", "0.0", {At(235.0f, 90.0f), {190.0f, 80.0f}},
+                                         Look().numberSize, Look().coin);
     if (auto* ui = dynamic_cast<UIManager*>(scene.FindComponentByTypeName("UIManager")))
         ui->sol_ust_coin_amount = coins.GetComponent<engine::Text>();
     select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back",
@@ -384,7 +385,7 @@ void BuildGarage(engine::Scene& scene, engine::GameObject& canvas, engine::GameO
     BuildGarageWidgets(scene, canvas, carSelect, content);
     auto& cover = AddImage(scene, canvas, "GarageCover", {{0.5f, 0.5f}, {1080.0f, 1920.0f}},
                            {0.05f, 0.05f, 0.08f, 1.0f});
-    AddLabel(scene, cover, "Text", "ZEDROAD", {{0.5f, 0.5f}, {900.0f, 160.0f}}, 96);
+    AddLabel(scene, cover, "Text", "ZEDROAD", {{0.5f, 0.5f}, {900.0f, 160.0f}}, Look().titleSize);
     cover.SetActive(false);
     carSelect.acilisekrani = &cover;
 }

@@ -64,9 +64,13 @@ constexpr Field<engine::Color> kColors[] = {
 };
 
 constexpr Field<int> kSizes[] = {
-    {"title", &InterfaceLook::titleSize}, {"caption", &InterfaceLook::captionSize},
-    {"label", &InterfaceLook::labelSize}, {"small", &InterfaceLook::smallSize},
-    {"hint", &InterfaceLook::hintSize},
+    {"title", &InterfaceLook::titleSize},   {"headline", &InterfaceLook::headlineSize},
+    {"banner", &InterfaceLook::bannerSize}, {"subtitle", &InterfaceLook::subtitleSize},
+    {"name", &InterfaceLook::nameSize},     {"heading", &InterfaceLook::headingSize},
+    {"number", &InterfaceLook::numberSize}, {"caption", &InterfaceLook::captionSize},
+    {"row", &InterfaceLook::rowSize},       {"label", &InterfaceLook::labelSize},
+    {"small", &InterfaceLook::smallSize},   {"hint", &InterfaceLook::hintSize},
+    {"note", &InterfaceLook::noteSize},
 };
 
 constexpr std::int64_t kMaxSize = 400;

@@ -23,7 +23,9 @@ struct InterfaceLook {
     engine::Color specialsPanel, information;                           // specials
     engine::Color tutorialPanel, highlight, highlightEdge, hint;        // tutorial
     // ---- type sizes, in pixels of the reference screen
-    int titleSize = 0, captionSize = 0, labelSize = 0, smallSize = 0, hintSize = 0;
+    int titleSize = 0, headlineSize = 0, bannerSize = 0, subtitleSize = 0, nameSize = 0, headingSize = 0;
+    int numberSize = 0, captionSize = 0, rowSize = 0, labelSize = 0, smallSize = 0, hintSize = 0,
+        noteSize = 0;
 };
 
 using InterfaceLookResult = LoadResult<InterfaceLook>;  // the error names the file and the key

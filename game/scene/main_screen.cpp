@@ -144,7 +144,7 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
         const bool labelled = e.label[0] != '\0';
         if (labelled)
             b.Label(bar, std::string(e.name) + "Label", e.label,
-                    {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, 30,
+                    {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, Look().noteSize,
                     engine::TextAnchor::MiddleLeft)
                 .color = e.labelColor;
         float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
@@ -160,9 +160,9 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
             valueX += kIconSize + kIconGap * 2.0f;
             valueWidth -= kIconSize + kIconGap * 2.0f;
         }
-        ui.*e.field =
-            &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}}, 44,
-                     labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
+        ui.*e.field = &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}},
+                               Look().numberSize,
+                               labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
     }
 }
 
@@ -191,10 +191,10 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
         engine::Button& buy = b.Button(page, std::string(row.name) + "Button", "",
                                        Top({-80.0f, y}, {840.0f, kRowHeight}), row.operation, {}, Look().row);
         GameObject& object = buy.gameObject();
-        b.Label(object, "Caption", row.caption, {{30.0f, 0}, {360.0f, kRowHeight}, {0, 0}, {0, 0}}, 38,
-                engine::TextAnchor::MiddleLeft);
-        ui.*row.value =
-            &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
+        b.Label(object, "Caption", row.caption, {{30.0f, 0}, {360.0f, kRowHeight}, {0, 0}, {0, 0}},
+                Look().rowSize, engine::TextAnchor::MiddleLeft);
+        ui.*row.value = &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}},
+                                 Look().captionSize);
         ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
                                  40, engine::TextAnchor::MiddleRight);
         ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade,
@@ -262,8 +262,8 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& page = BuildPage(b, canvas, "Diamonds");
     ui.diamond_text_store =
-        &b.Label(page, "Balance", "0", {{-30.0f, 4.0f}, {400.0f, kPageHeader - 8.0f}, {1, 0}, {1, 0}}, 44,
-                 engine::TextAnchor::MiddleRight);
+        &b.Label(page, "Balance", "0", {{-30.0f, 4.0f}, {400.0f, kPageHeader - 8.0f}, {1, 0}, {1, 0}},
+                 Look().numberSize, engine::TextAnchor::MiddleRight);
 
     struct DoublerRow {
         const char* name;
@@ -281,8 +281,8 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
         const DoublerRow& d = doublers[i];
         GameObject& row =
             b.Panel(page, d.name, Top({0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}), Look().row);
-        b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
-                engine::TextAnchor::MiddleLeft);
+        b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}},
+                Look().captionSize, engine::TextAnchor::MiddleLeft);
         const Place buyPlace{{-20.0f, 6.0f}, {320.0f, kRowHeight - 12.0f}, {1, 0}, {1, 0}};
         engine::Button& buy = b.Button(row, "Buy", "1,000 diamonds", buyPlace, d.operation);
         ui.*d.buy = &buy.gameObject();
@@ -324,11 +324,11 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
     for (int i = 0; i < 4; ++i) {
         GameObject& row = b.Panel(page, totals[i].first,
                                   Top({0, kPageHeader + RowY(i)}, {1000.0f, kRowHeight}), Look().row);
-        b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
-                engine::TextAnchor::MiddleLeft);
+        b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}},
+                Look().captionSize, engine::TextAnchor::MiddleLeft);
         ui.*totals[i].second =
-            &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}}, 44,
-                     engine::TextAnchor::MiddleRight);
+            &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}},
+                     Look().numberSize, engine::TextAnchor::MiddleRight);
     }
     b.Button(page, "CarLevelInfo", "Car level", Top({0, kPageHeader + RowY(4)}, {1000.0f, kRowHeight}),
              "Ayrintili_UI_Kontrol", {"4"}, Look().info);
@@ -338,7 +338,7 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
 void BuildPageTitle(InterfaceBuilder& b, GameObject& canvas) {
     b.ui().karakter_ust_text =
         &b.Label(canvas, "Title", "Improvements",
-                 {{30.0f, kPageTop + 4.0f}, {500.0f, kPageHeader - 8.0f}, {0, 0}, {0, 0}}, 44,
+                 {{30.0f, kPageTop + 4.0f}, {500.0f, kPageHeader - 8.0f}, {0, 0}, {0, 0}}, Look().numberSize,
                  engine::TextAnchor::MiddleLeft);
 }
 
@@ -410,13 +410,15 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
         outline.effectColor = {1.0f, 0.85f, 0.3f, 1.0f};
         outline.SetEnabled(false);
         // What the mission asks, with progress and target below it; the reward; the claim button.
-        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {480.0f, 60.0f}, {0, 0}, {0, 0}}, 40,
-                engine::TextAnchor::MiddleLeft);
-        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 70.0f}, {480.0f, 50.0f}, {0, 0}, {0, 0}}, 36,
-                engine::TextAnchor::MiddleLeft)
+        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {480.0f, 60.0f}, {0, 0}, {0, 0}},
+                Look().captionSize, engine::TextAnchor::MiddleLeft);
+        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 70.0f}, {480.0f, 50.0f}, {0, 0}, {0, 0}},
+                Look().labelSize, engine::TextAnchor::MiddleLeft)
             .color = Look().progress;
-        b.Label(row, prefix + "_odul", "0", {{530.0f, 10.0f}, {170.0f, 64.0f}, {0, 0}, {0, 0}}, 44);
-        b.Label(row, "RewardCaption", "diamonds", {{530.0f, 74.0f}, {170.0f, 44.0f}, {0, 0}, {0, 0}}, 30)
+        b.Label(row, prefix + "_odul", "0", {{530.0f, 10.0f}, {170.0f, 64.0f}, {0, 0}, {0, 0}},
+                Look().numberSize);
+        b.Label(row, "RewardCaption", "diamonds", {{530.0f, 74.0f}, {170.0f, 44.0f}, {0, 0}, {0, 0}},
+                Look().noteSize)
             .color = Look().gem;
         engine::Button& claim =
             b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 20.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}},
@@ -443,11 +445,11 @@ void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
                                                          {"Losses", &UIManager::offline_lose}};
     for (int i = 0; i < 3; ++i) {
         b.Label(own, std::string(numbers[i].first) + "Caption", numbers[i].first,
-                {{40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {0, 0}, {0, 0}}, 40,
+                {{40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {0, 0}, {0, 0}}, Look().captionSize,
                 engine::TextAnchor::MiddleLeft);
         ui.*numbers[i].second = &b.Label(own, numbers[i].first, "0",
-                                         {{-40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {1, 0}, {1, 0}}, 44,
-                                         engine::TextAnchor::MiddleRight);
+                                         {{-40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {1, 0}, {1, 0}},
+                                         Look().numberSize, engine::TextAnchor::MiddleRight);
     }
     GameObject& search = b.Group(panel, "Search", Top({0, 1340.0f}, {600.0f, 120.0f}));
     own.SetActive(false);
@@ -465,8 +467,8 @@ void BuildChallengeNotice(InterfaceBuilder& b, GameObject& canvas, GameObject& v
     GameObject& banner =
         b.Panel(canvas, "ChallengeNotice",
                 Top({0, kSideMenuTop + kSideMenuHeight + 10.0f}, {1040.0f, 120.0f}), Look().badge);
-    notice.noticeText = &b.Label(banner, "Text", "", {{30.0f, 0}, {700.0f, 120.0f}, {0, 0}, {0, 0}}, 40,
-                                 engine::TextAnchor::MiddleLeft);
+    notice.noticeText = &b.Label(banner, "Text", "", {{30.0f, 0}, {700.0f, 120.0f}, {0, 0}, {0, 0}},
+                                 Look().captionSize, engine::TextAnchor::MiddleLeft);
     engine::Button& open =
         b.BareButton(banner, "Open", "Answer", {{-20.0f, 15.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}});
     ui_parts::Bind(open, &notice, "Open");
@@ -510,8 +512,8 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
             // The coin balance where coins buy cars and hats; the garage screen, when built,
             // shows it in its own header instead.
             ui.sol_ust_coin_amount =
-                &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}}, 40,
-                         engine::TextAnchor::MiddleLeft);
+                &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}},
+                         Look().captionSize, engine::TextAnchor::MiddleLeft);
         } else if (std::string_view(names[i]) == "Missions") {
             // The scene refreshes the list when it opens.
             ui_parts::Bind(open, &ui, "Gorevler_UI_Duzenle");
@@ -660,8 +662,8 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
                     40, engine::TextAnchor::MiddleLeft)
                 .color = Look().progress;
             (ui.*d.lines)
-                .emplace_back(&b.Label(panel, name, "", {{-50.0f, y}, {420.0f, 110.0f}, {1, 0}, {1, 0}}, 44,
-                                       engine::TextAnchor::MiddleRight));
+                .emplace_back(&b.Label(panel, name, "", {{-50.0f, y}, {420.0f, 110.0f}, {1, 0}, {1, 0}},
+                                       Look().numberSize, engine::TextAnchor::MiddleRight));
         }
         if (d.resetOpen != nullptr) {
             b.Label(panel, "Explains", d.explains, Top({0, 200.0f}, {840.0f, 400.0f}), 40).wrap = true;

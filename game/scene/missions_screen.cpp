@@ -16,7 +16,7 @@ engine::GameObject& BuildReadyBanner(engine::Scene& scene, engine::GameObject& c
                         {{0.0f, 300.0f}, {760.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().banner)
             .gameObject();
     ui_parts::Label(scene, banner, "Text", "Mission complete! Claim your diamonds.",
-                    {{0.0f, 0.0f}, {740.0f, 100.0f}}, 40);
+                    {{0.0f, 0.0f}, {740.0f, 100.0f}}, Look().captionSize);
     return banner;
 }
 
@@ -26,7 +26,7 @@ engine::GameObject& BuildBadge(engine::Scene& scene, engine::GameObject& host) {
         ui_parts::Panel(scene, host, "MissionReadyBadge",
                         {{10.0f, -10.0f}, {56.0f, 56.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}}, Look().badge)
             .gameObject();
-    ui_parts::Label(scene, badge, "Text", "!", {{0.0f, 0.0f}, {56.0f, 56.0f}}, 44);
+    ui_parts::Label(scene, badge, "Text", "!", {{0.0f, 0.0f}, {56.0f, 56.0f}}, Look().numberSize);
     return badge;
 }
 
@@ -39,12 +39,12 @@ engine::GameObject& BuildClaimAnimation(engine::Scene& scene, engine::GameObject
     engine::GameObject& card =
         ui_parts::Panel(scene, overlay, "Card", {{0.0f, -60.0f}, {760.0f, 620.0f}}, Look().card).gameObject();
     ui_parts::Label(scene, card, "Title", "Mission reward",
-                    {{0.0f, 40.0f}, {700.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 60);
+                    {{0.0f, 40.0f}, {700.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().bannerSize);
     ui_parts::Panel(scene, card, "DiamondIcon", {{0.0f, -10.0f}, {180.0f, 180.0f}}, Look().gem).sprite =
         "diamond";
     missions.gorev_elmas_obj =
-        &ui_parts::Label(scene, overlay, "Diamonds", "+0", {{0.0f, 150.0f}, {600.0f, 140.0f}}, 96,
-                         engine::TextAnchor::MiddleCenter, Look().gem);
+        &ui_parts::Label(scene, overlay, "Diamonds", "+0", {{0.0f, 150.0f}, {600.0f, 140.0f}},
+                         Look().titleSize, engine::TextAnchor::MiddleCenter, Look().gem);
     return overlay;
 }
 

@@ -56,7 +56,7 @@ void BuildAngleButtons(engine::Scene& scene, engine::GameObject& panel, settings
     engine::GameObject& row = ui_parts::Group(
         scene, panel, "CameraAngles", {{0.0f, 560.0f}, {kPanelWidth, 220.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}});
     ui_parts::Label(scene, row, "Caption", "Camera",
-                    {{0.0f, 0.0f}, {800.0f, 60.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 36);
+                    {{0.0f, 0.0f}, {800.0f, 60.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().labelSize);
     component.camera_angle_buttons.clear();
     for (int angle = 0; angle < 3; ++angle) {
         const float x = (static_cast<float>(angle) - 1.0f) * 320.0f;
@@ -84,10 +84,11 @@ void BuildCredits(engine::Scene& scene, engine::GameObject& panel, settings& com
         ui_parts::Panel(scene, panel, "Credits", {{0.0f, 0.0f}, {900.0f, 1100.0f}}, Look().settingsPanel)
             .gameObject();
     ui_parts::Label(scene, credits, "Title", "Credits",
-                    {{0.0f, 40.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 56);
-    ui_parts::Label(
-        scene, credits, "Body", "Zedroad\nGame design, code and art by the Zedroad team.\nIcons by Icons8.",
-        {{0.0f, 180.0f}, {800.0f, 500.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 36, engine::TextAnchor::UpperCenter);
+                    {{0.0f, 40.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().subtitleSize);
+    ui_parts::Label(scene, credits, "Body",
+                    "Zedroad\nGame design, code and art by the Zedroad team.\nIcons by Icons8.",
+                    {{0.0f, 180.0f}, {800.0f, 500.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().labelSize,
+                    engine::TextAnchor::UpperCenter);
     ui_parts::Button(scene, credits, "IconsButton", "Icons8",
                      {{0.0f, -220.0f}, {420.0f, 120.0f}, {0.5f, 1.0f}}, Look().button, &component,
                      "Icons8Url");

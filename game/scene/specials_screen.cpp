@@ -150,7 +150,7 @@ void BuildOfferPanel(engine::Scene& scene, engine::GameObject& canvas, RandomSpe
                      AdMobRewardedAd& ad) {
     auto& offer = AddPanel(scene, canvas, "ReklamOffer", {860.0f, 560.0f});
     AddText(scene, offer, "Title", "Watch an ad and earn 2x Coins from Zombies!", {0.5f, 0.3f},
-            {780.0f, 200.0f}, 44);
+            {780.0f, 200.0f}, Look().numberSize);
     AddButton(scene, offer, "Watch", "Watch", {0.3f, 0.75f}, ad, "ShowRewardedAd");
     AddButton(scene, offer, "Close", "Close", {0.7f, 0.75f}, specials, "Reklam_Kapama");
     offer.SetActive(false);
@@ -161,8 +161,9 @@ void BuildOfferPanel(engine::Scene& scene, engine::GameObject& canvas, RandomSpe
 platform::LocalRewardedAds& BuildLocalAds(engine::Scene& scene, engine::GameObject& canvas) {
     auto& overlay = AddPanel(scene, canvas, "AdOverlay", {1080.0f, 1920.0f});
     overlay.GetComponent<engine::Image>()->color = {0.0f, 0.0f, 0.0f, 0.96f};
-    AddText(scene, overlay, "Title", "Advertisement", {0.5f, 0.35f}, {900.0f, 120.0f}, 64);
-    engine::Text& countdown = AddText(scene, overlay, "Countdown", "", {0.5f, 0.5f}, {900.0f, 100.0f}, 48);
+    AddText(scene, overlay, "Title", "Advertisement", {0.5f, 0.35f}, {900.0f, 120.0f}, Look().headlineSize);
+    engine::Text& countdown =
+        AddText(scene, overlay, "Countdown", "", {0.5f, 0.5f}, {900.0f, 100.0f}, Look().headingSize);
 
     auto& serviceObject = scene.CreateGameObject("RewardedAds");
     auto& ads = serviceObject.AddComponent<platform::LocalRewardedAds>();
@@ -185,9 +186,9 @@ SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas,
     parts.randomSpecials = &specials;
     parts.rewardedAd = &ad;
 
-    auto& line =
-        AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f}, 40, Look().information)
-            .gameObject();
+    auto& line = AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f},
+                         Look().captionSize, Look().information)
+                     .gameObject();
     line.SetActive(false);
     specials.Information_text = &line;
 

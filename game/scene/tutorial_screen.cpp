@@ -58,8 +58,8 @@ void BuildPanel(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber
                                                 Look().tutorialPanel)
                                     .gameObject();
     engine::Text& text = ui_parts::Label(scene, panel, "Text", "",
-                                         {{30.0f, 20.0f}, {980.0f, 250.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}, 40,
-                                         engine::TextAnchor::UpperLeft);
+                                         {{30.0f, 20.0f}, {980.0f, 250.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}},
+                                         Look().captionSize, engine::TextAnchor::UpperLeft);
     text.wrap = true;
     rehber.rehber_text = &text;
     engine::Button& next = ui_parts::Button(scene, panel, "Next", "Next",
@@ -132,7 +132,8 @@ void BuildHintBox(engine::Scene& scene, engine::GameObject& canvas, Hint_Manager
         ui_parts::Panel(scene, canvas, "Hint", {{0.0f, 420.0f}, {980.0f, 150.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}},
                         Look().hint)
             .gameObject();
-    hints.hint_text = &ui_parts::Label(scene, box, "Text", "", {{0.0f, 0.0f}, {940.0f, 140.0f}}, 36);
+    hints.hint_text =
+        &ui_parts::Label(scene, box, "Text", "", {{0.0f, 0.0f}, {940.0f, 140.0f}}, Look().labelSize);
     hints.hint_arka = &box;
 }
 
