@@ -233,10 +233,12 @@ engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab
     if (number > 1)
         group.emplace_back(&AddButton(scene, panel, "Buy", GroupedIntegerForm(static_cast<float>(price)),
                                       kBuyPlace, select, std::string(kind) + suffix + "Buy"));
-    group.emplace_back(&AddLabel(scene, panel, "Owned", "Owned", kOwnedPlace, 34, Look().garageMark));
+    group.emplace_back(
+        &AddLabel(scene, panel, "Owned", "Owned", kOwnedPlace, Look().smallSize, Look().garageMark));
     group.emplace_back(&AddButton(scene, panel, "Equip", "Equip", kEquipPlace, select,
                                   std::string(kind) + suffix + "_Kusan"));
-    group.emplace_back(&AddLabel(scene, panel, "Equipped", "Equipped", kEquipPlace, 40, Look().garageMark));
+    group.emplace_back(
+        &AddLabel(scene, panel, "Equipped", "Equipped", kEquipPlace, Look().captionSize, Look().garageMark));
     for (std::size_t i = 1; i < group.size(); ++i) group[i]->SetActive(false);
     return panel;
 }

@@ -41,7 +41,9 @@ using ui_parts::Place;
 using ui_parts::Top;
 
 // Button captions: dark on the coloured buttons, no caption object for an empty caption.
-const ui_parts::CaptionStyle kCaptionStyle{"Caption", 36, {0.1f, 0.1f, 0.1f, 1.0f}, false};
+ui_parts::CaptionStyle ButtonCaptionStyle() {
+    return {"Caption", Look().labelSize, Look().textDark, false};
+}
 
 Place Centered(Vec2 size) {
     return {{0.0f, 0.0f}, size};
@@ -88,7 +90,7 @@ public:
     engine::Button& BareButton(GameObject& parent, std::string name, std::string caption, const Place& place,
                                Color color = Look().button) {
         return ui_parts::BareButton(scene_, parent, std::move(name), std::move(caption), place, color,
-                                    kCaptionStyle);
+                                    ButtonCaptionStyle());
     }
 
     engine::InputField& Field(GameObject& parent, std::string name, std::string hint, const Place& place,
