@@ -20,6 +20,7 @@ public:
     PainterFrame() {
         ImGui::CreateContext();
         ImGuiIO& io = ImGui::GetIO();
+        io.IniFilename = nullptr;  // no settings file left behind
         io.DisplaySize = ImVec2(1080.0f, 1920.0f);
         unsigned char* pixels = nullptr;
         int width = 0, height = 0;
