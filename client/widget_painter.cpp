@@ -95,6 +95,53 @@ struct Icon {
 constexpr Icon kIcons[] = {{"invite_vs", "VS"}};
 constexpr engine::Color kIconColor{0.08f, 0.08f, 0.1f, 1.0f};
 
+// ---- pictures drawn in the image's own colour, in place of its rectangle
+
+ImVec2 At(const engine::ScreenRect& rect, float x, float y) {
+    return {rect.min.x + (rect.max.x - rect.min.x) * x, rect.min.y + (rect.max.y - rect.min.y) * y};
+}
+
+engine::Color Shaded(engine::Color c, float factor) {
+    return {c.r * factor, c.g * factor, c.b * factor, c.a};
+}
+
+// A coin: a disc with a darker rim and a raised centre.
+void PaintCoin(ImDrawList& list, const engine::ScreenRect& rect, engine::Color color) {
+    const ImVec2 centre = At(rect, 0.5f, 0.5f);
+    const float radius = std::min(rect.max.x - rect.min.x, rect.max.y - rect.min.y) * 0.5f;
+    list.AddCircleFilled(centre, radius, Colour(Shaded(color, 0.7f)));
+    list.AddCircleFilled(centre, radius * 0.8f, Colour(color));
+    list.AddCircle(centre, radius * 0.5f, Colour(Shaded(color, 0.75f)), 0, std::max(1.0f, radius * 0.12f));
+}
+
+// A cut gem: a crown over a pointed pavilion, its upper facets lighter.
+void PaintGem(ImDrawList& list, const engine::ScreenRect& rect, engine::Color color) {
+    const ImVec2 outline[] = {At(rect, 0.3f, 0.15f), At(rect, 0.7f, 0.15f), At(rect, 0.95f, 0.4f),
+                              At(rect, 0.5f, 0.92f), At(rect, 0.05f, 0.4f)};
+    list.AddConvexPolyFilled(outline, 5, Colour(Shaded(color, 0.75f)));
+    const ImVec2 crown[] = {At(rect, 0.3f, 0.15f), At(rect, 0.7f, 0.15f), At(rect, 0.95f, 0.4f),
+                            At(rect, 0.05f, 0.4f)};
+    list.AddConvexPolyFilled(crown, 4, Colour(color));
+    list.AddTriangleFilled(At(rect, 0.3f, 0.4f), At(rect, 0.7f, 0.4f), At(rect, 0.5f, 0.92f), Colour(color));
+}
+
+struct ShapedSprite {
+    std::string_view sprite;
+    void (*paint)(ImDrawList&, const engine::ScreenRect&, engine::Color);
+};
+constexpr ShapedSprite kShapedSprites[] = {{"coin", PaintCoin}, {"gem", PaintGem}};
+
+// Paints `sprite` if it is drawn from shapes; false when it is not one.
+bool PaintShapedSprite(ImDrawList& list, std::string_view sprite, const engine::ScreenRect& rect,
+                       engine::Color color) {
+    for (const ShapedSprite& shaped : kShapedSprites)
+        if (shaped.sprite == sprite) {
+            if (color.a > 0.0f) shaped.paint(list, rect, color);
+            return true;
+        }
+    return false;
+}
+
 void PaintIcon(ImDrawList& list, ImFont& font, std::string_view sprite, const engine::ScreenRect& rect) {
     for (const Icon& icon : kIcons) {
         if (icon.sprite != sprite) continue;
@@ -128,6 +175,7 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
         switch (item.kind) {
             case WidgetKind::Image: {
                 const auto& image = static_cast<const engine::Image&>(*widget);
+                if (PaintShapedSprite(list, image.sprite, rect, image.color)) break;
                 const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
                 const float right = rect.min.x + (rect.max.x - rect.min.x) * fill;
                 if (fill > 0.0f && image.color.a > 0.0f)

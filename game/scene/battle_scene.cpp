@@ -30,11 +30,6 @@ using engine::Vec3;
 using ui_parts::Place;
 
 constexpr std::string_view kVersusPagePath = "Canvas/SidePanels/Versus";
-constexpr engine::Color kPanelColour{0.08f, 0.1f, 0.14f, 0.92f};
-constexpr engine::Color kRowColour{0.16f, 0.19f, 0.25f, 1.0f};
-constexpr engine::Color kGoColour{0.95f, 0.75f, 0.2f, 1.0f};
-constexpr engine::Color kAcceptColour{0.2f, 0.7f, 0.3f, 1.0f};
-constexpr engine::Color kDeclineColour{0.8f, 0.25f, 0.2f, 1.0f};
 constexpr engine::Color kOpponentColour{0.75f, 0.15f, 0.15f, 1.0f};
 constexpr engine::Color kBulletColour{1.0f, 0.3f, 0.1f, 1.0f};
 constexpr Vec3 kCarSize{2.0f, 1.5f, 4.0f};
@@ -141,7 +136,7 @@ GameObject& BuildEnemyCar(engine::Scene& scene, const BattleArenaInputs& inputs,
     auto& name = scene.CreateGameObject("Name", &overlay).AddComponent<engine::Text>();
     name.rect.size = {kBarSize.x * 2.0f, 40.0f};
     name.rect.offset = {0.0f, -30.0f};
-    name.color = ui_parts::kWhite;
+    name.color = Look().text;
     name.fontSize = 28;
     zombie.name_text = &name;
     return root;
@@ -156,10 +151,11 @@ void BuildBattleOverlay(engine::Scene& scene, GameObject& canvas, BattleArea& ar
     // stays in view around it.
     ui_parts::Panel(scene, overlay, "Shade", {{0.0f, 480.0f}, {1080.0f, 660.0f}, {0.5f, 0.0f}},
                     {0.0f, 0.0f, 0.0f, 0.45f});
-    engine::Text& names =
-        ui_parts::Label(scene, overlay, "Names", "", {{0.0f, 500.0f}, {1000.0f, 140.0f}, {0.5f, 0.0f}}, 64);
-    engine::Text& title = ui_parts::Label(scene, overlay, "Title", "Get ready",
-                                          {{0.0f, 680.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, 48);
+    engine::Text& names = ui_parts::Label(
+        scene, overlay, "Names", "", {{0.0f, 500.0f}, {1000.0f, 140.0f}, {0.5f, 0.0f}}, Look().headlineSize);
+    engine::Text& title =
+        ui_parts::Label(scene, overlay, "Title", "Get ready",
+                        {{0.0f, 680.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, Look().headingSize);
     engine::Text& countdown = ui_parts::Label(scene, overlay, "Countdown", "",
                                               {{0.0f, 860.0f}, {400.0f, 260.0f}, {0.5f, 0.0f}}, 200);
     arena.texts = {&names, &title, &countdown};
@@ -168,18 +164,19 @@ void BuildBattleOverlay(engine::Scene& scene, GameObject& canvas, BattleArea& ar
 
 void BuildResultPanel(engine::Scene& scene, GameObject& canvas, BattleArea& arena) {
     engine::Image& panel =
-        ui_parts::Panel(scene, canvas, "BattleResult", {{0.0f, 0.0f}, {900.0f, 900.0f}}, kPanelColour);
+        ui_parts::Panel(scene, canvas, "BattleResult", {{0.0f, 0.0f}, {900.0f, 900.0f}}, Look().battlePanel);
     GameObject& object = panel.gameObject();
-    arena.win_or_lose_text =
-        &ui_parts::Label(scene, object, "Result", "", {{0.0f, 120.0f}, {800.0f, 160.0f}, {0.5f, 0.0f}}, 96);
-    arena.versus_name_for_win_or_lose =
-        &ui_parts::Label(scene, object, "Opponent", "", {{0.0f, 300.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, 48);
+    arena.win_or_lose_text = &ui_parts::Label(
+        scene, object, "Result", "", {{0.0f, 120.0f}, {800.0f, 160.0f}, {0.5f, 0.0f}}, Look().titleSize);
+    arena.versus_name_for_win_or_lose = &ui_parts::Label(
+        scene, object, "Opponent", "", {{0.0f, 300.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}}, Look().headingSize);
     GameObject& points =
         ui_parts::Group(scene, object, "Points", {{0.0f, 430.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}});
-    arena.pts_text = &ui_parts::Label(scene, points, "Caption", "", {{0.0f, 0.0f}, {800.0f, 100.0f}}, 56);
+    arena.pts_text =
+        &ui_parts::Label(scene, points, "Caption", "", {{0.0f, 0.0f}, {800.0f, 100.0f}}, Look().subtitleSize);
     arena.offline_obj = &points;
     ui_parts::Button(scene, object, "Continue", "Continue", {{0.0f, -80.0f}, {500.0f, 140.0f}, {0.5f, 1.0f}},
-                     kGoColour, &arena, "StartEveryThing");
+                     Look().button, &arena, "StartEveryThing");
     arena.win_or_lose_obj = &object;
 }
 
@@ -203,7 +200,7 @@ GameObject& BuildVersusPage(engine::Scene& scene, GameObject& canvas) {
     if (GameObject* existing = scene.Find(kVersusPagePath)) return *existing;
     // A page of its own starts hidden, like every side panel; a control of the scene opens it.
     GameObject& page =
-        ui_parts::Panel(scene, canvas, "VersusPage", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, kPanelColour)
+        ui_parts::Panel(scene, canvas, "VersusPage", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, Look().battlePanel)
             .gameObject();
     page.SetActive(false);
     return page;
@@ -214,15 +211,15 @@ void BuildSearch(engine::Scene& scene, GameObject& page, Offline_versus& offline
         PagePart(scene, page, "Search", "Search", {{0.0f, 1340.0f}, {600.0f, 120.0f}, {0.5f, 0.0f}});
     engine::Button& go =
         ui_parts::Button(scene, search, "SearchButton", "Find an opponent", {{0.0f, 0.0f}, {600.0f, 120.0f}},
-                         kGoColour, &offline, "Search_Battle");
+                         Look().button, &offline, "Search_Battle");
     engine::Text& searching = ui_parts::Label(scene, search, "Searching", "Searching for an opponent...",
-                                              {{-120.0f, 0.0f}, {360.0f, 120.0f}}, 32);
+                                              {{-120.0f, 0.0f}, {360.0f, 120.0f}}, Look().hintSize);
     engine::Button& cancel =
         ui_parts::Button(scene, search, "CancelButton", "Cancel", {{200.0f, 0.0f}, {200.0f, 120.0f}},
-                         kDeclineColour, &offline, "Cancel_Battle");
+                         Look().negative, &offline, "Cancel_Battle");
     offline.buttons = {&go.gameObject(), &searching.gameObject(), &cancel.gameObject()};
-    offline.messageText = &ui_parts::Label(scene, page, "SearchMessage", "",
-                                           {{0.0f, 1470.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, 30);
+    offline.messageText = &ui_parts::Label(
+        scene, page, "SearchMessage", "", {{0.0f, 1470.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, Look().noteSize);
 }
 
 void BuildBoard(engine::Scene& scene, GameObject& page, Offline_versus& offline) {
@@ -230,10 +227,11 @@ void BuildBoard(engine::Scene& scene, GameObject& page, Offline_versus& offline)
         PagePart(scene, page, "Board", "Board", {{0.0f, 420.0f}, {1000.0f, 900.0f}, {0.5f, 0.0f}});
     offline.arka = &ui_parts::Group(scene, board, "Rows", {{0.0f, 0.0f}, {1000.0f, 900.0f}});
     GameObject& row = scene.CreateTemplate(std::string(kBoardRowTemplateName));
-    row.AddComponent<engine::Image>().color = kRowColour;
-    ui_parts::Label(scene, row, "rank", "", {{20.0f, 0.0f}, {120.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 32);
-    ui_parts::Label(scene, row, "name", "", {{160.0f, 0.0f}, {520.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 32,
-                    engine::TextAnchor::MiddleLeft);
+    row.AddComponent<engine::Image>().color = Look().battleRow;
+    ui_parts::Label(scene, row, "rank", "", {{20.0f, 0.0f}, {120.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}},
+                    Look().hintSize);
+    ui_parts::Label(scene, row, "name", "", {{160.0f, 0.0f}, {520.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}},
+                    Look().hintSize, engine::TextAnchor::MiddleLeft);
     ui_parts::Label(scene, row, "score", "", {{-20.0f, 0.0f}, {260.0f, 80.0f}, {1.0f, 0.5f}, {1.0f, 0.5f}},
                     32, engine::TextAnchor::MiddleRight);
     offline.olusturmaobj = &row;
@@ -244,17 +242,17 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
         ui_parts::Group(scene, page, "Challenges", {{0.0f, 1150.0f}, {1000.0f, 180.0f}, {0.5f, 0.0f}});
     versus.versusArka = &ui_parts::Group(scene, list, "Rows", {{0.0f, 0.0f}, {1000.0f, 180.0f}});
     GameObject& row = scene.CreateTemplate(std::string(kChallengeRowTemplateName));
-    row.AddComponent<engine::Image>().color = kRowColour;
-    ui_parts::Label(scene, row, "name", "", {{20.0f, 0.0f}, {560.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}}, 30,
-                    engine::TextAnchor::MiddleLeft);
+    row.AddComponent<engine::Image>().color = Look().battleRow;
+    ui_parts::Label(scene, row, "name", "", {{20.0f, 0.0f}, {560.0f, 80.0f}, {0.0f, 0.5f}, {0.0f, 0.5f}},
+                    Look().noteSize, engine::TextAnchor::MiddleLeft);
     const struct {
         const char* name;
         const char* caption;
         float x;
         engine::Color colour;
         bool accept;
-    } answers[] = {{"Accept", "Accept", -220.0f, kAcceptColour, true},
-                   {"Decline", "Decline", -20.0f, kDeclineColour, false}};
+    } answers[] = {{"Accept", "Accept", -220.0f, Look().positive, true},
+                   {"Decline", "Decline", -20.0f, Look().negative, false}};
     for (const auto& a : answers) {
         engine::Button& button = ui_parts::Button(scene, row, a.name, a.caption,
                                                   {{a.x, 0.0f}, {180.0f, 80.0f}, {1.0f, 0.5f}, {1.0f, 0.5f}},
@@ -266,17 +264,17 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
     }
     versus.versus_show_obj = &row;
     versus.messageText = &ui_parts::Label(scene, page, "ChallengeMessage", "",
-                                          {{0.0f, 1090.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, 30);
+                                          {{0.0f, 1090.0f}, {1000.0f, 60.0f}, {0.5f, 0.0f}}, Look().noteSize);
 }
 
 void BuildWaitingPanel(engine::Scene& scene, GameObject& canvas, VersusSystem& versus) {
     engine::Image& panel =
-        ui_parts::Panel(scene, canvas, "VersusWaiting", {{0.0f, 0.0f}, {800.0f, 500.0f}}, kPanelColour);
+        ui_parts::Panel(scene, canvas, "VersusWaiting", {{0.0f, 0.0f}, {800.0f, 500.0f}}, Look().battlePanel);
     GameObject& object = panel.gameObject();
-    versus.bilgitext =
-        &ui_parts::Label(scene, object, "Caption", "", {{0.0f, 80.0f}, {760.0f, 120.0f}, {0.5f, 0.0f}}, 48);
+    versus.bilgitext = &ui_parts::Label(scene, object, "Caption", "",
+                                        {{0.0f, 80.0f}, {760.0f, 120.0f}, {0.5f, 0.0f}}, Look().headingSize);
     versus.sure_text = &ui_parts::Label(scene, object, "Countdown", "",
-                                        {{0.0f, 260.0f}, {400.0f, 160.0f}, {0.5f, 0.0f}}, 96);
+                                        {{0.0f, 260.0f}, {400.0f, 160.0f}, {0.5f, 0.0f}}, Look().titleSize);
     versus.versus_request_awaiting_obj = &object;
 }
 

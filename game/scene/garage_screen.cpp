@@ -111,12 +111,6 @@ namespace {
 using engine::Vec2;
 using engine::Vec3;
 
-constexpr engine::Color kButtonColour{0.2f, 0.45f, 0.8f, 1.0f};
-constexpr engine::Color kPanelColour{0.1f, 0.12f, 0.16f, 0.85f};
-constexpr engine::Color kMarkColour{0.3f, 0.8f, 0.4f, 1.0f};
-constexpr engine::Color kScreenColour{0.07f, 0.08f, 0.11f, 1.0f};  // the garage's own opaque screen
-constexpr engine::Color kCoinColour{1.0f, 0.82f, 0.25f, 1.0f};
-
 // A widget's place in its parent: the parent's point `anchor` (0..1) holds the widget's centre.
 struct Place {
     Vec2 anchor;
@@ -134,7 +128,7 @@ engine::GameObject& AddGroup(engine::Scene& scene, engine::GameObject& parent, s
 
 engine::GameObject& AddLabel(engine::Scene& scene, engine::GameObject& parent, std::string name,
                              std::string text, Place place, int fontSize,
-                             engine::Color colour = ui_parts::kWhite) {
+                             engine::Color colour = Look().text) {
     return ui_parts::Label(scene, parent, std::move(name), std::move(text), Parts(place), fontSize,
                            engine::TextAnchor::MiddleCenter, colour)
         .gameObject();
@@ -150,7 +144,7 @@ engine::GameObject& AddButton(engine::Scene& scene, engine::GameObject& parent, 
                               std::string caption, Place place, Car_Select& target, std::string operation,
                               std::vector<std::string> args = {}) {
     engine::Button& button = ui_parts::Button(scene, parent, std::move(name), std::move(caption),
-                                              Parts(place), kButtonColour, nullptr, {});
+                                              Parts(place), Look().garageButton, nullptr, {});
     button.onClick.AddBinding({&target, std::move(operation), std::move(args)});
     return button.gameObject();
 }
@@ -228,20 +222,23 @@ constexpr Place kEquipPlace{{0.5f, 0.82f}, {440.0f, 120.0f}};
 engine::GameObject& BuildItemPanel(engine::Scene& scene, engine::GameObject& tab, Car_Select& select,
                                    std::string_view kind, int number, const std::string& name, int price,
                                    std::string extra, Car_Select::Group& group) {
-    auto& panel = AddImage(scene, tab, std::string(kind) + std::to_string(number), kItemPanel, kPanelColour);
-    AddLabel(scene, panel, "Name", name, {{0.5f, 0.1f}, {700.0f, 80.0f}}, 52);
+    auto& panel =
+        AddImage(scene, tab, std::string(kind) + std::to_string(number), kItemPanel, Look().garagePanel);
+    AddLabel(scene, panel, "Name", name, {{0.5f, 0.1f}, {700.0f, 80.0f}}, Look().nameSize);
     if (!extra.empty())
-        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.25f}, {720.0f, 90.0f}}, 34)
+        AddLabel(scene, panel, "Bonus", std::move(extra), {{0.5f, 0.25f}, {720.0f, 90.0f}}, Look().smallSize)
             .GetComponent<engine::Text>()
             ->wrap = true;
     const std::string suffix = std::to_string(number);
     if (number > 1)
         group.emplace_back(&AddButton(scene, panel, "Buy", GroupedIntegerForm(static_cast<float>(price)),
                                       kBuyPlace, select, std::string(kind) + suffix + "Buy"));
-    group.emplace_back(&AddLabel(scene, panel, "Owned", "Owned", kOwnedPlace, 34, kMarkColour));
+    group.emplace_back(
+        &AddLabel(scene, panel, "Owned", "Owned", kOwnedPlace, Look().smallSize, Look().garageMark));
     group.emplace_back(&AddButton(scene, panel, "Equip", "Equip", kEquipPlace, select,
                                   std::string(kind) + suffix + "_Kusan"));
-    group.emplace_back(&AddLabel(scene, panel, "Equipped", "Equipped", kEquipPlace, 40, kMarkColour));
+    group.emplace_back(
+        &AddLabel(scene, panel, "Equipped", "Equipped", kEquipPlace, Look().captionSize, Look().garageMark));
     for (std::size_t i = 1; i < group.size(); ++i) group[i]->SetActive(false);
     return panel;
 }
@@ -307,8 +304,8 @@ void BuildGarageEntry(engine::Scene& scene, engine::GameObject& canvas, Car_Sele
     }
     select.garaj_ui.emplace_back(&AddButton(scene, canvas, "GarageOpen", "Garage",
                                             {{0.1f, 0.9f}, {180.0f, 120.0f}}, select, "Car_select_tik"));
-    select.garaj_ui.emplace_back(
-        &AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats", {{0.1f, 0.95f}, {220.0f, 40.0f}}, 36));
+    select.garaj_ui.emplace_back(&AddLabel(scene, canvas, "GarageOpenCaption", "Cars & hats",
+                                           {{0.1f, 0.95f}, {220.0f, 40.0f}}, Look().labelSize));
 }
 
 void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Select& select,
@@ -325,13 +322,14 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
     garage.GetComponent<engine::Image>()->modal = true;
     select.garaj_ui.emplace_back(&garage);
     AddImage(scene, garage, "Header", {At(540.0f, kHeaderHeight * 0.5f), {1080.0f, kHeaderHeight}},
-             kScreenColour);
+             Look().garageScreen);
     AddImage(scene, garage, "Lower",
-             {At(540.0f, (kLowerTop + 1920.0f) * 0.5f), {1080.0f, 1920.0f - kLowerTop}}, kScreenColour);
-    AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, 64);
-    AddLabel(scene, garage, "CoinsLabel", "Coins", {At(80.0f, 90.0f), {120.0f, 60.0f}}, 30, kCoinColour);
-    engine::GameObject& coins =
-        AddLabel(scene, garage, "Coins", "0.0", {At(235.0f, 90.0f), {190.0f, 80.0f}}, 44, kCoinColour);
+             {At(540.0f, (kLowerTop + 1920.0f) * 0.5f), {1080.0f, 1920.0f - kLowerTop}}, Look().garageScreen);
+    AddLabel(scene, garage, "Title", "Garage", {At(540.0f, 90.0f), {420.0f, 100.0f}}, Look().headlineSize);
+    AddLabel(scene, garage, "CoinsLabel", "Coins", {At(80.0f, 90.0f), {120.0f, 60.0f}}, Look().noteSize,
+             Look().coin);
+    engine::GameObject& coins = AddLabel(scene, garage, "Coins", "0.0", {At(235.0f, 90.0f), {190.0f, 80.0f}},
+                                         Look().numberSize, Look().coin);
     if (auto* ui = dynamic_cast<UIManager*>(scene.FindComponentByTypeName("UIManager")))
         ui->sol_ust_coin_amount = coins.GetComponent<engine::Text>();
     select.garaj_ui.emplace_back(&AddButton(scene, garage, "Close", "Back",
@@ -350,7 +348,7 @@ void BuildGarageWidgets(engine::Scene& scene, engine::GameObject& canvas, Car_Se
         auto& button = AddButton(scene, tabs, tab.name, tab.name, {{tab.x, 0.5f}, {360.0f, 100.0f}}, select,
                                  "Layer_Which", {tab.layer});
         select.degistirmeler.emplace_back(
-            &AddImage(scene, button, "Marker", {{0.5f, 1.0f}, {300.0f, 10.0f}}, kMarkColour));
+            &AddImage(scene, button, "Marker", {{0.5f, 1.0f}, {300.0f, 10.0f}}, Look().garageMark));
     }
     select.Car_UI =
         &BuildTab(scene, garage, select, kCarTab, "Cars", content.carNames, content.carPrices, true);
@@ -389,7 +387,7 @@ void BuildGarage(engine::Scene& scene, engine::GameObject& canvas, engine::GameO
     BuildGarageWidgets(scene, canvas, carSelect, content);
     auto& cover = AddImage(scene, canvas, "GarageCover", {{0.5f, 0.5f}, {1080.0f, 1920.0f}},
                            {0.05f, 0.05f, 0.08f, 1.0f});
-    AddLabel(scene, cover, "Text", "ZEDROAD", {{0.5f, 0.5f}, {900.0f, 160.0f}}, 96);
+    AddLabel(scene, cover, "Text", "ZEDROAD", {{0.5f, 0.5f}, {900.0f, 160.0f}}, Look().titleSize);
     cover.SetActive(false);
     carSelect.acilisekrani = &cover;
 }

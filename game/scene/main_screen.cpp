@@ -20,21 +20,8 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vec2;
-using ui_parts::kButtonColor;
-using ui_parts::kCloseColor;
-using ui_parts::kInfoColor;
-using ui_parts::kPanelColor;
-using ui_parts::kRowColor;
 
 // ---- look
-
-constexpr Color kBarColor{0.10f, 0.12f, 0.16f, 0.95f};
-constexpr Color kPageColor{0.14f, 0.16f, 0.22f, 0.92f};
-constexpr Color kMarkerColor{1.0f, 0.85f, 0.30f, 1.0f};
-constexpr Color kOpaquePanelColor{0.06f, 0.07f, 0.10f, 1.0f};
-constexpr Color kProgressColor{0.75f, 0.85f, 1.0f, 1.0f};
-constexpr Color kDiamondColor{0.45f, 0.85f, 1.0f, 1.0f};
-constexpr Color kCoinColor{1.0f, 0.82f, 0.25f, 1.0f};
 
 using screen_bands::kSideMenuHeight;
 using screen_bands::kSideMenuTop;
@@ -54,7 +41,9 @@ using ui_parts::Place;
 using ui_parts::Top;
 
 // Button captions: dark on the coloured buttons, no caption object for an empty caption.
-const ui_parts::CaptionStyle kCaptionStyle{"Caption", 36, {0.1f, 0.1f, 0.1f, 1.0f}, false};
+ui_parts::CaptionStyle ButtonCaptionStyle() {
+    return {"Caption", Look().labelSize, Look().textDark, false};
+}
 
 Place Centered(Vec2 size) {
     return {{0.0f, 0.0f}, size};
@@ -92,16 +81,16 @@ public:
     // A button with its picture and a caption, bound to an operation of the interface.
     engine::Button& Button(GameObject& parent, std::string name, std::string caption, const Place& place,
                            std::string operation, std::vector<std::string> args = {},
-                           Color color = kButtonColor) {
+                           Color color = Look().button) {
         engine::Button& button = BareButton(parent, std::move(name), std::move(caption), place, color);
         if (!operation.empty()) ui_parts::Bind(button, &ui_, std::move(operation), std::move(args));
         return button;
     }
 
     engine::Button& BareButton(GameObject& parent, std::string name, std::string caption, const Place& place,
-                               Color color = kButtonColor) {
+                               Color color = Look().button) {
         return ui_parts::BareButton(scene_, parent, std::move(name), std::move(caption), place, color,
-                                    kCaptionStyle);
+                                    ButtonCaptionStyle());
     }
 
     engine::InputField& Field(GameObject& parent, std::string name, std::string hint, const Place& place,
@@ -113,7 +102,7 @@ public:
     engine::Button& CloseButton(GameObject& panel, std::string operation,
                                 std::vector<std::string> args = {}) {
         return Button(panel, "Close", "X", {{-20.0f, 20.0f}, {100.0f, 100.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}},
-                      std::move(operation), std::move(args), kCloseColor);
+                      std::move(operation), std::move(args), Look().negative);
     }
 
 private:
@@ -129,7 +118,7 @@ using LinesField = std::vector<UIManager::TextRef> UIManager::*;
 
 void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
-    GameObject& bar = b.Panel(canvas, "TopBar", Top({0, 0}, {kScreenWidth, kTopBarHeight}), kBarColor);
+    GameObject& bar = b.Panel(canvas, "TopBar", Top({0, 0}, {kScreenWidth, kTopBarHeight}), Look().bar);
     // Three columns of two numbers, each with its label beside it, in the colour of what
     // it counts: coins and income gold, diamonds blue, distance and score white.
     struct Entry {
@@ -140,29 +129,42 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
         float y;
         const char* initial;
         Color labelColor;
+        const char* icon = nullptr;  // a picture drawn before the number, in the label's colour
     };
-    const Color white = ui_parts::kWhite;
+    const Color white = Look().text;
     const Entry entries[] = {
-        {"Coins", "Coins", &UIManager::coinText, 0.0f, 8.0f, "0.0", kCoinColor},
-        {"Diamonds", "Gems", &UIManager::diamond_text, 360.0f, 8.0f, "0", kDiamondColor},
+        {"Coins", "Coins", &UIManager::coinText, 0.0f, 8.0f, "0.0", Look().coin, "coin"},
+        {"Diamonds", "Gems", &UIManager::diamond_text, 360.0f, 8.0f, "0", Look().gem, "gem"},
         {"Distance", "Road", &UIManager::km_text, 720.0f, 8.0f, "0.0 km", white},
-        {"Income", "Per sec", &UIManager::coin_per_second_all_text, 0.0f, 84.0f, "0", kCoinColor},
+        {"Income", "Per sec", &UIManager::coin_per_second_all_text, 0.0f, 84.0f, "0", Look().coin, "coin"},
         {"Name", "", &UIManager::Character_Name_text, 360.0f, 84.0f, "", white},
         {"Score", "Score", &UIManager::Character_Score_text, 720.0f, 84.0f, "0.0", white},
     };
     constexpr float kCell = 360.0f, kLabelWidth = 130.0f, kLine = 68.0f;
+    constexpr float kIconSize = 44.0f, kIconGap = 6.0f;
     for (const Entry& e : entries) {
         const bool labelled = e.label[0] != '\0';
         if (labelled)
             b.Label(bar, std::string(e.name) + "Label", e.label,
-                    {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, 30,
+                    {{e.x + 20.0f, e.y}, {kLabelWidth, kLine}, {0, 0}, {0, 0}}, Look().noteSize,
                     engine::TextAnchor::MiddleLeft)
                 .color = e.labelColor;
-        const float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
-        const float valueWidth = labelled ? kCell - 40.0f - kLabelWidth : kCell - 40.0f;
-        ui.*e.field =
-            &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}}, 44,
-                     labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
+        float valueX = labelled ? e.x + 20.0f + kLabelWidth : e.x + 20.0f;
+        float valueWidth = labelled ? kCell - 40.0f - kLabelWidth : kCell - 40.0f;
+        if (e.icon != nullptr) {
+            const ui_parts::Place icon{{valueX + kIconGap, e.y + (kLine - kIconSize) * 0.5f},
+                                       {kIconSize, kIconSize},
+                                       {0, 0},
+                                       {0, 0}};
+            b.Panel(bar, std::string(e.name) + "Icon", icon, e.labelColor)
+                .GetComponent<engine::Image>()
+                ->sprite = e.icon;
+            valueX += kIconSize + kIconGap * 2.0f;
+            valueWidth -= kIconSize + kIconGap * 2.0f;
+        }
+        ui.*e.field = &b.Label(bar, e.name, e.initial, {{valueX, e.y}, {valueWidth, kLine}, {0, 0}, {0, 0}},
+                               Look().numberSize,
+                               labelled ? engine::TextAnchor::MiddleRight : engine::TextAnchor::MiddleCenter);
     }
 }
 
@@ -189,24 +191,25 @@ void BuildUpgradeRows(InterfaceBuilder& b, GameObject& page, const UpgradeRow* r
         const UpgradeRow& row = rows[i];
         const float y = RowY(static_cast<int>(i)) + kPageHeader;
         engine::Button& buy = b.Button(page, std::string(row.name) + "Button", "",
-                                       Top({-80.0f, y}, {840.0f, kRowHeight}), row.operation, {}, kRowColor);
+                                       Top({-80.0f, y}, {840.0f, kRowHeight}), row.operation, {}, Look().row);
         GameObject& object = buy.gameObject();
-        b.Label(object, "Caption", row.caption, {{30.0f, 0}, {360.0f, kRowHeight}, {0, 0}, {0, 0}}, 38,
-                engine::TextAnchor::MiddleLeft);
-        ui.*row.value =
-            &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}}, 40);
+        b.Label(object, "Caption", row.caption, {{30.0f, 0}, {360.0f, kRowHeight}, {0, 0}, {0, 0}},
+                Look().rowSize, engine::TextAnchor::MiddleLeft);
+        ui.*row.value = &b.Label(object, "Value", "0", {{0, 0}, {200.0f, kRowHeight}, {0.55f, 0}, {0.5f, 0}},
+                                 Look().captionSize);
         ui.*row.price = &b.Label(object, "Price", "0.0", {{-20.0f, 0}, {220.0f, kRowHeight}, {1, 0}, {1, 0}},
                                  40, engine::TextAnchor::MiddleRight);
-        ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade);
+        ui.upgrade_buttons.Add(object.GetComponent<engine::Image>(), (ui.*row.price).Get(), row.upgrade,
+                               (ui.*row.value).Get());
         b.Button(page, std::string(row.name) + "Info", "?", Top({440.0f, y}, {140.0f, kRowHeight}),
-                 "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, kInfoColor);
+                 "Ayrintili_UI_Kontrol", {std::to_string(row.detail)}, Look().info);
     }
 }
 
 GameObject& BuildPage(InterfaceBuilder& b, GameObject& canvas, std::string name) {
     const float height = kScreenHeight - kPageTop - kBottomBarHeight;
     GameObject& page =
-        b.Panel(canvas, std::move(name), Top({0, kPageTop}, {kScreenWidth, height}), kPageColor);
+        b.Panel(canvas, std::move(name), Top({0, kPageTop}, {kScreenWidth, height}), Look().page);
     b.ui().arka.emplace_back(&page);
     return page;
 }
@@ -254,15 +257,15 @@ void BuildZombiesPage(InterfaceBuilder& b, GameObject& canvas) {
     for (int i = 0; i < 3; ++i)
         b.Button(page, std::string(resets[i].first) + "Button", captions[i],
                  Top({0, kPageHeader + RowY(3 + i)}, {1000.0f, kRowHeight}), "Ayrintili_UI_Kontrol",
-                 {std::to_string(resets[i].second)}, kInfoColor);
+                 {std::to_string(resets[i].second)}, Look().info);
 }
 
 void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& page = BuildPage(b, canvas, "Diamonds");
     ui.diamond_text_store =
-        &b.Label(page, "Balance", "0", {{-30.0f, 4.0f}, {400.0f, kPageHeader - 8.0f}, {1, 0}, {1, 0}}, 44,
-                 engine::TextAnchor::MiddleRight);
+        &b.Label(page, "Balance", "0", {{-30.0f, 4.0f}, {400.0f, kPageHeader - 8.0f}, {1, 0}, {1, 0}},
+                 Look().numberSize, engine::TextAnchor::MiddleRight);
 
     struct DoublerRow {
         const char* name;
@@ -278,9 +281,10 @@ void BuildDiamondsPage(InterfaceBuilder& b, GameObject& canvas) {
     };
     for (int i = 0; i < 3; ++i) {
         const DoublerRow& d = doublers[i];
-        GameObject& row = b.Panel(page, d.name, Top({0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
-        b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
-                engine::TextAnchor::MiddleLeft);
+        GameObject& row =
+            b.Panel(page, d.name, Top({0, 120.0f + RowY(i)}, {1000.0f, kRowHeight}), Look().row);
+        b.Label(row, "Caption", d.caption, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}},
+                Look().captionSize, engine::TextAnchor::MiddleLeft);
         const Place buyPlace{{-20.0f, 6.0f}, {320.0f, kRowHeight - 12.0f}, {1, 0}, {1, 0}};
         engine::Button& buy = b.Button(row, "Buy", "1,000 diamonds", buyPlace, d.operation);
         ui.*d.buy = &buy.gameObject();
@@ -320,23 +324,23 @@ void BuildStatsPage(InterfaceBuilder& b, GameObject& canvas) {
         {"Bullets", &UIManager::Car_All_bullet},
     };
     for (int i = 0; i < 4; ++i) {
-        GameObject& row =
-            b.Panel(page, totals[i].first, Top({0, kPageHeader + RowY(i)}, {1000.0f, kRowHeight}), kRowColor);
-        b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}}, 40,
-                engine::TextAnchor::MiddleLeft);
+        GameObject& row = b.Panel(page, totals[i].first,
+                                  Top({0, kPageHeader + RowY(i)}, {1000.0f, kRowHeight}), Look().row);
+        b.Label(row, "Caption", totals[i].first, {{30.0f, 0}, {400.0f, kRowHeight}, {0, 0}, {0, 0}},
+                Look().captionSize, engine::TextAnchor::MiddleLeft);
         ui.*totals[i].second =
-            &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}}, 44,
-                     engine::TextAnchor::MiddleRight);
+            &b.Label(row, "Value", "0", {{-30.0f, 0}, {400.0f, kRowHeight}, {1, 0}, {1, 0}},
+                     Look().numberSize, engine::TextAnchor::MiddleRight);
     }
     b.Button(page, "CarLevelInfo", "Car level", Top({0, kPageHeader + RowY(4)}, {1000.0f, kRowHeight}),
-             "Ayrintili_UI_Kontrol", {"4"}, kInfoColor);
+             "Ayrintili_UI_Kontrol", {"4"}, Look().info);
 }
 
 // The title of the shown page, drawn over the pages' top strip.
 void BuildPageTitle(InterfaceBuilder& b, GameObject& canvas) {
     b.ui().karakter_ust_text =
         &b.Label(canvas, "Title", "Improvements",
-                 {{30.0f, kPageTop + 4.0f}, {500.0f, kPageHeader - 8.0f}, {0, 0}, {0, 0}}, 44,
+                 {{30.0f, kPageTop + 4.0f}, {500.0f, kPageHeader - 8.0f}, {0, 0}, {0, 0}}, Look().numberSize,
                  engine::TextAnchor::MiddleLeft);
 }
 
@@ -346,7 +350,7 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& bar =
         b.Panel(canvas, "BottomBar", {{0, 0}, {kScreenWidth, kBottomBarHeight}, {0.5f, 1.0f}, {0.5f, 1.0f}},
-                kBarColor);
+                Look().bar);
     ui.New_Alt_UI = &bar;
     struct Tab {
         const char* name;
@@ -367,11 +371,11 @@ void BuildBottomBar(InterfaceBuilder& b, GameObject& canvas) {
         b.Button(bar, tabs[i].name, tabs[i].caption, {{x, 30.0f}, {kTabWidth, 130.0f}, {0, 0}, {0, 0}},
                  tabs[i].operation);
         ui.*tabs[i].marker = &b.Panel(bar, std::string(tabs[i].name) + "Marker",
-                                      {{x, 168.0f}, {kTabWidth, 18.0f}, {0, 0}, {0, 0}}, kMarkerColor);
+                                      {{x, 168.0f}, {kTabWidth, 18.0f}, {0, 0}, {0, 0}}, Look().accent);
     }
     engine::Button& collapse =
         b.Button(bar, "Collapse", "Hide", {{-kTabGap, 30.0f}, {kCollapseWidth, 130.0f}, {1, 0}, {1, 0}},
-                 "Sayfalari_Daralt", {}, kInfoColor);
+                 "Sayfalari_Daralt", {}, Look().info);
     ui.collapse_caption =
         collapse.gameObject().transform().GetChild(0)->gameObject().GetComponent<engine::Text>();
 }
@@ -403,19 +407,21 @@ void BuildMissionList(InterfaceBuilder& b, GameObject& panel) {
     for (int k = 0; k < 6; ++k) {
         const std::string prefix = "gorev" + std::to_string(k + 1);
         GameObject& row = b.Panel(list, "Gorev" + std::to_string(k + 1),
-                                  Top({0, 0}, {1000.0f, kMissionRowHeight}), kRowColor);
+                                  Top({0, 0}, {1000.0f, kMissionRowHeight}), Look().row);
         auto& outline = row.AddComponent<engine::Outline>();
         outline.effectColor = {1.0f, 0.85f, 0.3f, 1.0f};
         outline.SetEnabled(false);
         // What the mission asks, with progress and target below it; the reward; the claim button.
-        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {480.0f, 60.0f}, {0, 0}, {0, 0}}, 40,
-                engine::TextAnchor::MiddleLeft);
-        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 70.0f}, {480.0f, 50.0f}, {0, 0}, {0, 0}}, 36,
-                engine::TextAnchor::MiddleLeft)
-            .color = kProgressColor;
-        b.Label(row, prefix + "_odul", "0", {{530.0f, 10.0f}, {170.0f, 64.0f}, {0, 0}, {0, 0}}, 44);
-        b.Label(row, "RewardCaption", "diamonds", {{530.0f, 74.0f}, {170.0f, 44.0f}, {0, 0}, {0, 0}}, 30)
-            .color = kDiamondColor;
+        b.Label(row, "Caption", rows[k].caption, {{30.0f, 10.0f}, {480.0f, 60.0f}, {0, 0}, {0, 0}},
+                Look().captionSize, engine::TextAnchor::MiddleLeft);
+        b.Label(row, prefix + "_amount", "0/0", {{30.0f, 70.0f}, {480.0f, 50.0f}, {0, 0}, {0, 0}},
+                Look().labelSize, engine::TextAnchor::MiddleLeft)
+            .color = Look().progress;
+        b.Label(row, prefix + "_odul", "0", {{530.0f, 10.0f}, {170.0f, 64.0f}, {0, 0}, {0, 0}},
+                Look().numberSize);
+        b.Label(row, "RewardCaption", "diamonds", {{530.0f, 74.0f}, {170.0f, 44.0f}, {0, 0}, {0, 0}},
+                Look().noteSize)
+            .color = Look().gem;
         engine::Button& claim =
             b.BareButton(row, prefix + "_buton", "Claim", {{-20.0f, 20.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}},
                          UIManager::kMissionOpenColor);
@@ -432,20 +438,20 @@ void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
              "Offline_Versus_Kontrol", {"1"});
     // The four parts switched by Offline_Versus_Kontrol: 0 board, 1 board heading, 2 own numbers,
     // 3 the opponent search; their rows and buttons come with the offline versus component.
-    GameObject& board = b.Panel(panel, "Board", Top({0, 420.0f}, {1000.0f, 900.0f}), kRowColor);
+    GameObject& board = b.Panel(panel, "Board", Top({0, 420.0f}, {1000.0f, 900.0f}), Look().row);
     GameObject& heading = b.Group(panel, "BoardHeading", Top({0, 300.0f}, {1000.0f, 100.0f}));
     b.Label(heading, "Caption", "Best players", Centered({1000.0f, 100.0f}), 44);
-    GameObject& own = b.Panel(panel, "OwnNumbers", Top({0, 300.0f}, {1000.0f, 500.0f}), kRowColor);
+    GameObject& own = b.Panel(panel, "OwnNumbers", Top({0, 300.0f}, {1000.0f, 500.0f}), Look().row);
     const std::pair<const char*, TextField> numbers[] = {{"Points", &UIManager::offline_pts},
                                                          {"Wins", &UIManager::offline_win},
                                                          {"Losses", &UIManager::offline_lose}};
     for (int i = 0; i < 3; ++i) {
         b.Label(own, std::string(numbers[i].first) + "Caption", numbers[i].first,
-                {{40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {0, 0}, {0, 0}}, 40,
+                {{40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {0, 0}, {0, 0}}, Look().captionSize,
                 engine::TextAnchor::MiddleLeft);
         ui.*numbers[i].second = &b.Label(own, numbers[i].first, "0",
-                                         {{-40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {1, 0}, {1, 0}}, 44,
-                                         engine::TextAnchor::MiddleRight);
+                                         {{-40.0f, 40.0f + 150.0f * i}, {400.0f, 120.0f}, {1, 0}, {1, 0}},
+                                         Look().numberSize, engine::TextAnchor::MiddleRight);
     }
     GameObject& search = b.Group(panel, "Search", Top({0, 1340.0f}, {600.0f, 120.0f}));
     own.SetActive(false);
@@ -455,17 +461,16 @@ void BuildVersusPage(InterfaceBuilder& b, GameObject& panel) {
 // A received challenge: a badge on the Versus entry and a notice above the world.
 void BuildChallengeNotice(InterfaceBuilder& b, GameObject& canvas, GameObject& versusButton,
                           GameObject& versusPanel) {
-    constexpr Color kBadgeColor{0.9f, 0.15f, 0.15f, 1.0f};
     auto& notice = canvas.AddComponent<ChallengeNotice>();
     GameObject& badge =
-        b.Panel(versusButton, "Badge", {{-4.0f, 4.0f}, {44.0f, 44.0f}, {1, 0}, {1, 0}}, kBadgeColor);
+        b.Panel(versusButton, "Badge", {{-4.0f, 4.0f}, {44.0f, 44.0f}, {1, 0}, {1, 0}}, Look().badge);
     b.Label(badge, "Mark", "!", Centered({44.0f, 44.0f}), 36);
     badge.SetActive(false);
     GameObject& banner =
         b.Panel(canvas, "ChallengeNotice",
-                Top({0, kSideMenuTop + kSideMenuHeight + 10.0f}, {1040.0f, 120.0f}), kBadgeColor);
-    notice.noticeText = &b.Label(banner, "Text", "", {{30.0f, 0}, {700.0f, 120.0f}, {0, 0}, {0, 0}}, 40,
-                                 engine::TextAnchor::MiddleLeft);
+                Top({0, kSideMenuTop + kSideMenuHeight + 10.0f}, {1040.0f, 120.0f}), Look().badge);
+    notice.noticeText = &b.Label(banner, "Text", "", {{30.0f, 0}, {700.0f, 120.0f}, {0, 0}, {0, 0}},
+                                 Look().captionSize, engine::TextAnchor::MiddleLeft);
     engine::Button& open =
         b.BareButton(banner, "Open", "Answer", {{-20.0f, 15.0f}, {260.0f, 90.0f}, {1, 0}, {1, 0}});
     ui_parts::Bind(open, &notice, "Open");
@@ -491,7 +496,7 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
         engine::Button& open = b.Button(
             menu, std::string(names[i]) + "Button", captions[i],
             Top({-472.5f + 135.0f * i, 0}, {125.0f, kSideMenuHeight}), garage ? "" : "SOL_UI_KONTROL",
-            garage ? std::vector<std::string>{} : std::vector<std::string>{selectors[i]}, kInfoColor);
+            garage ? std::vector<std::string>{} : std::vector<std::string>{selectors[i]}, Look().info);
         ui.side_menu_buttons.emplace_back(&open);
         // The Store entry shows the diamond items, on their own page.
         if (std::string_view(names[i]) == "Store") {
@@ -500,7 +505,7 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
             ui_parts::Bind(open, &ui, "Elmas_Ac");
         }
         GameObject& panel =
-            b.Panel(panels, names[i], Top({0, kTopBarHeight}, {kScreenWidth, 1560.0f}), kPanelColor);
+            b.Panel(panels, names[i], Top({0, kTopBarHeight}, {kScreenWidth, 1560.0f}), Look().panel);
         b.Label(panel, "Title", names[i], Top({0, 30.0f}, {700.0f, 100.0f}), 56);
         b.CloseButton(panel, "SOL_UI_KONTROL", {kCloseSidePanels});
         ui.sol_ui.emplace_back(&panel);
@@ -509,8 +514,8 @@ void BuildSidePanels(InterfaceBuilder& b, GameObject& canvas) {
             // The coin balance where coins buy cars and hats; the garage screen, when built,
             // shows it in its own header instead.
             ui.sol_ust_coin_amount =
-                &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}}, 40,
-                         engine::TextAnchor::MiddleLeft);
+                &b.Label(panel, "Coins", "0.0", {{30.0f, 40.0f}, {300.0f, 80.0f}, {0, 0}, {0, 0}},
+                         Look().captionSize, engine::TextAnchor::MiddleLeft);
         } else if (std::string_view(names[i]) == "Missions") {
             // The scene refreshes the list when it opens.
             ui_parts::Bind(open, &ui, "Gorevler_UI_Duzenle");
@@ -648,7 +653,7 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
     };
     GameObject& group = b.Group(canvas, "Details", FullScreen());
     for (const DetailPanel& d : details) {
-        GameObject& panel = b.Panel(group, d.name, Centered({960.0f, 1100.0f}), kPanelColor);
+        GameObject& panel = b.Panel(group, d.name, Centered({960.0f, 1100.0f}), Look().panel);
         b.Label(panel, "Title", d.title, Top({0, 30.0f}, {700.0f, 100.0f}), 52);
         b.CloseButton(panel, "Ayrintili_UI_Kontrol", {"0"});
         // Each line: what it is on the left, "now->next" on the right.
@@ -657,15 +662,15 @@ void BuildDetailPanels(InterfaceBuilder& b, GameObject& canvas) {
             const std::string name = "Line" + std::to_string(line);
             b.Label(panel, name + "Caption", d.captions[line], {{50.0f, y}, {400.0f, 110.0f}, {0, 0}, {0, 0}},
                     40, engine::TextAnchor::MiddleLeft)
-                .color = kProgressColor;
+                .color = Look().progress;
             (ui.*d.lines)
-                .emplace_back(&b.Label(panel, name, "", {{-50.0f, y}, {420.0f, 110.0f}, {1, 0}, {1, 0}}, 44,
-                                       engine::TextAnchor::MiddleRight));
+                .emplace_back(&b.Label(panel, name, "", {{-50.0f, y}, {420.0f, 110.0f}, {1, 0}, {1, 0}},
+                                       Look().numberSize, engine::TextAnchor::MiddleRight));
         }
         if (d.resetOpen != nullptr) {
             b.Label(panel, "Explains", d.explains, Top({0, 200.0f}, {840.0f, 400.0f}), 40).wrap = true;
             b.Button(panel, "Reset", "Reset", Top({0, 800.0f}, {600.0f, 140.0f}), d.resetOpen, {},
-                     kCloseColor);
+                     Look().negative);
         }
         ui.*d.panel = &panel;
         panel.SetActive(false);
@@ -693,13 +698,13 @@ void BuildResetConfirmations(InterfaceBuilder& b, GameObject& canvas) {
     GameObject& group = b.Group(canvas, "ResetConfirm", FullScreen());
     for (const Confirmation& c : confirmations) {
         // Opaque and the size of the detail panel it opens from, so the question stands alone.
-        GameObject& panel = b.Panel(group, c.name, Centered({960.0f, 1100.0f}), kOpaquePanelColor);
+        GameObject& panel = b.Panel(group, c.name, Centered({960.0f, 1100.0f}), Look().panelOpaque);
         b.Label(panel, "Question", c.question, Top({0, 300.0f}, {840.0f, 220.0f}), 52).wrap = true;
         engine::Button& yes =
             b.Button(panel, "Yes", "Yes", Top({-190.0f, 700.0f}, {320.0f, 130.0f}), c.reset);
         ui_parts::Bind(yes, &b.ui(), c.close);
         ui_parts::Bind(yes, &b.ui(), "Ayrintili_UI_Kontrol", {"0"});  // done: back to the page
-        b.Button(panel, "No", "No", Top({190.0f, 700.0f}, {320.0f, 130.0f}), c.close, {}, kCloseColor);
+        b.Button(panel, "No", "No", Top({190.0f, 700.0f}, {320.0f, 130.0f}), c.close, {}, Look().negative);
         b.ui().*c.panel = &panel;
     }
 }
@@ -715,7 +720,7 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
     for (int i = 0; i < kRewardNoticeItems; ++i) {
         // Item 0, shown last, is the closing hint under the reward, not over it.
         const Place place = i == 0 ? Place{{0.0f, 360.0f}, {900.0f, 100.0f}} : Centered({900.0f, 600.0f});
-        GameObject& item = b.Panel(items, "Item" + std::to_string(i), place, kPanelColor);
+        GameObject& item = b.Panel(items, "Item" + std::to_string(i), place, Look().panel);
         std::string caption = i == 0 ? "Press OK to close" : "Reward " + std::to_string(i);
         if (i == 12) caption = "+15,000 coins  +25 diamonds";
         if (i == 13) caption = "+50,000 coins  +100 diamonds";
@@ -731,7 +736,7 @@ void BuildRewardNotice(InterfaceBuilder& b, GameObject& canvas) {
 
 void BuildStartScreen(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
-    GameObject& screen = b.Panel(canvas, "StartScreen", FullScreen(), kPanelColor);
+    GameObject& screen = b.Panel(canvas, "StartScreen", FullScreen(), Look().panel);
     // Below the tour's panel, which tells a new player why the name is asked.
     b.Label(screen, "Prompt", "Choose your name", Top({0, 760.0f}, {900.0f, 120.0f}), 56);
     ui.characternametext = &b.Field(screen, "NameField", "Name", Top({0, 920.0f}, {800.0f, 130.0f}), 16);

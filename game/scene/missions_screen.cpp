@@ -9,20 +9,14 @@ namespace {
 
 using ui_parts::Place;
 
-constexpr engine::Color kBannerColor{0.15f, 0.55f, 0.2f, 0.95f};
-constexpr engine::Color kBadgeColor{0.9f, 0.15f, 0.15f, 1.0f};
-constexpr engine::Color kDimColor{0.0f, 0.0f, 0.0f, 0.6f};
-constexpr engine::Color kCardColor{0.12f, 0.16f, 0.3f, 0.97f};
-constexpr engine::Color kDiamondColor{0.45f, 0.85f, 1.0f, 1.0f};
-
 // A wide banner under the top bar: "Mission complete!".
 engine::GameObject& BuildReadyBanner(engine::Scene& scene, engine::GameObject& canvas) {
     engine::GameObject& banner =
         ui_parts::Panel(scene, canvas, "MissionReady",
-                        {{0.0f, 300.0f}, {760.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, kBannerColor)
+                        {{0.0f, 300.0f}, {760.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().banner)
             .gameObject();
     ui_parts::Label(scene, banner, "Text", "Mission complete! Claim your diamonds.",
-                    {{0.0f, 0.0f}, {740.0f, 100.0f}}, 40);
+                    {{0.0f, 0.0f}, {740.0f, 100.0f}}, Look().captionSize);
     return banner;
 }
 
@@ -30,9 +24,9 @@ engine::GameObject& BuildReadyBanner(engine::Scene& scene, engine::GameObject& c
 engine::GameObject& BuildBadge(engine::Scene& scene, engine::GameObject& host) {
     engine::GameObject& badge =
         ui_parts::Panel(scene, host, "MissionReadyBadge",
-                        {{10.0f, -10.0f}, {56.0f, 56.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}}, kBadgeColor)
+                        {{10.0f, -10.0f}, {56.0f, 56.0f}, {1.0f, 0.0f}, {1.0f, 0.0f}}, Look().badge)
             .gameObject();
-    ui_parts::Label(scene, badge, "Text", "!", {{0.0f, 0.0f}, {56.0f, 56.0f}}, 44);
+    ui_parts::Label(scene, badge, "Text", "!", {{0.0f, 0.0f}, {56.0f, 56.0f}}, Look().numberSize);
     return badge;
 }
 
@@ -40,17 +34,17 @@ engine::GameObject& BuildBadge(engine::Scene& scene, engine::GameObject& host) {
 engine::GameObject& BuildClaimAnimation(engine::Scene& scene, engine::GameObject& canvas,
                                         gorevler_manager& missions) {
     engine::GameObject& overlay =
-        ui_parts::Panel(scene, canvas, "MissionReward", {{0.0f, 0.0f}, {1080.0f, 1920.0f}}, kDimColor)
+        ui_parts::Panel(scene, canvas, "MissionReward", {{0.0f, 0.0f}, {1080.0f, 1920.0f}}, Look().dim)
             .gameObject();
     engine::GameObject& card =
-        ui_parts::Panel(scene, overlay, "Card", {{0.0f, -60.0f}, {760.0f, 620.0f}}, kCardColor).gameObject();
+        ui_parts::Panel(scene, overlay, "Card", {{0.0f, -60.0f}, {760.0f, 620.0f}}, Look().card).gameObject();
     ui_parts::Label(scene, card, "Title", "Mission reward",
-                    {{0.0f, 40.0f}, {700.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 60);
-    ui_parts::Panel(scene, card, "DiamondIcon", {{0.0f, -10.0f}, {180.0f, 180.0f}}, kDiamondColor).sprite =
+                    {{0.0f, 40.0f}, {700.0f, 110.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().bannerSize);
+    ui_parts::Panel(scene, card, "DiamondIcon", {{0.0f, -10.0f}, {180.0f, 180.0f}}, Look().gem).sprite =
         "diamond";
     missions.gorev_elmas_obj =
-        &ui_parts::Label(scene, overlay, "Diamonds", "+0", {{0.0f, 150.0f}, {600.0f, 140.0f}}, 96,
-                         engine::TextAnchor::MiddleCenter, kDiamondColor);
+        &ui_parts::Label(scene, overlay, "Diamonds", "+0", {{0.0f, 150.0f}, {600.0f, 140.0f}},
+                         Look().titleSize, engine::TextAnchor::MiddleCenter, Look().gem);
     return overlay;
 }
 

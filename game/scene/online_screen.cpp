@@ -14,15 +14,8 @@ namespace {
 
 using engine::Color;
 using engine::GameObject;
-using ui_parts::kButtonColor;
-using ui_parts::kCloseColor;
-using ui_parts::kInfoColor;
-using ui_parts::kPanelColor;
-using ui_parts::kRowColor;
 using ui_parts::Place;
 
-constexpr Color kAcceptColor{0.25f, 0.65f, 0.30f, 1.0f};
-constexpr Color kMessageColor{1.0f, 0.45f, 0.35f, 1.0f};
 constexpr float kPanelWidth = 1080.0f;
 constexpr float kPanelHeight = 1560.0f;
 constexpr float kListTop = 300.0f;
@@ -44,7 +37,7 @@ GameObject& PanelAt(engine::Scene& scene, engine::GameObject& canvas, std::strin
                     const char* name) {
     if (GameObject* existing = scene.Find(path)) return *existing;
     GameObject& panel =
-        ui_parts::Panel(scene, canvas, name, Top(0.0f, 160.0f, kPanelWidth, kPanelHeight), kPanelColor)
+        ui_parts::Panel(scene, canvas, name, Top(0.0f, 160.0f, kPanelWidth, kPanelHeight), Look().panel)
             .gameObject();
     panel.SetActive(false);
     return panel;
@@ -74,7 +67,7 @@ engine::Text& RowLabel(engine::Scene& scene, GameObject& row, const char* name, 
 GameObject& RankingRowTemplate(engine::Scene& scene) {
     GameObject& row = scene.CreateTemplate("RankingRow");
     auto& background = row.AddComponent<engine::Image>();
-    background.color = kRowColor;
+    background.color = Look().row;
     background.rect.size = {kRowWidth, kRowHeight};
     RowLabel(scene, row, "rank", Left(20.0f, 140.0f, kRowHeight), engine::TextAnchor::MiddleLeft);
     RowLabel(scene, row, "name", Left(170.0f, 500.0f, kRowHeight), engine::TextAnchor::MiddleLeft);
@@ -85,9 +78,9 @@ GameObject& RankingRowTemplate(engine::Scene& scene) {
 engine::Text& RegisterMessage(engine::Scene& scene, GameObject& canvas) {
     if (GameObject* screen = scene.Find(kStartScreenPath))
         return ui_parts::Label(scene, *screen, "Message", "", Top(0.0f, 1270.0f, 900.0f, 100.0f), 36,
-                               engine::TextAnchor::MiddleCenter, kMessageColor);
+                               engine::TextAnchor::MiddleCenter, Look().warning);
     return ui_parts::Label(scene, canvas, "RegisterMessage", "", Top(0.0f, 1270.0f, 900.0f, 100.0f), 36,
-                           engine::TextAnchor::MiddleCenter, kMessageColor);
+                           engine::TextAnchor::MiddleCenter, Look().warning);
 }
 
 // ---- friends
@@ -95,14 +88,14 @@ engine::Text& RegisterMessage(engine::Scene& scene, GameObject& canvas) {
 GameObject& FriendRowTemplate(engine::Scene& scene) {
     GameObject& row = scene.CreateTemplate("FriendRow");
     auto& background = row.AddComponent<engine::Image>();
-    background.color = kRowColor;
+    background.color = Look().row;
     background.rect.size = {kRowWidth, kRowHeight};
-    ui_parts::Panel(scene, row, "online", Left(30.0f, 50.0f, 50.0f), ui_parts::kWhite);
+    ui_parts::Panel(scene, row, "online", Left(30.0f, 50.0f, 50.0f), Look().text);
     RowLabel(scene, row, "name", Left(110.0f, 560.0f, kRowHeight), engine::TextAnchor::MiddleLeft);
     // The versus challenge goes on this button; its image (and so the button) shows for online
     // friends only, so it carries no caption of its own.
     engine::Image& invite =
-        ui_parts::Panel(scene, row, "invite_vs", Left(860.0f, 110.0f, 90.0f), kButtonColor);
+        ui_parts::Panel(scene, row, "invite_vs", Left(860.0f, 110.0f, 90.0f), Look().button);
     invite.sprite = "invite_vs";
     invite.gameObject().AddComponent<engine::Button>().rect = invite.rect;
     return row;
@@ -111,7 +104,7 @@ GameObject& FriendRowTemplate(engine::Scene& scene) {
 GameObject& RequestRowTemplate(engine::Scene& scene) {
     GameObject& row = scene.CreateTemplate("FriendRequestRow");
     auto& background = row.AddComponent<engine::Image>();
-    background.color = kRowColor;
+    background.color = Look().row;
     background.rect.size = {kRowWidth, kRowHeight};
     RowLabel(scene, row, "name", Left(30.0f, 480.0f, kRowHeight), engine::TextAnchor::MiddleLeft);
     struct Answer {
@@ -120,8 +113,8 @@ GameObject& RequestRowTemplate(engine::Scene& scene) {
         float x;
         Color color;
     };
-    for (const Answer& a : {Answer{"Accept", "Accept", 530.0f, kAcceptColor},
-                            Answer{"Decline", "Decline", 770.0f, kCloseColor}}) {
+    for (const Answer& a : {Answer{"Accept", "Accept", 530.0f, Look().accept},
+                            Answer{"Decline", "Decline", 770.0f, Look().negative}}) {
         engine::Button& button =
             ui_parts::BareButton(scene, row, a.name, a.caption, Left(a.x, 210.0f, 90.0f), a.color);
         ui_parts::Bind(button, &button.gameObject().AddComponent<FriendAccept>(), "Answer");
@@ -163,7 +156,7 @@ void BuildPopup(engine::Scene& scene, GameObject& panel, FriendsUI& friendsUi) {
     friendsUi.hatamesaji =
         &ui_parts::Label(scene, popup, "Message", "", Top(0.0f, 40.0f, 840.0f, 200.0f), 40);
     engine::Button& close =
-        ui_parts::BareButton(scene, popup, "Close", "OK", Top(0.0f, 270.0f, 300.0f, 110.0f), kButtonColor);
+        ui_parts::BareButton(scene, popup, "Close", "OK", Top(0.0f, 270.0f, 300.0f, 110.0f), Look().button);
     engine::Ref<GameObject> shown(&popup);
     close.onClick.AddListener([shown] {
         if (GameObject* p = shown.Get()) p->SetActive(false);
@@ -174,7 +167,7 @@ void BuildPopup(engine::Scene& scene, GameObject& panel, FriendsUI& friendsUi) {
 
 void BuildRankingInterface(engine::Scene& scene, engine::GameObject& canvas, Sıralama& ranking) {
     GameObject& panel = PanelAt(scene, canvas, kRankingSidePanelPath, "Ranking");
-    ui_parts::Button(scene, panel, "Refresh", "Refresh", Top(0.0f, 160.0f, 400.0f, 110.0f), kInfoColor,
+    ui_parts::Button(scene, panel, "Refresh", "Refresh", Top(0.0f, 160.0f, 400.0f, 110.0f), Look().info,
                      &ranking, "GetRanks");
     ranking.arka = &List(scene, panel, kListTop, kPanelHeight - kListTop - 20.0f);
     ranking.olusturmaobj = &RankingRowTemplate(scene);
@@ -193,18 +186,18 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
                             {"Add", "Add friend", 220.0f, kAddTab}};
     for (const Tab& tab : tabTable) {
         engine::Button& button = ui_parts::BareButton(scene, tabs, tab.name, tab.caption,
-                                                      Top(tab.x, 0.0f, 400.0f, 110.0f), kInfoColor);
+                                                      Top(tab.x, 0.0f, 400.0f, 110.0f), Look().info);
         BindSubPanel(button, friendsUi, friends, tab.opens);
     }
 
     GameObject& friendList = SubPanel(scene, friendsPanel, "FriendList");
-    ui_parts::Button(scene, friendList, "Refresh", "Refresh", Top(0.0f, 130.0f, 400.0f, 110.0f), kInfoColor,
+    ui_parts::Button(scene, friendList, "Refresh", "Refresh", Top(0.0f, 130.0f, 400.0f, 110.0f), Look().info,
                      &friends, "Show_Friends");
     friends.FriendsBackground = &List(scene, friendList, 260.0f, 1100.0f);
     friends.FriendsLists = &FriendRowTemplate(scene);
 
     GameObject& requestList = SubPanel(scene, requestsPanel, "RequestList");
-    ui_parts::Button(scene, requestList, "Refresh", "Refresh", Top(0.0f, 0.0f, 400.0f, 110.0f), kInfoColor,
+    ui_parts::Button(scene, requestList, "Refresh", "Refresh", Top(0.0f, 0.0f, 400.0f, 110.0f), Look().info,
                      &friends, "Show_Friend_Requests");
     friends.FriendsBackground_request = &List(scene, requestList, 130.0f, 1200.0f);
     friends.FriendsLists_request = &RequestRowTemplate(scene);
@@ -214,7 +207,7 @@ void BuildFriendsInterface(engine::Scene& scene, engine::GameObject& canvas, Fri
     engine::InputField& input = ui_parts::Field(scene, addFriend, "Name", "Name",
                                                 Top(0.0f, 290.0f, 800.0f, 120.0f), kNameCharacterLimit);
     ui_parts::Button(scene, addFriend, "Send", "Send request", Top(0.0f, 450.0f, 500.0f, 120.0f),
-                     kButtonColor, &friends, "Friend_Add");
+                     Look().button, &friends, "Friend_Add");
     friendsUi.add_friend_name = &input;
 
     friendsUi.friendsobj = {&friendList, &requestList, &addFriend};

@@ -69,23 +69,20 @@ engine::GameObject& BuildManagers(engine::Scene& scene) {
 // link and sign-out.
 void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas, engine::GameObject& managers) {
     using namespace ui_parts;
-    constexpr engine::Color kBackdrop{0.08f, 0.1f, 0.14f, 1.0f};
-    constexpr engine::Color kButton{0.95f, 0.75f, 0.2f, 1.0f};
-    constexpr engine::Color kDark{0.1f, 0.1f, 0.1f, 1.0f};
-    const CaptionStyle dark{"Text", 40, kDark};
+    const CaptionStyle dark{"Text", Look().captionSize, Look().textDark};
     auto& loginObject = scene.CreateGameObject("FirebaseLogin");
     auto& login = loginObject.AddComponent<FirebaseLogin>();
 
-    engine::Image& backdrop = Panel(scene, canvas, "SignIn", {{0, 0}, {1080, 1920}}, kBackdrop);
+    engine::Image& backdrop = Panel(scene, canvas, "SignIn", {{0, 0}, {1080, 1920}}, Look().backdrop);
     backdrop.modal = true;
     engine::GameObject& panel = backdrop.gameObject();
-    Label(scene, panel, "Title", "ZEDROAD", {{0, -384}, {900, 160}}, 96);
-    Bind(BareButton(scene, panel, "Anonymous", "Play as guest", {{0, 96}, {640, 120}}, kButton, dark), &login,
-         "SignInAnonymouslyAsync");
-    Bind(BareButton(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}}, kButton,
-                    dark),
+    Label(scene, panel, "Title", "ZEDROAD", {{0, -384}, {900, 160}}, Look().titleSize);
+    Bind(BareButton(scene, panel, "Anonymous", "Play as guest", {{0, 96}, {640, 120}}, Look().button, dark),
+         &login, "SignInAnonymouslyAsync");
+    Bind(BareButton(scene, panel, "PlayGames", "Sign in with Play Games", {{0, 288}, {640, 120}},
+                    Look().button, dark),
          &login, "SignInWithPlayGames");
-    engine::Text& status = Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, 36);
+    engine::Text& status = Label(scene, panel, "Status", "", {{0, 480}, {900, 160}}, Look().labelSize);
     status.wrap = true;
     login.statusText = &status;
     login.girisyeri = &panel;
@@ -99,15 +96,17 @@ void BuildSignIn(engine::Scene& scene, engine::GameObject& canvas, engine::GameO
     if (settingsPanel != nullptr)
         if (engine::GameObject* credits = scene.Find("Canvas/SidePanels/Settings/Credits"))
             credits->transform().SetAsLastSibling();
-    login.connect_text = &Label(scene, connect, "Caption", "Connected", Top({0, 0}, {1000, 60}), 36);
-    login.Connect_button = &BareButton(scene, connect, "Button", "Link Play Games",
-                                       Top({-330, 80}, {320, 120}), kButton, {"Text", 34, kDark});
+    login.connect_text =
+        &Label(scene, connect, "Caption", "Connected", Top({0, 0}, {1000, 60}), Look().labelSize);
+    login.Connect_button =
+        &BareButton(scene, connect, "Button", "Link Play Games", Top({-330, 80}, {320, 120}), Look().button,
+                    {"Text", Look().smallSize, Look().textDark});
     Bind(*login.Connect_button, &login, "LinkAccountWithPlayGames");
-    Bind(BareButton(scene, connect, "Google", "Link Google", Top({0, 80}, {320, 120}), kButton,
-                    {"Text", 34, kDark}),
+    Bind(BareButton(scene, connect, "Google", "Link Google", Top({0, 80}, {320, 120}), Look().button,
+                    {"Text", Look().smallSize, Look().textDark}),
          managers.GetComponent<DataBaseManager>(), "SignInWithGoogle");
-    Bind(BareButton(scene, connect, "SignOut", "Sign out", Top({330, 80}, {320, 120}), kCloseColor,
-                    {"Text", 34, kWhite}),
+    Bind(BareButton(scene, connect, "SignOut", "Sign out", Top({330, 80}, {320, 120}), Look().negative,
+                    {"Text", Look().smallSize, Look().text}),
          &login, "SignOut");
 }
 
@@ -169,7 +168,7 @@ void AddEmptyListNotes(engine::Scene& scene) {
         if (rect->rect.pivot.y >= 0.5f) place.pivot.y = 0.5f;
         engine::Text& note =
             ui_parts::Label(scene, rows->transform().parent()->gameObject(), "EmptyNote", list.note, place,
-                            40, engine::TextAnchor::MiddleCenter, {0.7f, 0.75f, 0.85f, 1.0f});
+                            Look().captionSize, engine::TextAnchor::MiddleCenter, Look().textNote);
         rows->AddComponent<EmptyListNote>().note = &note.gameObject();
     }
 }
@@ -189,6 +188,9 @@ void MarkModalPanels(engine::Scene& scene) {
 BuildResult BuildScene(engine::Scene& scene, const Config& config) {
     ContentResult content = LoadContent(DefaultContentPath());
     if (!content.ok) return {false, content.error};
+    InterfaceLookResult look = LoadInterfaceLook(DefaultInterfaceLookPath());
+    if (!look.ok) return {false, look.error};
+    UseLook(look.content);
     BuildScene(scene, config, content.content);
     return {true, {}};
 }

@@ -11,10 +11,6 @@ namespace {
 
 using ui_parts::Place;
 
-constexpr engine::Color kPanelColor{0.1f, 0.12f, 0.18f, 0.97f};
-constexpr engine::Color kButtonColor{0.95f, 0.75f, 0.2f, 1.0f};
-constexpr engine::Color kAngleColor{0.25f, 0.45f, 0.75f, 1.0f};
-constexpr engine::Color kOutlineColor{1.0f, 0.9f, 0.2f, 1.0f};
 constexpr float kPanelWidth = 1000.0f;
 
 // The camera places relative to where the camera stands (local to its parent): angle 0 low and
@@ -32,7 +28,8 @@ constexpr AnglePlace kAnglePlaces[] = {
 engine::GameObject& PanelFor(engine::Scene& scene, engine::GameObject& canvas, const SettingsParts& parts) {
     if (parts.panel != nullptr) return *parts.panel;
     if (engine::GameObject* side = scene.Find(kSettingsSidePanelPath)) return *side;
-    return ui_parts::Panel(scene, canvas, "Settings", {{0.0f, 0.0f}, {1080.0f, 1560.0f}}, kPanelColor)
+    return ui_parts::Panel(scene, canvas, "Settings", {{0.0f, 0.0f}, {1080.0f, 1560.0f}},
+                           Look().settingsPanel)
         .gameObject();
 }
 
@@ -59,16 +56,16 @@ void BuildAngleButtons(engine::Scene& scene, engine::GameObject& panel, settings
     engine::GameObject& row = ui_parts::Group(
         scene, panel, "CameraAngles", {{0.0f, 560.0f}, {kPanelWidth, 220.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}});
     ui_parts::Label(scene, row, "Caption", "Camera",
-                    {{0.0f, 0.0f}, {800.0f, 60.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 36);
+                    {{0.0f, 0.0f}, {800.0f, 60.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().labelSize);
     component.camera_angle_buttons.clear();
     for (int angle = 0; angle < 3; ++angle) {
         const float x = (static_cast<float>(angle) - 1.0f) * 320.0f;
         engine::Button& button =
             ui_parts::Button(scene, row, "Angle" + std::to_string(angle), std::to_string(angle + 1),
-                             {{x, 80.0f}, {280.0f, 130.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, kAngleColor,
+                             {{x, 80.0f}, {280.0f, 130.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().settingsAngle,
                              &component, "Camera_angle_" + std::to_string(angle));
         auto& outline = button.gameObject().AddComponent<engine::Outline>();
-        outline.effectColor = kOutlineColor;
+        outline.effectColor = Look().outline;
         outline.effectDistance = {6.0f, -6.0f};
         outline.SetEnabled(false);
         component.camera_angle_buttons.emplace_back(&button);
@@ -77,24 +74,26 @@ void BuildAngleButtons(engine::Scene& scene, engine::GameObject& panel, settings
 
 void BuildCredits(engine::Scene& scene, engine::GameObject& panel, settings& component) {
     ui_parts::Button(scene, panel, "CreditsButton", "Credits",
-                     {{-230.0f, 860.0f}, {420.0f, 130.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, kButtonColor,
+                     {{-230.0f, 860.0f}, {420.0f, 130.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().button,
                      &component, "Credits_Ac");
     ui_parts::Button(scene, panel, "PrivacyButton", "Privacy policy",
-                     {{230.0f, 860.0f}, {420.0f, 130.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, kButtonColor,
+                     {{230.0f, 860.0f}, {420.0f, 130.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().button,
                      &component, "Privacy_Policy");
 
     engine::GameObject& credits =
-        ui_parts::Panel(scene, panel, "Credits", {{0.0f, 0.0f}, {900.0f, 1100.0f}}, kPanelColor).gameObject();
+        ui_parts::Panel(scene, panel, "Credits", {{0.0f, 0.0f}, {900.0f, 1100.0f}}, Look().settingsPanel)
+            .gameObject();
     ui_parts::Label(scene, credits, "Title", "Credits",
-                    {{0.0f, 40.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 56);
-    ui_parts::Label(
-        scene, credits, "Body", "Zedroad\nGame design, code and art by the Zedroad team.\nIcons by Icons8.",
-        {{0.0f, 180.0f}, {800.0f, 500.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, 36, engine::TextAnchor::UpperCenter);
+                    {{0.0f, 40.0f}, {800.0f, 100.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().subtitleSize);
+    ui_parts::Label(scene, credits, "Body",
+                    "Zedroad\nGame design, code and art by the Zedroad team.\nIcons by Icons8.",
+                    {{0.0f, 180.0f}, {800.0f, 500.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}}, Look().labelSize,
+                    engine::TextAnchor::UpperCenter);
     ui_parts::Button(scene, credits, "IconsButton", "Icons8",
-                     {{0.0f, -220.0f}, {420.0f, 120.0f}, {0.5f, 1.0f}}, kButtonColor, &component,
+                     {{0.0f, -220.0f}, {420.0f, 120.0f}, {0.5f, 1.0f}}, Look().button, &component,
                      "Icons8Url");
     ui_parts::Button(scene, credits, "Close", "Close", {{0.0f, -70.0f}, {420.0f, 120.0f}, {0.5f, 1.0f}},
-                     kButtonColor, &component, "Credits_Kapa");
+                     Look().button, &component, "Credits_Kapa");
     component.credits_obj = &credits;
 }
 

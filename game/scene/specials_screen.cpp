@@ -10,6 +10,7 @@
 #include "game/account/admob_rewarded_ad.h"
 #include "game/run/ozellik_click.h"
 #include "game/run/random_specials.h"
+#include "game/scene/interface_look.h"
 #include "game/scene/shape.h"
 #include "platform/local_rewarded_ads.h"
 
@@ -27,10 +28,6 @@ constexpr float kAdPickupAhead = 36.0f;            // advertisement pickups, a l
 constexpr float kPickupLanes[] = {-4.0f, -2.0f, 0.0f, 2.0f, 4.0f};
 constexpr float kAdPickupLanes[] = {-3.0f, 0.0f, 3.0f};
 constexpr float kPickupSize = 1.6f;  // drawn sphere, a little inside the tap volume
-constexpr engine::Color kPanelColour{0.08f, 0.1f, 0.14f, 0.94f};
-constexpr engine::Color kButtonColour{0.95f, 0.75f, 0.2f, 1.0f};
-constexpr engine::Color kLightText{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr engine::Color kInformationColour{1.0f, 0.9f, 0.3f, 1.0f};
 
 // ---- widgets
 
@@ -44,7 +41,7 @@ W& AddWidget(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 size)
 
 engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
                       engine::Vec2 anchor, engine::Vec2 size, int fontSize,
-                      engine::Color colour = kLightText) {
+                      engine::Color colour = Look().text) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     auto& label = AddWidget<engine::Text>(object, anchor, size);
     label.text = std::move(text);
@@ -56,7 +53,7 @@ engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::str
 engine::GameObject& AddPanel(engine::Scene& scene, engine::GameObject& parent, std::string name,
                              engine::Vec2 size) {
     auto& panel = scene.CreateGameObject(std::move(name), &parent);
-    AddWidget<engine::Image>(panel, {0.5f, 0.5f}, size).color = kPanelColour;
+    AddWidget<engine::Image>(panel, {0.5f, 0.5f}, size).color = Look().specialsPanel;
     return panel;
 }
 
@@ -64,7 +61,7 @@ void AddButton(engine::Scene& scene, engine::GameObject& parent, std::string nam
                engine::Vec2 anchor, engine::Component& target, std::string operation) {
     constexpr engine::Vec2 kSize{320.0f, 110.0f};
     auto& object = scene.CreateGameObject(std::move(name), &parent);
-    AddWidget<engine::Image>(object, anchor, kSize).color = kButtonColour;
+    AddWidget<engine::Image>(object, anchor, kSize).color = Look().button;
     AddWidget<engine::Button>(object, anchor, kSize).onClick.AddBinding({&target, std::move(operation), {}});
     AddText(scene, object, "Text", std::move(caption), {0.5f, 0.5f}, kSize, 36, {0.1f, 0.1f, 0.1f, 1.0f});
 }
@@ -153,7 +150,7 @@ void BuildOfferPanel(engine::Scene& scene, engine::GameObject& canvas, RandomSpe
                      AdMobRewardedAd& ad) {
     auto& offer = AddPanel(scene, canvas, "ReklamOffer", {860.0f, 560.0f});
     AddText(scene, offer, "Title", "Watch an ad and earn 2x Coins from Zombies!", {0.5f, 0.3f},
-            {780.0f, 200.0f}, 44);
+            {780.0f, 200.0f}, Look().numberSize);
     AddButton(scene, offer, "Watch", "Watch", {0.3f, 0.75f}, ad, "ShowRewardedAd");
     AddButton(scene, offer, "Close", "Close", {0.7f, 0.75f}, specials, "Reklam_Kapama");
     offer.SetActive(false);
@@ -164,8 +161,9 @@ void BuildOfferPanel(engine::Scene& scene, engine::GameObject& canvas, RandomSpe
 platform::LocalRewardedAds& BuildLocalAds(engine::Scene& scene, engine::GameObject& canvas) {
     auto& overlay = AddPanel(scene, canvas, "AdOverlay", {1080.0f, 1920.0f});
     overlay.GetComponent<engine::Image>()->color = {0.0f, 0.0f, 0.0f, 0.96f};
-    AddText(scene, overlay, "Title", "Advertisement", {0.5f, 0.35f}, {900.0f, 120.0f}, 64);
-    engine::Text& countdown = AddText(scene, overlay, "Countdown", "", {0.5f, 0.5f}, {900.0f, 100.0f}, 48);
+    AddText(scene, overlay, "Title", "Advertisement", {0.5f, 0.35f}, {900.0f, 120.0f}, Look().headlineSize);
+    engine::Text& countdown =
+        AddText(scene, overlay, "Countdown", "", {0.5f, 0.5f}, {900.0f, 100.0f}, Look().headingSize);
 
     auto& serviceObject = scene.CreateGameObject("RewardedAds");
     auto& ads = serviceObject.AddComponent<platform::LocalRewardedAds>();
@@ -188,9 +186,9 @@ SpecialsParts BuildSpecials(engine::Scene& scene, engine::GameObject& canvas,
     parts.randomSpecials = &specials;
     parts.rewardedAd = &ad;
 
-    auto& line =
-        AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f}, 40, kInformationColour)
-            .gameObject();
+    auto& line = AddText(scene, canvas, "Information", "", {0.5f, 0.22f}, {1000.0f, 90.0f},
+                         Look().captionSize, Look().information)
+                     .gameObject();
     line.SetActive(false);
     specials.Information_text = &line;
 

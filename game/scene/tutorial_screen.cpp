@@ -20,11 +20,6 @@ namespace {
 
 using ui_parts::Place;
 
-constexpr engine::Color kPanelColor{0.08f, 0.1f, 0.16f, 0.92f};
-constexpr engine::Color kNextColor{0.95f, 0.75f, 0.2f, 1.0f};
-constexpr engine::Color kHighlightColor{1.0f, 0.9f, 0.2f, 0.25f};
-constexpr engine::Color kHighlightEdge{1.0f, 0.85f, 0.1f, 1.0f};
-constexpr engine::Color kHintColor{0.1f, 0.3f, 0.45f, 0.9f};
 constexpr engine::Vec2 kFallbackHighlightSize{900.0f, 140.0f};
 // The meteor drops beside the car, in the world band below the tour's panel, and falls slowly
 // enough to be still in the air through the whole slow motion (2 s at full speed, then 5 slowed).
@@ -60,16 +55,16 @@ void BuildPanel(engine::Scene& scene, engine::GameObject& canvas, Rehber& rehber
     engine::GameObject& panel = ui_parts::Panel(scene, canvas, "Tutorial",
                                                 ui_parts::Top({0.0f, screen_bands::kWorldBandTop + kPanelGap},
                                                               {1040.0f, kPanelHeight}),
-                                                kPanelColor)
+                                                Look().tutorialPanel)
                                     .gameObject();
     engine::Text& text = ui_parts::Label(scene, panel, "Text", "",
-                                         {{30.0f, 20.0f}, {980.0f, 250.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}}, 40,
-                                         engine::TextAnchor::UpperLeft);
+                                         {{30.0f, 20.0f}, {980.0f, 250.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}},
+                                         Look().captionSize, engine::TextAnchor::UpperLeft);
     text.wrap = true;
     rehber.rehber_text = &text;
     engine::Button& next = ui_parts::Button(scene, panel, "Next", "Next",
                                             {{-30.0f, -20.0f}, {280.0f, 100.0f}, {1.0f, 1.0f}, {1.0f, 1.0f}},
-                                            kNextColor, &rehber, "RehberArttirma");
+                                            Look().button, &rehber, "RehberArttirma");
     rehber.nextbutton = &next.gameObject();
     rehber.rehberobjeler = {&panel};
     // Shown by Kontrol once the record says the tour is pending.
@@ -82,10 +77,10 @@ engine::GameObject& BuildHighlight(engine::Scene& scene, engine::GameObject& hos
     const engine::Widget* hostWidget = host.GetComponent<engine::Widget>();
     const engine::Vec2 size = hostWidget != nullptr ? hostWidget->rect.size : kFallbackHighlightSize;
     engine::GameObject& highlight = ui_parts::Panel(scene, host, "TutorialHighlight" + std::to_string(index),
-                                                    {{0.0f, 0.0f}, size}, kHighlightColor)
+                                                    {{0.0f, 0.0f}, size}, Look().highlight)
                                         .gameObject();
     auto& edge = highlight.AddComponent<engine::Outline>();
-    edge.effectColor = kHighlightEdge;
+    edge.effectColor = Look().highlightEdge;
     edge.effectDistance = {8.0f, -8.0f};
     highlight.SetActive(false);
     return highlight;
@@ -135,9 +130,10 @@ void BuildMeteor(engine::Scene& scene, Rehber& rehber, const TutorialParts& part
 void BuildHintBox(engine::Scene& scene, engine::GameObject& canvas, Hint_Manager& hints) {
     engine::GameObject& box =
         ui_parts::Panel(scene, canvas, "Hint", {{0.0f, 420.0f}, {980.0f, 150.0f}, {0.5f, 0.0f}, {0.5f, 0.0f}},
-                        kHintColor)
+                        Look().hint)
             .gameObject();
-    hints.hint_text = &ui_parts::Label(scene, box, "Text", "", {{0.0f, 0.0f}, {940.0f, 140.0f}}, 36);
+    hints.hint_text =
+        &ui_parts::Label(scene, box, "Text", "", {{0.0f, 0.0f}, {940.0f, 140.0f}}, Look().labelSize);
     hints.hint_arka = &box;
 }
 

@@ -16,10 +16,6 @@ W& AddPlaced(engine::GameObject& object, const Place& place) {
     return widget;
 }
 
-constexpr int kFieldHintFontSize = 32;
-constexpr engine::Color kFieldColor{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr engine::Color kFieldHintColor{0.5f, 0.5f, 0.5f, 1.0f};
-constexpr int kSliderCaptionFontSize = 36;
 constexpr float kSliderCaptionHeight = 60.0f;
 
 }  // namespace
@@ -78,12 +74,12 @@ void Bind(engine::Button& button, engine::Component* target, std::string operati
 
 engine::InputField& Field(engine::Scene& scene, engine::GameObject& parent, std::string name,
                           std::string hint, const Place& place, int characterLimit) {
-    engine::Image& background = Panel(scene, parent, std::move(name), place, kFieldColor);
+    engine::Image& background = Panel(scene, parent, std::move(name), place, Look().field);
     engine::GameObject& object = background.gameObject();
     engine::InputField& field = AddPlaced<engine::InputField>(object, place);
     field.characterLimit = characterLimit;
-    Label(scene, object, "Placeholder", std::move(hint), {{0.0f, 0.0f}, place.size}, kFieldHintFontSize,
-          engine::TextAnchor::MiddleCenter, kFieldHintColor);
+    Label(scene, object, "Placeholder", std::move(hint), {{0.0f, 0.0f}, place.size}, Look().hintSize,
+          engine::TextAnchor::MiddleCenter, Look().textDim);
     return field;
 }
 
@@ -95,7 +91,7 @@ engine::Slider& Slider(engine::Scene& scene, engine::GameObject& parent, std::st
     slider.maxValue = maxValue;
     Label(scene, object, "Caption", std::move(caption),
           {{0.0f, -8.0f}, {place.size.x, kSliderCaptionHeight}, {0.5f, 0.0f}, {0.5f, 1.0f}},
-          kSliderCaptionFontSize);
+          Look().labelSize);
     return slider;
 }
 

@@ -9,6 +9,7 @@
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/widgets.h"
+#include "game/scene/interface_look.h"
 
 namespace game::ui_parts {
 
@@ -26,21 +27,15 @@ inline Place Top(engine::Vec2 offset, engine::Vec2 size) {
     return {offset, size, {0.5f, 0.0f}, {0.5f, 0.0f}};
 }
 
+// Untinted: an image drawn in its own colours, a text in plain white.
 inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-// The interface's shared look: side and detail panels, list rows, the main buttons.
-inline constexpr engine::Color kPanelColor{0.06f, 0.07f, 0.10f, 0.96f};
-inline constexpr engine::Color kRowColor{0.20f, 0.22f, 0.30f, 1.0f};
-inline constexpr engine::Color kButtonColor{0.95f, 0.75f, 0.20f, 1.0f};
-// Blue for tabs and information buttons, red for closing and declining.
-inline constexpr engine::Color kInfoColor{0.30f, 0.55f, 0.85f, 1.0f};
-inline constexpr engine::Color kCloseColor{0.80f, 0.25f, 0.20f, 1.0f};
 
 // How a button's caption is drawn: the caption object's name, its font size and colour, and
 // whether an empty caption still gets its (empty) caption object.
 struct CaptionStyle {
     const char* objectName = "Text";
-    int fontSize = 40;
-    engine::Color color = kWhite;
+    int fontSize = Look().captionSize;
+    engine::Color color = Look().text;
     bool keepEmpty = true;
 };
 
@@ -53,7 +48,7 @@ engine::Image& Panel(engine::Scene& scene, engine::GameObject& parent, std::stri
 engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
                     const Place& place, int fontSize,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
-                    engine::Color color = kWhite);
+                    engine::Color color = Look().text);
 // A coloured button with a centred caption, bound to an operation of `target` (skipped if null).
 engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
                        std::string caption, const Place& place, engine::Color color,

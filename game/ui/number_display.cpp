@@ -130,8 +130,48 @@ void NumberDisplay::PutNumber(ShownNumber& shown, const engine::Ref<engine::Text
     std::string text = prefix + InForm(static_cast<Form>(form), first);
     if (two) text += "->" + InForm(static_cast<Form>(form), second);
     text += suffix;
-    shown = {firstBits, secondBits, form, culture, text};
+    if (shown.form < 0 || shown.label != label)
+        shown.previous = first;
+    else if (shown.first != firstBits)
+        shown.previous = std::bit_cast<float>(shown.first);
+    shown.first = firstBits;
+    shown.second = secondBits;
+    shown.form = form;
+    shown.culture = culture;
+    shown.text = text;
+    shown.label = label;
+    shown.prefix = prefix;
+    shown.suffix = suffix;
     label->text = std::move(text);
+}
+
+// ---- counting up after a purchase
+
+void NumberDisplay::CountUp(engine::Text* label) {
+    if (label == nullptr) return;
+    for (std::size_t slot = 0; slot < shownMain_.size(); ++slot) {
+        const ShownNumber& shown = shownMain_[slot];
+        if (shown.label != label) continue;
+        std::erase_if(counts_, [&](const Count& count) { return count.slot == slot; });
+        counts_.push_back({label, slot, shown.previous, std::bit_cast<float>(shown.first)});
+        return;
+    }
+}
+
+void NumberDisplay::Update(float realSeconds) {
+    std::erase_if(counts_, [&](Count& count) {
+        engine::Text* label = count.label.Get();
+        if (label == nullptr) return true;
+        count.elapsed += realSeconds;
+        const ShownNumber& shown = shownMain_[count.slot];
+        if (count.elapsed >= kCountUpSeconds || std::bit_cast<float>(shown.first) != count.to) {
+            label->text = shown.text;  // the number's own text: the count is over
+            return true;
+        }
+        const float value = count.from + (count.to - count.from) * (count.elapsed / kCountUpSeconds);
+        label->text = shown.prefix + InForm(static_cast<Form>(shown.form), value) + shown.suffix;
+        return false;
+    });
 }
 
 void NumberDisplay::RefreshPreviewLines(const UIManager& ui, const SaveData& r) {

@@ -137,6 +137,7 @@ void UIManager::Update() {
     if (scene().input().GetKey(engine::KeyCode::Escape)) SOL_UI_KONTROL(5.0f);
     if (upgrade_buttons.Update(scene().time().unscaledDeltaTime()))
         if (const SaveData* r = Record()) RefreshUpgradeButtons(*r);
+    numbers_.Update(scene().time().unscaledDeltaTime());
     // The play clock counts play time and distance once the start gate is open.
     SaveData* record = Record();
     if (record == nullptr) return;
@@ -370,7 +371,12 @@ void UIManager::CoinUpgradeThenRefresh(CoinUpgrade upgrade) {
     SaveData* record = Record();
     if (record == nullptr || !BuyCoinUpgrade(*record, upgrade)) return;
     UIGuncelle();
-    upgrade_buttons.Bought(static_cast<int>(upgrade));
+    Bought(static_cast<int>(upgrade));
+}
+
+void UIManager::Bought(int upgrade) {
+    upgrade_buttons.Bought(upgrade);
+    numbers_.CountUp(upgrade_buttons.ValueOf(upgrade));
 }
 
 void UIManager::AttackArttir() {
@@ -410,7 +416,7 @@ void UIManager::Zombie_Level_Arttir() {
     if (record == nullptr || spawner == nullptr) return;
     if (!BuyZombieLevel(*record, spawner->Zombies.size())) return;
     UIGuncelle();
-    upgrade_buttons.Bought(UpgradeButtons::kZombieLevel);
+    Bought(UpgradeButtons::kZombieLevel);
 }
 
 void UIManager::Zombie_Level_Sifirla() {

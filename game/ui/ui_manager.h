@@ -181,6 +181,8 @@ private:
     int shownPage_ = 0;
     void RefreshUpgradeButtons(const SaveData& record);
     void CoinUpgradeThenRefresh(CoinUpgrade upgrade);
+    // The row of `upgrade` was bought: it flashes, clicks and counts its value up.
+    void Bought(int upgrade);
     void DoublerThenRefresh(Doubler doubler);
     void DiamondItemThenRefresh(DiamondItem item);
 

@@ -17,8 +17,14 @@ bool CanBuy(const SaveData& record, int upgrade, std::size_t zombieTemplates) {
 
 }  // namespace
 
-void UpgradeButtons::Add(engine::Image* background, engine::Text* price, int upgrade) {
-    entries_.push_back({background, price, upgrade});
+void UpgradeButtons::Add(engine::Image* background, engine::Text* price, int upgrade, engine::Text* value) {
+    entries_.push_back({background, price, upgrade, value});
+}
+
+engine::Text* UpgradeButtons::ValueOf(int upgrade) const {
+    for (const Entry& e : entries_)
+        if (e.upgrade == upgrade) return e.value.Get();
+    return nullptr;
 }
 
 void UpgradeButtons::Paint(Entry& e) const {

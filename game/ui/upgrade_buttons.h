@@ -25,8 +25,11 @@ public:
     static constexpr engine::Color kAffordablePrice{1.0f, 0.85f, 0.3f, 1.0f};
     static constexpr engine::Color kUnaffordablePrice{0.55f, 0.55f, 0.6f, 1.0f};
 
-    // One button: its picture, its price text and its upgrade (a CoinUpgrade, or kZombieLevel).
-    void Add(engine::Image* background, engine::Text* price, int upgrade);
+    // One button: its picture, its price text and its upgrade (a CoinUpgrade, or kZombieLevel),
+    // and the text of the value it raises, if it shows one.
+    void Add(engine::Image* background, engine::Text* price, int upgrade, engine::Text* value = nullptr);
+    // The value text of the button of `upgrade`; null when it has none.
+    engine::Text* ValueOf(int upgrade) const;
     // Colours every button by whether the record can buy it now.
     void Refresh(const SaveData& record, std::size_t zombieTemplates);
     // The button of `upgrade` was bought: it flashes (and the click plays).
@@ -39,6 +42,7 @@ private:
         engine::Ref<engine::Image> background;
         engine::Ref<engine::Text> price;
         int upgrade = 0;
+        engine::Ref<engine::Text> value;
         float flash = 0.0f;
         bool affordable = false;
     };

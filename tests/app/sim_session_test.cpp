@@ -233,4 +233,47 @@ TEST(SimSession, ReturningPlayerWithANameIsNotAskedAgain) {
     }
 }
 
+// A purchase counts the row's value up on screen over 0.4 s of real time, in the row's own form,
+// while the record holds the new value at once.
+TEST(SimSession, ABoughtValueCountsUpToItsNewOneOnItsRow) {
+    struct Case {
+        const char* button;
+        const char* field;
+        float bought;        // the record's value right after the purchase
+        const char* final;   // the row's text once the count is over
+        const char* midway;  // its text 0.2 s in
+    };
+    const Case cases[] = {
+        {"Canvas/Upgrades/DamageButton", "Damage", 18.0f, "18", "16"},
+        {"Canvas/Upgrades/IncomeButton", "Coin_per_second", 6.0f, "+6", "+4"},
+        {"Canvas/Upgrades/BulletsButton", "Bullet_Multiple", 2.0f, "2", "2"},
+    };
+    TempHome home;
+    Game game;
+    ASSERT_TRUE(game.ok());
+    game.SignIn();
+    EXPECT_EQ(game.Do("set record.rehber 5"), "ok");
+    EXPECT_EQ(game.Do("set record.character_name Counter1"), "ok");
+    EXPECT_EQ(game.Do("advance 0.5"), "ok");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const std::string value = std::string("text ") + c.button + "/Value";
+        const std::string before = game.Do(value);
+        EXPECT_EQ(game.Do("set record.Coin 100000"), "ok");
+        EXPECT_EQ(game.Do(std::string("click ") + c.button), "ok");
+        EXPECT_FLOAT_EQ(game.Number(c.field), c.bought);
+        EXPECT_EQ(game.Do("frames 1"), "ok");
+        EXPECT_FLOAT_EQ(game.Number(c.field), c.bought);
+        EXPECT_NE(game.Do(value), c.final) << "the count starts near " << before;
+        EXPECT_EQ(game.Do("advance 0.2 50"), "ok");
+        EXPECT_EQ(game.Do(value), c.midway);
+        EXPECT_EQ(game.Do("advance 0.3"), "ok");
+        EXPECT_EQ(game.Do(value), c.final);
+        // A refresh (every second) keeps the final text.
+        EXPECT_EQ(game.Do("advance 1.5"), "ok");
+        EXPECT_EQ(game.Do(value), c.final);
+    }
+    EXPECT_EQ(game.Do("quit"), "ok");
+}
+
 }  // namespace
