@@ -133,6 +133,19 @@ protected:
     static void Wait(int milliseconds) {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     }
+    // Waits until the disk driver has written that much more sound (16-bit stereo at the device
+    // rate): on a busy machine its thread falls behind the clock, so a plain sleep may record less.
+    void WaitForRecorded(float seconds) {
+        const auto bytes = [this] {
+            std::error_code ignored;
+            return std::filesystem::file_size(file, ignored);
+        };
+        const std::uintmax_t target =
+            bytes() + static_cast<std::uintmax_t>(seconds * kDeviceRate) * 2 * sizeof(std::int16_t);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (bytes() < target && std::chrono::steady_clock::now() < deadline) Wait(10);
+        ASSERT_GE(bytes(), target) << "the disk driver wrote too little sound within 20 s";
+    }
     std::vector<float> Recording() {
         scene().SetAudioBackend(nullptr);
         audio.Close();
@@ -202,11 +215,12 @@ TEST_F(GameSoundTest, MusicLoopsAndABattleSwitchesIt) {
     const auto idle = Tone("idle", 440.0f, 0.15f), battle = Tone("battle", 660.0f, 0.15f);
     sound->backgroundmusic->clip = idle;
     sound->backgroundmusic_battle->clip = battle;
-    Wait(150);
+    WaitForRecorded(0.15f);
     sound->backgroundmusic_Calistir();
-    Wait(700);
+    WaitForRecorded(0.7f);
     sound->Battlearea_Calistir();  // what the arena calls when a battle starts
-    Wait(400);
+    // The file trails what the mixer was told by its buffers, so the switch gets a whole second.
+    WaitForRecorded(1.0f);
 
     const std::vector<float> recording = Recording();
     const auto idleSamples = ConvertClip(*idle, kDeviceRate, 1);
