@@ -7,6 +7,7 @@
 // Xvfb with bench/window_bench.sh; it asserts nothing.
 //
 //   window_bench [--size WxH] [--crowds 0,1000,5000,12000] [--warm SECONDS] [--measure SECONDS]
+//                [--shots PREFIX]   (a PNG of the window at the end of each crowd: PREFIX-CROWD.png)
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "app/console.h"
 #include "client/app.h"
 #include "client/options.h"
+#include "client/screenshot.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 #include "engine/transform.h"
@@ -35,6 +37,7 @@ struct Settings {
     std::vector<int> crowds{0, 1000, 5000, 12000};
     float warmSeconds = 4.0f;
     float measureSeconds = 6.0f;
+    std::string shots;
 };
 
 // The guest's way in: console lines, each followed by frames to wait.
@@ -118,6 +121,13 @@ public:
         alive_ += CrowdNow(session.scene());
         if (elapsed_ < settings_.warmSeconds + settings_.measureSeconds) return true;
         Print(crowd);
+        if (!settings_.shots.empty()) {
+            // The last frame is still in the back buffer under the software rasteriser.
+            std::string error;
+            const std::string path = settings_.shots + "-" + std::to_string(crowd) + ".png";
+            if (!client::SaveScreenshot(path, settings_.size.width, settings_.size.height, error))
+                std::fprintf(stderr, "window_bench: %s\n", error.c_str());
+        }
         *this = Bench(std::move(settings_), step_ + 1, std::move(console_));
         return step_ < settings_.crowds.size();
     }
@@ -174,6 +184,8 @@ int main(int argc, char** argv) {
             settings.crowds = ParseCrowds(value);
         } else if (key == "--warm") {
             settings.warmSeconds = std::strtof(value.c_str(), nullptr);
+        } else if (key == "--shots") {
+            settings.shots = value;
         } else if (key == "--measure") {
             settings.measureSeconds = std::strtof(value.c_str(), nullptr);
         } else {

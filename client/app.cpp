@@ -2,6 +2,9 @@
 #include "client/app.h"
 
 #include <SDL.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <imgui.h>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ namespace {
 constexpr const char* kTitle = "Zedroad";
 constexpr float kMaxFrameSeconds = 0.25f;  // a stall (dragging the window) is not a leap in play
 constexpr auto kQuitFlush = std::chrono::seconds(5);
+constexpr float kTrimEverySeconds = 2.0f;
 constexpr engine::Color kDefaultSky{0.45f, 0.65f, 0.85f, 1.0f};
 constexpr engine::Color kDefaultSkyTop{0.25f, 0.45f, 0.8f, 1.0f};
 constexpr const char* kSignInPanelPath = "Canvas/SignIn";
@@ -189,6 +193,7 @@ private:
     WindowSize windowSize_;
     Stats stats_;
     float playSeconds_ = 0.0f;
+    float trimSeconds_ = 0.0f;  // since the heap was last trimmed
     float worldTime_ = 0.0f;
     int lastUiCalls_ = 0;
     bool closeRequested_ = false;
@@ -492,6 +497,15 @@ int App::Run() {
             closeRequested_ = true;
         }
         window_.Swap();
+        // Zombies come and go by the thousand: hand the pages their freed objects left behind
+        // back to the system now and then, or the heap only ever grows.
+        trimSeconds_ += realSeconds;
+        if (trimSeconds_ >= kTrimEverySeconds) {
+            trimSeconds_ = 0.0f;
+#if defined(__GLIBC__)
+            malloc_trim(0);
+#endif
+        }
         if (hook_ && !Loading() && !ReportFrame(session, realSeconds, gameEnd)) closeRequested_ = true;
     }
     session.scene().SetAudioBackend(nullptr);

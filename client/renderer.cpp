@@ -11,6 +11,7 @@
 #include <glm/gtc/matrix_access.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 
 #include "client/meshes.h"
 
@@ -376,6 +377,27 @@ bool Frustum::Sees(glm::vec3 centre, float radius) const {
     return true;
 }
 
+void ScreenClaims::Reset(int viewportWidth, int viewportHeight) {
+    columns_ = std::max(1, (viewportWidth + kScreenClaimPixels - 1) / kScreenClaimPixels);
+    rows_ = std::max(1, (viewportHeight + kScreenClaimPixels - 1) / kScreenClaimPixels);
+    halfWidth_ = 0.5f * static_cast<float>(viewportWidth) / kScreenClaimPixels;
+    halfHeight_ = 0.5f * static_cast<float>(viewportHeight) / kScreenClaimPixels;
+    nearest_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
+                    std::numeric_limits<float>::infinity());
+}
+
+bool ScreenClaims::Claim(const glm::vec4& clip) {
+    if (clip.w <= 0.0f) return true;
+    const int column = static_cast<int>(std::floor((clip.x / clip.w + 1.0f) * halfWidth_));
+    const int row = static_cast<int>(std::floor((clip.y / clip.w + 1.0f) * halfHeight_));
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return true;
+    float& nearest = nearest_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                              static_cast<std::size_t>(column)];
+    if (nearest < clip.w) return false;  // (the same point may be judged twice)
+    nearest = clip.w;
+    return true;
+}
+
 float ShapeRadius(const ShapeInstance& instance) {
     const glm::vec3 extent{glm::length(glm::vec3(instance.model[0])) * instance.size.x,
                            glm::length(glm::vec3(instance.model[1])) * instance.size.y,
@@ -661,6 +683,8 @@ void Renderer::AddProps(const SceneDrawList& shapes, const Frustum& frustum) {
 void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum) {
     const glm::vec4 depthRow = glm::row(frame.view, 2);
     impostors_.clear();
+    hidden_.Reset(frame.viewport.width, frame.viewport.height);
+    const glm::mat4 viewProjection = frame.projection * frame.view;
     for (std::size_t m = 0; m < models_.size(); ++m) {
         near_.clear();
         far_.clear();
@@ -679,6 +703,15 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
             return Depth(depthRow, a) < Depth(depthRow, b);
         });
         const glm::vec3 impostor = modelImpostor_[m];
+        if (impostor.x > 0.0f) {
+            // Figures whose feet stand where a nearer one's already do (the same spot of the
+            // ground, to a couple of pixels) are wholly behind it.
+            near_.erase(std::remove_if(near_.begin(), near_.end(),
+                                       [&](const ShapeInstance& instance) {
+                                           return !hidden_.Claim(viewProjection * instance.model[3]);
+                                       }),
+                        near_.end());
+        }
         if (impostor.x > 0.0f && near_.size() > kMaxNearFigures) {
             // A dense crowd: only its front ranks in full, the rest as figures.
             far_.insert(far_.end(), near_.begin() + kMaxNearFigures, near_.end());
@@ -695,6 +728,8 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
             return Depth(depthRow, a) < Depth(depthRow, b);
         });
         for (const ShapeInstance& instance : far_) {
+            // The same for the far ranks, which in a dense crowd are mostly hidden.
+            if (!hidden_.Claim(viewProjection * instance.model[3])) continue;
             const float scale = glm::length(glm::vec3(instance.model[1]));
             const glm::vec2 size = glm::vec2(impostor.x, impostor.y) * scale;
             const glm::vec3 middle = glm::vec3(instance.model[3]) + glm::vec3(0.0f, impostor.z * scale, 0.0f);

@@ -63,6 +63,22 @@ private:
     std::array<glm::vec4, 6> planes_;
 };
 
+// Cells of a few pixels of the viewport, each remembering the nearest figure whose feet stand
+// in it: a figure farther than that one stands on the same spot of the ground, behind it.
+inline constexpr int kScreenClaimPixels = 2;
+class ScreenClaims {
+public:
+    void Reset(int viewportWidth, int viewportHeight);
+    // Takes the cell of a point given in clip space; false when a nearer point took
+    // it first. Points outside the view or behind the eye are never turned away.
+    bool Claim(const glm::vec4& clip);
+
+private:
+    std::vector<float> nearest_;  // clip w, per cell
+    int columns_ = 0, rows_ = 0;
+    float halfWidth_ = 0.0f, halfHeight_ = 0.0f;
+};
+
 // The world radius of a primitive shape instance (its box's half diagonal, scaled).
 float ShapeRadius(const ShapeInstance& instance);
 
@@ -122,6 +138,7 @@ private:
     std::vector<float> modelRadius_, modelShadow_;
     std::vector<glm::vec3> modelImpostor_;
     std::vector<OverlayQuad> impostors_;             // far figures, this frame
+    ScreenClaims hidden_;                            // where far figures already stand
     std::vector<ShapeInstance> near_, far_;          // reused each frame
     std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame
     std::vector<int> propModels_;

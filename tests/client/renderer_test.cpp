@@ -59,5 +59,22 @@ TEST(RendererTest, ModelsTakeTheirFarDetailBySizeOnScreen) {
     EXPECT_FALSE(UsesFarModel(glm::scale(far, glm::vec3(8.0f)), 1.1f, view, 75.0f)) << "a boss-sized figure";
 }
 
+TEST(RendererTest, AFigureOnTheSpotOfANearerOneIsHidden) {
+    // Points given by where they fall in the view (-1..1) and their distance.
+    auto at = [](float x, float y, float w) { return glm::vec4(x * w, y * w, 0.5f * w, w); };
+    ScreenClaims claims;
+    claims.Reset(540, 960);
+    EXPECT_TRUE(claims.Claim(at(0.1f, -0.2f, 10.0f))) << "the first on its spot";
+    EXPECT_FALSE(claims.Claim(at(0.1f, -0.2f, 12.0f))) << "behind it";
+    EXPECT_TRUE(claims.Claim(at(0.2f, -0.2f, 12.0f))) << "beside it";
+    EXPECT_TRUE(claims.Claim(at(0.1f, -0.2f, 8.0f))) << "in front of the first";
+    EXPECT_FALSE(claims.Claim(at(0.1f, -0.2f, 9.0f))) << "behind that one";
+    EXPECT_TRUE(claims.Claim(at(0.1f, -0.2f, 8.0f))) << "the nearest, judged again";
+    EXPECT_TRUE(claims.Claim(at(2.0f, 0.0f, 1.0f))) << "off the view: not judged";
+    EXPECT_TRUE(claims.Claim({0.0f, 0.0f, 0.5f, -1.0f})) << "behind the eye: not judged";
+    claims.Reset(540, 960);
+    EXPECT_TRUE(claims.Claim(at(0.1f, -0.2f, 12.0f))) << "a new frame forgets the last";
+}
+
 }  // namespace
 }  // namespace client
