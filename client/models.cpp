@@ -62,7 +62,7 @@ struct Part {
     glm::vec3 size{1.0f};
     glm::vec3 at{0.0f};
     glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
-    glm::vec3 colour{1.0f};
+    glm::vec3 color{1.0f};
     bool tint = false;
     bool glow = false;  // unlit: flames, lamps, tracers, portals
     PartMotion motion = PartMotion::None;
@@ -107,12 +107,12 @@ bool ReadPalette(std::string_view text, Palette& palette, std::string& error) {
     Reader reader{kPaletteFile, {}};
     try {
         const toml::table root = toml::parse(text, kPaletteFile);
-        const toml::table* colours = root["colours"].as_table();
-        if (colours == nullptr) return reader.Fail("[colours]", "missing"), error = reader.error, false;
-        for (const auto& [key, node] : *colours) {
-            const auto colour = reader.Vec3(&node, "colours." + std::string(key.str()));
-            if (!colour) break;
-            palette[std::string(key.str())] = *colour;
+        const toml::table* colors = root["colors"].as_table();
+        if (colors == nullptr) return reader.Fail("[colors]", "missing"), error = reader.error, false;
+        for (const auto& [key, node] : *colors) {
+            const auto color = reader.Vec3(&node, "colors." + std::string(key.str()));
+            if (!color) break;
+            palette[std::string(key.str())] = *color;
         }
     } catch (const toml::parse_error& e) {
         reader.Fail("parse", e.description());
@@ -151,17 +151,17 @@ bool ReadPart(Reader& reader, const toml::table& table, const Palette& palette, 
         if (!v) return false;
         part.pivot = *v;
     }
-    if (const toml::node* colour = table.get("colour")) {
-        if (const auto name = colour->value<std::string>()) {
+    if (const toml::node* color = table.get("color")) {
+        if (const auto name = color->value<std::string>()) {
             const auto found = palette.find(*name);
             if (found == palette.end())
-                return reader.Fail(std::string(where) + ".colour",
-                                   "no colour \"" + *name + "\" in the palette");
-            part.colour = found->second;
+                return reader.Fail(std::string(where) + ".color",
+                                   "no color \"" + *name + "\" in the palette");
+            part.color = found->second;
         } else {
-            const auto v = reader.Vec3(colour, std::string(where) + ".colour");
+            const auto v = reader.Vec3(color, std::string(where) + ".color");
             if (!v) return false;
-            part.colour = *v;
+            part.color = *v;
         }
     }
     part.tint = table["tint"].value_or(false);
@@ -221,10 +221,10 @@ private:
         for (int i = 0; i < 3; ++i) {
             v.position[i] = p[i];
             v.normal[i] = n[i];
-            v.colour[i] = part_.colour[i];
+            v.color[i] = part_.color[i];
             v.pivot[i] = part_.pivot[i];
         }
-        v.colour[3] = (part_.tint ? 1.0f : 0.0f) + (part_.glow ? 2.0f : 0.0f);
+        v.color[3] = (part_.tint ? 1.0f : 0.0f) + (part_.glow ? 2.0f : 0.0f);
         v.motion = static_cast<float>(part_.motion);
         return v;
     }
@@ -438,11 +438,11 @@ bool ModelLibrary::LoadFromText(std::string_view palette,
                                 std::string_view bindings, std::string& error) {
     models_.clear();
     bindings_.clear();
-    Palette colours;
-    if (!ReadPalette(palette, colours, error)) return false;
+    Palette colors;
+    if (!ReadPalette(palette, colors, error)) return false;
     for (const auto& [name, text] : models) {
         Model model;
-        if (!ReadModel(name, text, colours, model, error)) return false;
+        if (!ReadModel(name, text, colors, model, error)) return false;
         models_.push_back(std::move(model));
     }
     Reader reader{kBindingsFile, {}};

@@ -1,6 +1,6 @@
 // models: the game's low-poly models, read from content/models/ at start. A model is a list of
 // parametric parts (boxes, bevelled boxes, cylinders, cones, spheres), each with a place, a turn,
-// a colour from the shared palette and, optionally, a motion the vertex shader gives it (legs
+// a color from the shared palette and, optionally, a motion the vertex shader gives it (legs
 // and arms swinging with the distance walked, wheels rolling with the distance driven,
 // propellers and rotors spinning, a gentle bob). Parts marked `detail` are left out of the far
 // mesh, which also has fewer facets.
@@ -43,7 +43,7 @@ enum class PartMotion : int {
 struct ModelVertex {
     float position[3];
     float normal[3];
-    float colour[4];  // alpha: +1 the part takes the object's colour (tint), +2 it glows (unlit)
+    float color[4];  // alpha: +1 the part takes the object's color (tint), +2 it glows (unlit)
     float motion;
     float pivot[3];
 };

@@ -20,7 +20,7 @@ struct Spray {
     float life;   // seconds
     float startSize, endSize;
     float gravity;
-    glm::vec4 startColour, endColour;
+    glm::vec4 startColor, endColor;
 };
 
 struct EffectStyle {
@@ -28,7 +28,7 @@ struct EffectStyle {
     int sprayCount;
 };
 
-// Colours are drawn added to what is behind, so a flash brightens and smoke is faint.
+// Colors are drawn added to what is behind, so a flash brightens and smoke is faint.
 const EffectStyle kStyles[kEffectKindCount] = {
     // hit: a white flash on the zombie and red sparks
     {{{1, 0.0f, 0.0f, 0.12f, 1.1f, 0.3f, 0.0f, {1.0f, 1.0f, 0.9f, 1.0f}, {1.0f, 0.6f, 0.3f, 0.0f}},
@@ -96,8 +96,8 @@ void ParticleSystem::Burst(EffectKind kind, glm::vec3 position, float scale) {
             p.startSize = spray.startSize * scale;
             p.endSize = spray.endSize * scale;
             p.gravity = spray.gravity;
-            p.startColour = spray.startColour;
-            p.endColour = spray.endColour;
+            p.startColor = spray.startColor;
+            p.endColor = spray.endColor;
             Add(p);
         }
     }
@@ -138,7 +138,7 @@ void ParticleSystem::AddQuads(std::vector<OverlayQuad>& out) const {
         q.mode = static_cast<float>(QuadMode::SoftDisc);
         q.offset = glm::vec2(-size * 0.5f);
         q.size = glm::vec2(size);
-        q.colour = glm::mix(p.startColour, p.endColour, t);
+        q.color = glm::mix(p.startColor, p.endColor, t);
         out.push_back(q);
     }
 }

@@ -27,7 +27,7 @@ struct Particle {
     float age = 0.0f, life = 1.0f;
     float startSize = 0.2f, endSize = 0.0f;
     float gravity = 0.0f;
-    glm::vec4 startColour{1.0f}, endColour{1.0f, 1.0f, 1.0f, 0.0f};
+    glm::vec4 startColor{1.0f}, endColor{1.0f, 1.0f, 1.0f, 0.0f};
 };
 
 class ParticleSystem {

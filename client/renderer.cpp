@@ -19,13 +19,13 @@ namespace client {
 
 namespace {
 
-constexpr float kBarColour[4] = {0.02f, 0.02f, 0.03f, 1.0f};
+constexpr float kBarColor[4] = {0.02f, 0.02f, 0.03f, 1.0f};
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.6f));  // towards the sun
-constexpr glm::vec4 kGroundColour{0.34f, 0.36f, 0.33f, 1.0f};
+constexpr glm::vec4 kGroundColor{0.34f, 0.36f, 0.33f, 1.0f};
 constexpr float kGroundSize = 3000.0f;
 constexpr float kGroundDepth = 0.24f;     // just under the road's surface
 constexpr float kShadowDistance = 40.0f;  // blob shadows farther than this are not worth their pixels
-constexpr glm::vec4 kShadowColour{0.0f, 0.0f, 0.0f, 0.38f};
+constexpr glm::vec4 kShadowColor{0.0f, 0.0f, 0.0f, 0.38f};
 constexpr float kPropCullRadius = 4.0f;
 constexpr glm::vec4 kFigureClothes{0.36f, 0.38f, 0.46f, 1.0f};
 constexpr float kBarDistance = 45.0f;  // farther bars are a few pixels: left out
@@ -33,20 +33,20 @@ constexpr std::size_t kMaxBars = 250;  // in a crowd, the nearest ones
 constexpr std::size_t kMaxNearFigures = 160;
 constexpr std::size_t kMaxShadows = 200;
 
-// Haze: what lies farther than the start fades towards the sky's horizon colour.
+// Haze: what lies farther than the start fades towards the sky's horizon color.
 #define ZR_FOG                                                                        \
     "uniform vec3 uFog;\n"                                                            \
     "uniform vec3 uEye;\n"                                                            \
-    "vec3 Haze(vec3 colour, vec3 world) {\n"                                          \
+    "vec3 Haze(vec3 color, vec3 world) {\n"                                           \
     "    float d = length(world - uEye);\n"                                           \
-    "    return mix(colour, uFog, clamp((d - 70.0) / 260.0, 0.0, 0.85));\n"           \
+    "    return mix(color, uFog, clamp((d - 70.0) / 260.0, 0.0, 0.85));\n"            \
     "}\n"                                                                             \
     "uniform vec3 uAmbient;\n"                                                        \
     "uniform vec3 uSun;\n"                                                            \
-    "vec3 Lit(vec3 colour, vec3 normal) {\n"                                          \
+    "vec3 Lit(vec3 color, vec3 normal) {\n"                                           \
     "    vec3 n = normalize(normal);\n"                                               \
     "    float diffuse = abs(dot(n, uSun)) * 0.22 + max(dot(n, uSun), 0.0) * 0.68;\n" \
-    "    return colour * (uAmbient + vec3(diffuse));\n"                               \
+    "    return color * (uAmbient + vec3(diffuse));\n"                                \
     "}\n"
 
 constexpr const char* kShapeVertexShader = R"(#version 330 core
@@ -55,10 +55,10 @@ layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
 layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aSize;
-layout(location = 8) in vec4 aColour;
+layout(location = 8) in vec4 aColor;
 uniform mat4 uViewProjection;
 out vec3 vNormal;
-out vec4 vColour;
+out vec4 vColor;
 out vec3 vWorld;
 out vec3 vLocal;
 out vec3 vLocalNormal;
@@ -71,7 +71,7 @@ void main() {
     }
     vec4 world = aModel * vec4(p, 1.0);
     vNormal = mat3(aModel) * (aNormal / max(aSize.xyz, vec3(1e-4)));
-    vColour = aColour;
+    vColor = aColor;
     vWorld = world.xyz;
     vLocal = p;
     vLocalNormal = aNormal;
@@ -84,12 +84,12 @@ void main() {
 // rasteriser would otherwise work out every pattern for every pixel.
 constexpr const char* kShapeFragmentShader = ZR_FOG R"(
 in vec3 vNormal;
-in vec4 vColour;
+in vec4 vColor;
 in vec3 vWorld;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 flat in vec4 vSize;
-out vec4 fragColour;
+out vec4 fragColor;
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
 // A building's walls: rows of windows, some lit; the roof a little darker.
 vec3 Windows(vec3 base) {
@@ -120,20 +120,20 @@ vec3 Road(vec3 base) {
     return c;
 }
 void main() {
-    vec3 base = vColour.rgb;
+    vec3 base = vColor.rgb;
 #if MATERIAL == 1
     base = Windows(base);
 #elif MATERIAL == 2
     base = Road(base);
 #endif
-    fragColour = vec4(Haze(Lit(base, vNormal), vWorld), vColour.a);
+    fragColor = vec4(Haze(Lit(base, vNormal), vWorld), vColor.a);
 }
 )";
 
 constexpr const char* kModelVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec4 aColour;
+layout(location = 2) in vec4 aColor;
 layout(location = 3) in float aMotion;
 layout(location = 4) in vec3 aPivot;
 layout(location = 5) in mat4 aModel;
@@ -142,7 +142,7 @@ layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform float uTime;
 out vec3 vNormal;
-out vec3 vColour;
+out vec3 vColor;
 out vec3 vWorld;
 flat out float vGlow;
 vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
@@ -180,8 +180,8 @@ void main() {
     }
     vec4 world = aModel * vec4(p, 1.0);
     vNormal = mat3(aModel) * n;
-    int flags = int(aColour.a + 0.5);
-    vColour = (flags & 1) != 0 ? aColour.rgb * aTint.rgb : aColour.rgb;
+    int flags = int(aColor.a + 0.5);
+    vColor = (flags & 1) != 0 ? aColor.rgb * aTint.rgb : aColor.rgb;
     vGlow = (flags & 2) != 0 ? 1.0 : 0.0;
     vWorld = world.xyz;
     gl_Position = uViewProjection * world;
@@ -190,13 +190,13 @@ void main() {
 
 constexpr const char* kModelFragmentShader = "#version 330 core\n" ZR_FOG R"(
 in vec3 vNormal;
-in vec3 vColour;
+in vec3 vColor;
 in vec3 vWorld;
 flat in float vGlow;
-out vec4 fragColour;
+out vec4 fragColor;
 void main() {
-    vec3 c = vGlow > 0.5 ? vColour : Lit(vColour, vNormal);
-    fragColour = vec4(Haze(c, vWorld), 1.0);
+    vec3 c = vGlow > 0.5 ? vColor : Lit(vColor, vNormal);
+    fragColor = vec4(Haze(c, vWorld), 1.0);
 }
 )";
 
@@ -205,13 +205,13 @@ layout(location = 0) in vec2 aCorner;
 layout(location = 1) in vec4 aAnchor;
 layout(location = 2) in vec4 aPlace;
 layout(location = 3) in vec4 aUv;
-layout(location = 4) in vec4 aColour;
+layout(location = 4) in vec4 aColor;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraRight;
 uniform vec3 uCameraUp;
 out vec2 vUv;
 out vec2 vCorner;
-out vec4 vColour;
+out vec4 vColor;
 flat out float vMode;
 flat out float vSolid;
 void main() {
@@ -221,7 +221,7 @@ void main() {
                            : aAnchor.xyz + uCameraRight * local.x + uCameraUp * local.y;
     vUv = mix(aUv.xy, aUv.zw, aCorner);
     vCorner = aCorner;
-    vColour = aColour;
+    vColor = aColor;
     vMode = aAnchor.w;
     vSolid = aUv.x < 0.0 ? 1.0 : 0.0;
     gl_Position = uViewProjection * vec4(world, 1.0);
@@ -231,19 +231,19 @@ void main() {
 constexpr const char* kOverlayFragmentShader = R"(#version 330 core
 in vec2 vUv;
 in vec2 vCorner;
-in vec4 vColour;
+in vec4 vColor;
 flat in float vMode;
 flat in float vSolid;
 uniform sampler2D uAtlas;
-out vec4 fragColour;
+out vec4 fragColor;
 void main() {
     float a;
     if (vMode > 2.5) {
         // A far figure's part, solid (no discard, so the depth test still comes first): its
-        // colour, lighter at the top, the lower part of a body darker (the legs).
+        // color, lighter at the top, the lower part of a body darker (the legs).
         float legs = vMode > 3.5 ? step(vCorner.y, 0.42) : 0.0;
-        vec3 colour = mix(vColour.rgb, vColour.rgb * 0.55, legs);
-        fragColour = vec4(colour * (0.75 + 0.35 * vCorner.y), 1.0);
+        vec3 color = mix(vColor.rgb, vColor.rgb * 0.55, legs);
+        fragColor = vec4(color * (0.75 + 0.35 * vCorner.y), 1.0);
         return;
     }
     if (vMode < 0.5) {
@@ -255,7 +255,7 @@ void main() {
     }
     // No discard anywhere in this program: the far figures drawn with it keep the early depth
     // test, which a software rasteriser drops for a whole program that may discard.
-    fragColour = vec4(vColour.rgb, vColour.a * a);
+    fragColor = vec4(vColor.rgb, vColor.a * a);
 }
 )";
 
@@ -276,11 +276,11 @@ constexpr const char* kSkyFragmentShader = R"(#version 330 core
 in vec3 vDirection;
 uniform vec3 uSkyTop;
 uniform vec3 uSkyHorizon;
-out vec4 fragColour;
+out vec4 fragColor;
 void main() {
     vec3 dir = normalize(vDirection);
     float t = clamp(dir.y * 2.2, 0.0, 1.0);
-    fragColour = vec4(mix(uSkyHorizon, uSkyTop, sqrt(t)), 1.0);
+    fragColor = vec4(mix(uSkyHorizon, uSkyTop, sqrt(t)), 1.0);
 }
 )";
 
@@ -329,13 +329,13 @@ void Attribute(GLuint slot, int components, GLsizei stride, std::size_t offset, 
     if (divisor != 0) glVertexAttribDivisor(slot, divisor);
 }
 
-// Per-instance data of shapes and models: a mat4 over four slots, then size and colour.
+// Per-instance data of shapes and models: a mat4 over four slots, then size and color.
 void InstanceAttributes(GLuint first) {
     const auto stride = static_cast<GLsizei>(sizeof(ShapeInstance));
     for (GLuint column = 0; column < 4; ++column)
         Attribute(first + column, 4, stride, offsetof(ShapeInstance, model) + column * sizeof(glm::vec4), 1);
     Attribute(first + 4, 4, stride, offsetof(ShapeInstance, size), 1);
-    Attribute(first + 5, 4, stride, offsetof(ShapeInstance, colour), 1);
+    Attribute(first + 5, 4, stride, offsetof(ShapeInstance, color), 1);
 }
 
 float Depth(const glm::vec4& depthRow, const ShapeInstance& instance) {
@@ -443,7 +443,7 @@ void Renderer::LoadModelMesh(MeshBuffers& b, const ModelMesh& mesh) {
     const auto stride = static_cast<GLsizei>(sizeof(ModelVertex));
     Attribute(0, 3, stride, offsetof(ModelVertex, position));
     Attribute(1, 3, stride, offsetof(ModelVertex, normal));
-    Attribute(2, 4, stride, offsetof(ModelVertex, colour));
+    Attribute(2, 4, stride, offsetof(ModelVertex, color));
     Attribute(3, 1, stride, offsetof(ModelVertex, motion));
     Attribute(4, 3, stride, offsetof(ModelVertex, pivot));
     glGenBuffers(1, &b.indexBuffer);
@@ -473,7 +473,7 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
         p->viewProjection = glGetUniformLocation(p->id, "uViewProjection");
         p->ambient = glGetUniformLocation(p->id, "uAmbient");
         p->sun = glGetUniformLocation(p->id, "uSun");
-        p->fogColour = glGetUniformLocation(p->id, "uFog");
+        p->fogColor = glGetUniformLocation(p->id, "uFog");
         p->eye = glGetUniformLocation(p->id, "uEye");
         p->time = glGetUniformLocation(p->id, "uTime");
         p->cameraRight = glGetUniformLocation(p->id, "uCameraRight");
@@ -513,7 +513,7 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     mergeFar_ = name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos;
     if (const char* merge = std::getenv("ZEDROAD_MERGE_FAR")) mergeFar_ = merge[0] == '1';
 
-    // The merged batch: per-vertex position, normal and colour; the instance slots stay
+    // The merged batch: per-vertex position, normal and color; the instance slots stay
     // disabled and read constants (identity placement, unit size) set before each draw.
     glGenVertexArrays(1, &batchVao_);
     glBindVertexArray(batchVao_);
@@ -522,7 +522,7 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     const auto batchStride = static_cast<GLsizei>(sizeof(BatchVertex));
     Attribute(0, 3, batchStride, offsetof(BatchVertex, position));
     Attribute(1, 3, batchStride, offsetof(BatchVertex, normal));
-    Attribute(8, 4, batchStride, offsetof(BatchVertex, colour));
+    Attribute(8, 4, batchStride, offsetof(BatchVertex, color));
     glGenBuffers(1, &batchIndexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
 
@@ -540,7 +540,7 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     Attribute(1, 4, quadStride, offsetof(OverlayQuad, anchor), 1);
     Attribute(2, 4, quadStride, offsetof(OverlayQuad, offset), 1);
     Attribute(3, 4, quadStride, offsetof(OverlayQuad, uv), 1);
-    Attribute(4, 4, quadStride, offsetof(OverlayQuad, colour), 1);
+    Attribute(4, 4, quadStride, offsetof(OverlayQuad, color), 1);
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
     return true;
@@ -593,7 +593,7 @@ void Renderer::Unload() {
 void Renderer::ClearWindow(int windowWidth, int windowHeight) {
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, windowWidth, windowHeight);
-    glClearColor(kBarColour[0], kBarColour[1], kBarColour[2], kBarColour[3]);
+    glClearColor(kBarColor[0], kBarColor[1], kBarColor[2], kBarColor[3]);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
@@ -604,7 +604,7 @@ void Renderer::UseProgram(const Program& p, const FrameView& frame) {
     glUniformMatrix4fv(p.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
     glUniform3f(p.ambient, frame.ambient.r, frame.ambient.g, frame.ambient.b);
     glUniform3f(p.sun, kSunDirection.x, kSunDirection.y, kSunDirection.z);
-    glUniform3f(p.fogColour, frame.sky.r, frame.sky.g, frame.sky.b);
+    glUniform3f(p.fogColor, frame.sky.r, frame.sky.g, frame.sky.b);
     glUniform3f(p.eye, pose[3].x, pose[3].y, pose[3].z);
     glUniform1f(p.time, frame.time);
     glUniform3fv(p.cameraRight, 1, glm::value_ptr(glm::normalize(glm::vec3(pose[0]))));
@@ -738,12 +738,12 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
             body.mode = static_cast<float>(QuadMode::FigureBody);
             body.size = {size.x * 0.5f, size.y * 0.78f};
             body.offset = {-body.size.x * 0.5f, -size.y * 0.5f};
-            body.colour = kFigureClothes;
+            body.color = kFigureClothes;
             OverlayQuad head = body;
             head.mode = static_cast<float>(QuadMode::Figure);
             head.size = {size.x * 0.3f, size.y * 0.22f};
             head.offset = {-head.size.x * 0.5f, size.y * 0.28f};
-            head.colour = instance.colour;
+            head.color = instance.color;
             impostors_.push_back(head);
             impostors_.push_back(body);
         }
@@ -801,7 +801,7 @@ void Renderer::AddShadows(const SceneDrawList& shapes, const FrameView& frame, c
             q.mode = static_cast<float>(QuadMode::GroundDisc);
             q.offset = glm::vec2(-r);
             q.size = glm::vec2(2.0f * r);
-            q.colour = kShadowColour;
+            q.color = kShadowColor;
             quads_.push_back(q);
         }
     }
@@ -861,7 +861,7 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     if (frame.ground) {
         const glm::vec3 eye(glm::inverse(frame.view)[3]);
         glm::mat4 ground = glm::translate(glm::mat4(1.0f), glm::vec3(eye.x, -kGroundDepth, eye.z));
-        near_.assign(1, {ground, glm::vec4(kGroundSize, 0.02f, kGroundSize, 0.0f), kGroundColour});
+        near_.assign(1, {ground, glm::vec4(kGroundSize, 0.02f, kGroundSize, 0.0f), kGroundColor});
         DrawBatch(meshes_[static_cast<std::size_t>(game::ShapeKind::Box)][0], near_);
     }
     DrawSky(frame);

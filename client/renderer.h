@@ -97,7 +97,7 @@ public:
 
     // Clears the window (bars outside the viewport, sky inside) and draws the world.
     void Draw(const SceneDrawList& shapes, const FrameView& frame);
-    // Clears to the bars' colour only (loading and error screens).
+    // Clears to the bars' color only (loading and error screens).
     void ClearWindow(int windowWidth, int windowHeight);
 
     // Draw calls issued by the last Draw.
@@ -113,8 +113,8 @@ private:
     };
     struct Program {
         unsigned id = 0;
-        int viewProjection = -1, ambient = -1, sun = -1, fogColour = -1, eye = -1, time = -1,
-            cameraRight = -1, cameraUp = -1, atlas = -1, skyTop = -1, skyHorizon = -1, ground = -1;
+        int viewProjection = -1, ambient = -1, sun = -1, fogColor = -1, eye = -1, time = -1, cameraRight = -1,
+            cameraUp = -1, atlas = -1, skyTop = -1, skyHorizon = -1, ground = -1;
     };
     void LoadShapeMesh(MeshBuffers& buffers, const Mesh& mesh);
     void LoadModelMesh(MeshBuffers& buffers, const ModelMesh& mesh);

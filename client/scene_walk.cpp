@@ -15,8 +15,8 @@ constexpr float kOpaqueAlpha = 0.999f;
 constexpr std::string_view kTagTarget = "Enemy";
 constexpr std::size_t kMinCarNameLength = 4;  // the zombie component shows longer names only
 constexpr float kLabelAboveBar = 0.6f;
-constexpr glm::vec4 kCoinColour{1.0f, 0.85f, 0.2f, 1.0f};
-constexpr glm::vec4 kNameColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr glm::vec4 kCoinColor{1.0f, 0.85f, 0.2f, 1.0f};
+constexpr glm::vec4 kNameColor{1.0f, 1.0f, 1.0f, 1.0f};
 
 // The bar, name and coins-won label of a zombie or the opponent's car, from its state: the bar
 // shows while it is a target (not while appearing or dying), the label once it has paid.
@@ -37,30 +37,30 @@ void AddOverlays(const game::ZombieClass& zombie, const engine::GameObject& obje
             const std::string& text = name != nullptr ? name->text : zombie.car_name;
             if (text.size() >= kMinCarNameLength)
                 out.labels.push_back(
-                    {&zombie, barPosition + glm::vec3(0.0f, 0.45f, 0.0f), text, kNameColour, 0.45f, false});
+                    {&zombie, barPosition + glm::vec3(0.0f, 0.45f, 0.0f), text, kNameColor, 0.45f, false});
         }
     }
     const engine::GameObject* label = zombie.Coin_Notification.Get();
     const engine::Text* coins = zombie.Coin_Text.Get();
     if (label != nullptr && coins != nullptr && label->activeSelf() && !coins->text.empty())
         out.labels.push_back({label, barPosition + glm::vec3(0.0f, kLabelAboveBar, 0.0f), coins->text,
-                              kCoinColour, 0.5f, true});
+                              kCoinColor, 0.5f, true});
 }
 
 void AddShape(const game::Shape& shape, const glm::mat4& world, SceneDrawList& out) {
-    const glm::vec4 colour{shape.colour.r, shape.colour.g, shape.colour.b, shape.colour.a};
+    const glm::vec4 color{shape.color.r, shape.color.g, shape.color.b, shape.color.a};
     if (shape.effect >= 0)
         out.effects.push_back({&shape, glm::vec3(world[3]), glm::length(glm::vec3(world[0])), shape.effect});
     if (shape.model >= 0) {
         const auto index = static_cast<std::size_t>(shape.model);
         if (out.models.size() <= index) out.models.resize(index + 1);
-        out.models[index].push_back({world, glm::vec4(1.0f), colour});
+        out.models[index].push_back({world, glm::vec4(1.0f), color});
         return;
     }
     if (shape.effect >= 0) return;  // the effect's particles stand in for its shape
     const auto kind = static_cast<std::size_t>(shape.kind);
-    auto& bucket = colour.a < kOpaqueAlpha ? out.transparent[kind] : out.opaque[kind];
-    bucket.push_back({world, glm::vec4(shape.size, static_cast<float>(shape.material)), colour});
+    auto& bucket = color.a < kOpaqueAlpha ? out.transparent[kind] : out.opaque[kind];
+    bucket.push_back({world, glm::vec4(shape.size, static_cast<float>(shape.material)), color});
 }
 
 void Visit(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& out) {

@@ -25,7 +25,7 @@ inline constexpr std::size_t kShapeKindCount = 4;
 struct ShapeInstance {
     glm::mat4 model{1.0f};  // the object's world transform
     glm::vec4 size{1.0f};   // the shape's extent (xyz), applied in the vertex shader; w its material
-    glm::vec4 colour{1.0f};
+    glm::vec4 color{1.0f};
 };
 
 struct CanvasEntry {
@@ -48,7 +48,7 @@ struct WorldLabelEntry {
     const void* key = nullptr;
     glm::vec3 position{0.0f};
     std::string text;
-    glm::vec4 colour{1.0f};
+    glm::vec4 color{1.0f};
     float height = 0.4f;  // letter height, world units
     bool rises = false;   // a coins-won label: rises and fades
 };

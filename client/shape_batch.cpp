@@ -22,7 +22,7 @@ void ShapeBatch::Add(const Mesh& mesh, const ShapeInstance& instance) {
         const glm::vec3 normal = rotation * (glm::vec3(v.normal[0], v.normal[1], v.normal[2]) * normalScale);
         vertices_.push_back({{world.x, world.y, world.z},
                              {normal.x, normal.y, normal.z},
-                             {instance.colour.r, instance.colour.g, instance.colour.b, instance.colour.a}});
+                             {instance.color.r, instance.color.g, instance.color.b, instance.color.a}});
     }
     for (std::uint32_t i : mesh.indices) indices_.push_back(base + i);
 }
@@ -34,12 +34,11 @@ void ShapeBatch::Add(const ModelMesh& mesh, const ShapeInstance& instance) {
         const glm::vec3 world =
             glm::vec3(instance.model * glm::vec4(v.position[0], v.position[1], v.position[2], 1.0f));
         const glm::vec3 normal = rotation * glm::vec3(v.normal[0], v.normal[1], v.normal[2]);
-        const glm::vec3 own(v.colour[0], v.colour[1], v.colour[2]);
-        const glm::vec3 colour =
-            (static_cast<int>(v.colour[3]) & 1) != 0 ? own * glm::vec3(instance.colour) : own;
-        vertices_.push_back({{world.x, world.y, world.z},
-                             {normal.x, normal.y, normal.z},
-                             {colour.r, colour.g, colour.b, 1.0f}});
+        const glm::vec3 own(v.color[0], v.color[1], v.color[2]);
+        const glm::vec3 color =
+            (static_cast<int>(v.color[3]) & 1) != 0 ? own * glm::vec3(instance.color) : own;
+        vertices_.push_back(
+            {{world.x, world.y, world.z}, {normal.x, normal.y, normal.z}, {color.r, color.g, color.b, 1.0f}});
     }
     for (std::uint32_t i : mesh.indices) indices_.push_back(base + i);
 }

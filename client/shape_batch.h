@@ -1,5 +1,5 @@
 // shape_batch: shapes expanded on the CPU into one vertex and index list (world positions,
-// normals, colours), drawn with a single call. Software rasterisers pay for every instance of
+// normals, colors), drawn with a single call. Software rasterisers pay for every instance of
 // an instanced draw, so there a distant crowd of small meshes is cheaper merged this way.
 #pragma once
 
@@ -15,17 +15,17 @@ namespace client {
 struct BatchVertex {
     float position[3];
     float normal[3];
-    float colour[4];
+    float color[4];
 };
 
 class ShapeBatch {
 public:
     void Clear();
-    // Appends the mesh placed, sized and coloured as the instance says (the vertex shader's
+    // Appends the mesh placed, sized and colored as the instance says (the vertex shader's
     // sizing, capsule ends included, done here instead).
     void Add(const Mesh& mesh, const ShapeInstance& instance);
     // Appends a model's mesh placed as the instance says, its tinted parts in the instance's
-    // colour (standing still: far models do not move their parts).
+    // color (standing still: far models do not move their parts).
     void Add(const ModelMesh& mesh, const ShapeInstance& instance);
 
     const std::vector<BatchVertex>& vertices() const { return vertices_; }

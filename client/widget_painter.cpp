@@ -26,7 +26,7 @@ constexpr engine::Color kDisabledShade{0.5f, 0.5f, 0.5f, 0.45f};
 constexpr float kFieldPadding = 12.0f;  // scene pixels
 constexpr float kMinFontPixels = 6.0f;
 
-ImU32 Colour(const engine::Color& c) {
+ImU32 Color(const engine::Color& c) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a));
 }
 ImVec2 Vec(engine::Vec2 v) {
@@ -57,37 +57,37 @@ void PaintText(ImDrawList& list, ImFont& font, const engine::Text& text, const e
         // Each line is aligned on its own within the block's column.
         const float width = measure(line, fitted.pixels);
         const float x = rect.min.x + (rect.max.x - rect.min.x - width) * 0.5f * static_cast<float>(column);
-        list.AddText(&font, fitted.pixels, ImVec2(x, y), Colour(text.color), line.c_str(),
+        list.AddText(&font, fitted.pixels, ImVec2(x, y), Color(text.color), line.c_str(),
                      line.c_str() + line.size());
         y += fitted.pixels * engine::kLineHeight;
     }
 }
 
 void PaintSlider(ImDrawList& list, const engine::Slider& slider, const engine::ScreenRect& rect) {
-    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kSliderTrack));
+    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Color(kSliderTrack));
     const float fill =
         rect.min.x + (rect.max.x - rect.min.x) * std::clamp(slider.normalizedValue(), 0.0f, 1.0f);
-    if (fill > rect.min.x) list.AddRectFilled(Vec(rect.min), ImVec2(fill, rect.max.y), Colour(kSliderFill));
+    if (fill > rect.min.x) list.AddRectFilled(Vec(rect.min), ImVec2(fill, rect.max.y), Color(kSliderFill));
     if (slider.interactable) {
         const float radius = (rect.max.y - rect.min.y) * 0.6f;
-        list.AddCircleFilled(ImVec2(fill, (rect.min.y + rect.max.y) * 0.5f), radius, Colour(kSliderKnob));
+        list.AddCircleFilled(ImVec2(fill, (rect.min.y + rect.max.y) * 0.5f), radius, Color(kSliderKnob));
     }
 }
 
 void PaintField(ImDrawList& list, ImFont& font, const engine::InputField& field,
                 const engine::ScreenRect& rect, float scale, bool focused) {
-    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kFieldBox));
+    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Color(kFieldBox));
     const float pad = kFieldPadding * scale;
     const float pixels = std::max((rect.max.y - rect.min.y) * 0.5f, kMinFontPixels);
     const std::string shown = focused ? field.text() + "|" : field.text();
     const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, 0.0f, shown.c_str());
     const ImVec2 at(rect.min.x + pad, (rect.min.y + rect.max.y - size.y) * 0.5f);
     list.PushClipRect(Vec(rect.min), Vec(rect.max), true);
-    list.AddText(&font, pixels, at, Colour(kFieldText), shown.c_str());
+    list.AddText(&font, pixels, at, Color(kFieldText), shown.c_str());
     list.PopClipRect();
 }
 
-// The pictures the interface names, drawn from simple shapes over the image's colour.
+// The pictures the interface names, drawn from simple shapes over the image's color.
 struct Icon {
     std::string_view sprite;
     const char* glyphs;  // drawn centred, dark, at half the picture's height
@@ -95,7 +95,7 @@ struct Icon {
 constexpr Icon kIcons[] = {{"invite_vs", "VS"}};
 constexpr engine::Color kIconColor{0.08f, 0.08f, 0.1f, 1.0f};
 
-// ---- pictures drawn in the image's own colour, in place of its rectangle
+// ---- pictures drawn in the image's own color, in place of its rectangle
 
 ImVec2 At(const engine::ScreenRect& rect, float x, float y) {
     return {rect.min.x + (rect.max.x - rect.min.x) * x, rect.min.y + (rect.max.y - rect.min.y) * y};
@@ -109,20 +109,20 @@ engine::Color Shaded(engine::Color c, float factor) {
 void PaintCoin(ImDrawList& list, const engine::ScreenRect& rect, engine::Color color) {
     const ImVec2 centre = At(rect, 0.5f, 0.5f);
     const float radius = std::min(rect.max.x - rect.min.x, rect.max.y - rect.min.y) * 0.5f;
-    list.AddCircleFilled(centre, radius, Colour(Shaded(color, 0.7f)));
-    list.AddCircleFilled(centre, radius * 0.8f, Colour(color));
-    list.AddCircle(centre, radius * 0.5f, Colour(Shaded(color, 0.75f)), 0, std::max(1.0f, radius * 0.12f));
+    list.AddCircleFilled(centre, radius, Color(Shaded(color, 0.7f)));
+    list.AddCircleFilled(centre, radius * 0.8f, Color(color));
+    list.AddCircle(centre, radius * 0.5f, Color(Shaded(color, 0.75f)), 0, std::max(1.0f, radius * 0.12f));
 }
 
 // A cut gem: a crown over a pointed pavilion, its upper facets lighter.
 void PaintGem(ImDrawList& list, const engine::ScreenRect& rect, engine::Color color) {
     const ImVec2 outline[] = {At(rect, 0.3f, 0.15f), At(rect, 0.7f, 0.15f), At(rect, 0.95f, 0.4f),
                               At(rect, 0.5f, 0.92f), At(rect, 0.05f, 0.4f)};
-    list.AddConvexPolyFilled(outline, 5, Colour(Shaded(color, 0.75f)));
+    list.AddConvexPolyFilled(outline, 5, Color(Shaded(color, 0.75f)));
     const ImVec2 crown[] = {At(rect, 0.3f, 0.15f), At(rect, 0.7f, 0.15f), At(rect, 0.95f, 0.4f),
                             At(rect, 0.05f, 0.4f)};
-    list.AddConvexPolyFilled(crown, 4, Colour(color));
-    list.AddTriangleFilled(At(rect, 0.3f, 0.4f), At(rect, 0.7f, 0.4f), At(rect, 0.5f, 0.92f), Colour(color));
+    list.AddConvexPolyFilled(crown, 4, Color(color));
+    list.AddTriangleFilled(At(rect, 0.3f, 0.4f), At(rect, 0.7f, 0.4f), At(rect, 0.5f, 0.92f), Color(color));
 }
 
 struct ShapedSprite {
@@ -148,7 +148,7 @@ void PaintIcon(ImDrawList& list, ImFont& font, std::string_view sprite, const en
         const float pixels = (rect.max.y - rect.min.y) * 0.5f;
         const ImVec2 size = font.CalcTextSizeA(pixels, FLT_MAX, 0.0f, icon.glyphs);
         const ImVec2 at((rect.min.x + rect.max.x - size.x) * 0.5f, (rect.min.y + rect.max.y - size.y) * 0.5f);
-        list.AddText(&font, pixels, at, Colour(kIconColor), icon.glyphs);
+        list.AddText(&font, pixels, at, Color(kIconColor), icon.glyphs);
     }
 }
 
@@ -179,7 +179,7 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
                 const float fill = std::clamp(image.fillAmount, 0.0f, 1.0f);
                 const float right = rect.min.x + (rect.max.x - rect.min.x) * fill;
                 if (fill > 0.0f && image.color.a > 0.0f)
-                    list.AddRectFilled(Vec(rect.min), ImVec2(right, rect.max.y), Colour(image.color));
+                    list.AddRectFilled(Vec(rect.min), ImVec2(right, rect.max.y), Color(image.color));
                 if (!image.sprite.empty()) PaintIcon(list, font, image.sprite, rect);
                 break;
             }
@@ -191,9 +191,9 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
             case WidgetKind::Button: {
                 const auto& button = static_cast<const engine::Button&>(*widget);
                 if (!button.interactable)
-                    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kDisabledShade));
+                    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Color(kDisabledShade));
                 else if (input.pressedWidget() == widget)
-                    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Colour(kPressedShade));
+                    list.AddRectFilled(Vec(rect.min), Vec(rect.max), Color(kPressedShade));
                 break;
             }
             case WidgetKind::Slider:
@@ -208,7 +208,7 @@ void PaintWidgets(ImDrawList& list, ImFont& font, const std::vector<WidgetItem>&
                 const float thickness = std::max(
                     1.0f, std::max(std::abs(outline.effectDistance.x), std::abs(outline.effectDistance.y)) *
                               item.scale * viewport.scale() * 2.0f);
-                list.AddRect(Vec(rect.min), Vec(rect.max), Colour(outline.effectColor), 0.0f, 0, thickness);
+                list.AddRect(Vec(rect.min), Vec(rect.max), Color(outline.effectColor), 0.0f, 0, thickness);
                 break;
             }
         }

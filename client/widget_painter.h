@@ -1,8 +1,8 @@
-// widget_painter: draws the laid-out widgets with Dear ImGui's draw lists: images (colour,
-// fill amount), texts (colour, size, alignment, wrapped to their rectangle), sliders (track and
+// widget_painter: draws the laid-out widgets with Dear ImGui's draw lists: images (color,
+// fill amount), texts (color, size, alignment, wrapped to their rectangle), sliders (track and
 // fill), input fields (box, text, caret when focused), outlines (a border of the effect
-// colour), a shade over pressed or disabled buttons, and the pictures drawn from shapes in an
-// image's colour (the "coin" and "gem" beside the top bar's numbers).
+// color), a shade over pressed or disabled buttons, and the pictures drawn from shapes in an
+// image's color (the "coin" and "gem" beside the top bar's numbers).
 #pragma once
 
 #include <vector>

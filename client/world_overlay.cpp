@@ -16,14 +16,14 @@ constexpr glm::vec4 kEmpty{0.95f, 0.2f, 0.15f, 1.0f};
 constexpr glm::vec4 kCarBar{0.95f, 0.25f, 0.2f, 1.0f};
 constexpr float kBarBorder = 0.03f;
 
-OverlayQuad Solid(glm::vec3 anchor, glm::vec2 offset, glm::vec2 size, glm::vec4 colour) {
+OverlayQuad Solid(glm::vec3 anchor, glm::vec2 offset, glm::vec2 size, glm::vec4 color) {
     OverlayQuad q;
     q.anchor = anchor;
     q.mode = static_cast<float>(QuadMode::Textured);
     q.offset = offset;
     q.size = size;
     q.uv = glm::vec4(-1.0f);  // negative: a solid quad, no texture
-    q.colour = colour;
+    q.color = color;
     return q;
 }
 
@@ -52,7 +52,7 @@ void AddHealthBarQuads(const std::vector<HealthBarEntry>& bars, std::vector<Over
 }
 
 void AddLabelQuads(const GlyphAtlas& atlas, std::string_view text, glm::vec3 position, float height,
-                   glm::vec4 colour, std::vector<OverlayQuad>& out) {
+                   glm::vec4 color, std::vector<OverlayQuad>& out) {
     if (atlas.font == nullptr || text.empty()) return;
     const ImFont& font = *atlas.font;
     const float scale = height / font.FontSize;
@@ -63,7 +63,7 @@ void AddLabelQuads(const GlyphAtlas& atlas, std::string_view text, glm::vec3 pos
         if (glyph != nullptr) width += glyph->AdvanceX * scale;
     }
     float x = -width * 0.5f;
-    const glm::vec4 shadow{0.0f, 0.0f, 0.0f, colour.a * 0.7f};
+    const glm::vec4 shadow{0.0f, 0.0f, 0.0f, color.a * 0.7f};
     for (std::size_t i = 0; i < text.size();) {
         const ImFontGlyph* glyph = font.FindGlyph(static_cast<ImWchar>(NextCodePoint(text, i)));
         if (glyph == nullptr) continue;
@@ -77,9 +77,9 @@ void AddLabelQuads(const GlyphAtlas& atlas, std::string_view text, glm::vec3 pos
             q.uv = {glyph->U0, glyph->V1, glyph->U1, glyph->V0};
             OverlayQuad back = q;
             back.offset += glm::vec2(height * 0.06f, -height * 0.06f);
-            back.colour = shadow;
+            back.color = shadow;
             out.push_back(back);
-            q.colour = colour;
+            q.color = color;
             out.push_back(q);
         }
         x += glyph->AdvanceX * scale;
@@ -105,14 +105,14 @@ void AddLabels(const GlyphAtlas& atlas, const std::vector<WorldLabelEntry>& labe
                std::vector<OverlayQuad>& out) {
     for (const WorldLabelEntry& label : labels) {
         glm::vec3 position = label.position;
-        glm::vec4 colour = label.colour;
+        glm::vec4 color = label.color;
         if (label.rises) {
             const float age = ages.Age(label.key);
             if (age >= LabelAges::kLifetime) continue;
             position.y += age * LabelAges::kRiseSpeed;
-            colour.a *= 1.0f - std::clamp(age / LabelAges::kLifetime, 0.0f, 1.0f);
+            color.a *= 1.0f - std::clamp(age / LabelAges::kLifetime, 0.0f, 1.0f);
         }
-        AddLabelQuads(atlas, label.text, position, label.height, colour, out);
+        AddLabelQuads(atlas, label.text, position, label.height, color, out);
     }
 }
 

@@ -26,7 +26,7 @@ struct OverlayQuad {
     glm::vec2 offset{0.0f};  // lower left corner from the anchor (camera right and up, or x and z)
     glm::vec2 size{1.0f};    // world units
     glm::vec4 uv{0.0f};      // texture rectangle (u0, v0, u1, v1) of textured quads
-    glm::vec4 colour{1.0f};
+    glm::vec4 color{1.0f};
 };
 
 // The glyphs of the interface font (its atlas texture holds a white texel for solid quads).
@@ -41,7 +41,7 @@ void AddHealthBarQuads(const std::vector<HealthBarEntry>& bars, std::vector<Over
 
 // A label's letters centred over its point, `height` world units tall.
 void AddLabelQuads(const GlyphAtlas& atlas, std::string_view text, glm::vec3 position, float height,
-                   glm::vec4 colour, std::vector<OverlayQuad>& out);
+                   glm::vec4 color, std::vector<OverlayQuad>& out);
 
 // Coins-won labels rise and fade from the moment they first show; the others stay.
 class LabelAges {

@@ -1,4 +1,4 @@
-// math: the vector, quaternion and colour types the engine and the game share.
+// math: the vector, quaternion and color types the engine and the game share.
 #pragma once
 
 #include <cmath>
@@ -11,7 +11,7 @@ using Vec2 = glm::vec2;
 using Vec3 = glm::vec3;
 using Quat = glm::quat;  // constructed as Quat{w, x, y, z}
 
-// A linear colour with alpha, each channel 0..1.
+// A linear color with alpha, each channel 0..1.
 struct Color {
     float r = 0.0f;
     float g = 0.0f;
@@ -21,7 +21,7 @@ struct Color {
     friend bool operator==(const Color&, const Color&) = default;
 };
 
-// Builds a colour from 8-bit channels (0..255).
+// Builds a color from 8-bit channels (0..255).
 constexpr Color ColorFromBytes(int r, int g, int b, int a = 255) {
     return Color{r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
 }

@@ -1,7 +1,7 @@
 // widgets: interface components (texts, images, buttons, sliders, input fields, outlines,
 // canvases) carried by scene objects, with the layout data the client draws them from.
 //
-// The game sets texts, colours and active flags; client/ draws the tree and the console reads
+// The game sets texts, colors and active flags; client/ draws the tree and the console reads
 // and drives it (Click, SetValue, TypeText). Scene bindings name an operation of a target
 // component and are called through the OperationRegistry, so a button and the console's
 // `call` do the same thing. Events passing a value (sliders, input fields) append it as the

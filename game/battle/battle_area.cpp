@@ -212,7 +212,7 @@ void BattleArea::ShowResult(bool offlineShown, const std::string& points, bool w
     SetShown(win_or_lose_obj, true);
     if (engine::Text* caption = win_or_lose_text.Get()) {
         caption->text = won ? "You Win" : "You Lose";
-        caption->color = won ? kWinColour : kLoseColour;
+        caption->color = won ? kWinColor : kLoseColor;
     }
     SetText(versus_name_for_win_or_lose, "vs " + keep_the_versus_name);
     if (audioManager* audio = audioManager::instance) {

@@ -45,8 +45,8 @@ public:
     // The outcome codes Send_Notif takes: the opponent car died, or the player's car.
     static constexpr float kBattleWon = 1.0f;
     static constexpr float kBattleLost = 2.0f;
-    static constexpr engine::Color kWinColour{35.0f / 255.0f, 1.0f, 0.0f, 1.0f};
-    static constexpr engine::Color kLoseColour{1.0f, 15.0f / 255.0f, 0.0f, 1.0f};
+    static constexpr engine::Color kWinColor{35.0f / 255.0f, 1.0f, 0.0f, 1.0f};
+    static constexpr engine::Color kLoseColor{1.0f, 15.0f / 255.0f, 0.0f, 1.0f};
 
     std::vector<ObjectRef> firstpos_everything_roads;
     std::vector<ObjectRef> firstpos_everything_evler;

@@ -30,8 +30,8 @@ using engine::Vec3;
 using ui_parts::Place;
 
 constexpr std::string_view kVersusPagePath = "Canvas/SidePanels/Versus";
-constexpr engine::Color kOpponentColour{0.75f, 0.15f, 0.15f, 1.0f};
-constexpr engine::Color kBulletColour{1.0f, 0.3f, 0.1f, 1.0f};
+constexpr engine::Color kOpponentColor{0.75f, 0.15f, 0.15f, 1.0f};
+constexpr engine::Color kBulletColor{1.0f, 0.3f, 0.1f, 1.0f};
 constexpr Vec3 kCarSize{2.0f, 1.5f, 4.0f};
 constexpr float kBulletSpeed = 40.0f;
 constexpr float kBulletStandOff = 0.3f;
@@ -88,7 +88,7 @@ GameObject& BuildEnemyBullet(engine::Scene& scene) {
     volume.radius = kBulletRadius;
     volume.isTrigger = true;
     root.AddComponent<engine::Rigidbody>().isKinematic = true;
-    AddShape(root, {ShapeKind::Sphere, Vec3{kBulletRadius * 2.0f}, kBulletColour});
+    AddShape(root, {ShapeKind::Sphere, Vec3{kBulletRadius * 2.0f}, kBulletColor});
     return root;
 }
 
@@ -106,7 +106,7 @@ GameObject& BuildEnemyCar(engine::Scene& scene, const BattleArenaInputs& inputs,
     volume.center = {0.0f, kCarSize.y * 0.5f, 0.0f};
     root.AddComponent<engine::Rigidbody>().isKinematic = true;
 
-    const ShapeContent body{ShapeKind::Box, kCarSize, kOpponentColour};
+    const ShapeContent body{ShapeKind::Box, kCarSize, kOpponentColor};
     const ShapeContent hat{ShapeKind::Cylinder, {0.8f, 0.5f, 0.8f}, {0.2f, 0.2f, 0.2f, 1.0f}};
     const CarContent* content = inputs.carContent;
     const Vec3 anchor = content != nullptr ? content->hatAnchor : Vec3{0.0f, kCarSize.y * 0.5f, 0.0f};
@@ -249,14 +249,14 @@ void BuildChallenges(engine::Scene& scene, GameObject& page, VersusSystem& versu
         const char* name;
         const char* caption;
         float x;
-        engine::Color colour;
+        engine::Color color;
         bool accept;
     } answers[] = {{"Accept", "Accept", -220.0f, Look().positive, true},
                    {"Decline", "Decline", -20.0f, Look().negative, false}};
     for (const auto& a : answers) {
         engine::Button& button = ui_parts::Button(scene, row, a.name, a.caption,
                                                   {{a.x, 0.0f}, {180.0f, 80.0f}, {1.0f, 0.5f}, {1.0f, 0.5f}},
-                                                  a.colour, nullptr, {});
+                                                  a.color, nullptr, {});
         auto& answer = button.gameObject().AddComponent<VersusAccept>();
         answer.versus_accept = a.accept;
         answer.versus_decline = !a.accept;

@@ -46,7 +46,7 @@ public:
     }
     int Integer(const std::string& key, int min, int max) { return IntegerOf(Get(key), key, min, max); }
     engine::Vec3 Point(const std::string& key) { return PointOf(Get(key), key); }
-    engine::Color Colour(const std::string& key) { return ColourOf(Get(key), key); }
+    engine::Color Color(const std::string& key) { return ColorOf(Get(key), key); }
     ShapeContent Shape(const std::string& key) { return ShapeOf(Get(key), key); }
     engine::Vec2 Size2(const std::string& key) {
         const toml::array* items = ArrayOf(Get(key), key, 2, 2);
@@ -96,7 +96,7 @@ public:
         return point;
     }
 
-    engine::Color ColourOf(const toml::node* node, const std::string& key) {
+    engine::Color ColorOf(const toml::node* node, const std::string& key) {
         const toml::array* items = ArrayOf(node, key, 3, 4);
         if (items == nullptr) return {};
         float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -110,7 +110,7 @@ public:
         if (node == nullptr) return shape;
         const toml::table* table = node->as_table();
         if (table == nullptr) {
-            Fail(key, "must be a table with kind, size and colour");
+            Fail(key, "must be a table with kind, size and color");
             return shape;
         }
         const std::string kindKey = key + ".kind";
@@ -126,7 +126,7 @@ public:
         for (int i = 0; i < 3 && ok(); ++i)
             if (shape.size[i] <= 0.0f)
                 Fail(Item(key + ".size", static_cast<std::size_t>(i)), "must be above 0");
-        shape.colour = ColourOf(Required(table->get("colour"), key + ".colour"), key + ".colour");
+        shape.color = ColorOf(Required(table->get("color"), key + ".color"), key + ".color");
         return shape;
     }
 
@@ -206,7 +206,7 @@ void ReadZombies(Reader& in, ZombieContent& z) {
     z.radius = in.Number("zombies.radius", kTiny);
     z.height = in.Number("zombies.height", kTiny);
     z.body = in.Shape("zombies.body");
-    z.lastColour = in.Colour("zombies.last_colour");
+    z.lastColor = in.Color("zombies.last_color");
     if (in.ok() && z.maxSpeed < z.speed) in.Fail("zombies.max_speed", "must not be below zombies.speed");
     if (in.ok() && z.maxScale < z.scale) in.Fail("zombies.max_scale", "must not be below zombies.scale");
 }
@@ -219,7 +219,7 @@ void ReadBosses(Reader& in, BossContent& b, int levels) {
     b.goldFactor = in.Number("bosses.gold_factor", 0.0f);
     b.scoreFactor = in.Number("bosses.score_factor", 0.0f);
     b.scaleFactor = in.Number("bosses.scale_factor", kTiny);
-    b.colour = in.Colour("bosses.colour");
+    b.color = in.Color("bosses.color");
 }
 
 void ReadSpawn(Reader& in, SpawnContent& s) {
@@ -240,8 +240,8 @@ void ReadBullet(Reader& in, BulletContent& b) {
 void ReadRoad(Reader& in, RoadContent& r) {
     r.width = in.Number("road.width", kTiny);
     r.thickness = in.Number("road.thickness", kTiny);
-    r.colours = in.List<engine::Color>("road.colours", kRoadSegments, kRoadSegments,
-                                       [&](auto* n, auto k) { return in.ColourOf(n, k); });
+    r.colors = in.List<engine::Color>("road.colors", kRoadSegments, kRoadSegments,
+                                      [&](auto* n, auto k) { return in.ColorOf(n, k); });
     r.markerHeight = in.Number("road.marker_height", kTiny);
 }
 
@@ -250,8 +250,8 @@ void ReadBuildings(Reader& in, BuildingsContent& b) {
     b.setback = in.Number("buildings.setback", 0.0f);
     b.minSize = in.Point("buildings.min_size");
     b.maxSize = in.Point("buildings.max_size");
-    b.colours = in.List<engine::Color>("buildings.colours", 1, kLongestList,
-                                       [&](auto* n, auto k) { return in.ColourOf(n, k); });
+    b.colors = in.List<engine::Color>("buildings.colors", 1, kLongestList,
+                                      [&](auto* n, auto k) { return in.ColorOf(n, k); });
     for (int i = 0; i < 3 && in.ok(); ++i) {
         if (b.minSize[i] <= 0.0f) in.Fail("buildings.min_size", "must be above 0 on every axis");
         if (b.maxSize[i] < b.minSize[i])
@@ -301,7 +301,7 @@ ZombieLevelValues ZombieValuesForLevel(const ZombieContent& z, int level) {
     v.score = z.score * std::pow(z.scoreGrowth, steps);
     v.scale = std::clamp(z.scale + z.scaleGrowth * steps, kTiny, z.maxScale);
     const float last = static_cast<float>(std::max(1, z.levels - 1));
-    v.colour = Mix(z.body.colour, z.lastColour, std::clamp(static_cast<float>(level) / last, 0.0f, 1.0f));
+    v.color = Mix(z.body.color, z.lastColor, std::clamp(static_cast<float>(level) / last, 0.0f, 1.0f));
     return v;
 }
 
@@ -314,7 +314,7 @@ ZombieLevelValues BossValues(const Content& content, int bracket) {
     v.gold *= b.goldFactor;
     v.score *= b.scoreFactor;
     v.scale *= b.scaleFactor;
-    v.colour = b.colour;
+    v.color = b.color;
     return v;
 }
 

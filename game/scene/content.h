@@ -16,7 +16,7 @@ namespace game {
 struct ShapeContent {
     ShapeKind kind = ShapeKind::Box;
     engine::Vec3 size{1.0f};
-    engine::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct CarContent {
@@ -43,13 +43,13 @@ struct ZombieContent {
     float scale = 1, scaleGrowth = 0, maxScale = 1;
     float radius = 0.5f, height = 2.0f;
     ShapeContent body;
-    engine::Color lastColour{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color lastColor{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct BossContent {
     std::vector<int> levels;  // four, one per level bracket
     float healthFactor = 1, speedFactor = 1, goldFactor = 1, scoreFactor = 1, scaleFactor = 1;
-    engine::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
 struct SpawnContent {
@@ -69,7 +69,7 @@ struct BulletContent {
 struct RoadContent {
     float width = 0;
     float thickness = 0;
-    std::vector<engine::Color> colours;  // four, one per segment
+    std::vector<engine::Color> colors;  // four, one per segment
     float markerHeight = 0;
 };
 
@@ -78,7 +78,7 @@ struct BuildingsContent {
     float setback = 0;
     engine::Vec3 minSize{1.0f};
     engine::Vec3 maxSize{1.0f};
-    std::vector<engine::Color> colours;
+    std::vector<engine::Color> colors;
 };
 
 struct CamerasContent {
@@ -118,7 +118,7 @@ struct Content {
 // The regular zombie values of one level, from the growth rules.
 struct ZombieLevelValues {
     float health = 0, speed = 0, gold = 0, score = 0, scale = 1;
-    engine::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
 };
 ZombieLevelValues ZombieValuesForLevel(const ZombieContent& zombies, int level);
 // A boss: the values of its bracket's level scaled by the boss factors.

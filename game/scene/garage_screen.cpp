@@ -127,16 +127,15 @@ engine::GameObject& AddGroup(engine::Scene& scene, engine::GameObject& parent, s
 }
 
 engine::GameObject& AddLabel(engine::Scene& scene, engine::GameObject& parent, std::string name,
-                             std::string text, Place place, int fontSize,
-                             engine::Color colour = Look().text) {
+                             std::string text, Place place, int fontSize, engine::Color color = Look().text) {
     return ui_parts::Label(scene, parent, std::move(name), std::move(text), Parts(place), fontSize,
-                           engine::TextAnchor::MiddleCenter, colour)
+                           engine::TextAnchor::MiddleCenter, color)
         .gameObject();
 }
 
 engine::GameObject& AddImage(engine::Scene& scene, engine::GameObject& parent, std::string name, Place place,
-                             engine::Color colour) {
-    return ui_parts::Panel(scene, parent, std::move(name), Parts(place), colour).gameObject();
+                             engine::Color color) {
+    return ui_parts::Panel(scene, parent, std::move(name), Parts(place), color).gameObject();
 }
 
 // A button with a caption whose press calls the garage operation with the arguments.

@@ -11,10 +11,10 @@
 namespace game {
 
 struct InterfaceLook {
-    // ---- colours: shared by every screen
+    // ---- colors: shared by every screen
     engine::Color panel, panelOpaque, backdrop, row, button, info, negative, positive, accept, warning;
     engine::Color text, textDim, textDark, textNote, field, dim, badge, coin, gem;
-    // ---- colours: one screen's own
+    // ---- colors: one screen's own
     engine::Color bar, page, accent, progress;                          // main screen
     engine::Color banner, card;                                         // missions
     engine::Color battlePanel, battleRow;                               // versus battles

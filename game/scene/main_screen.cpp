@@ -40,7 +40,7 @@ constexpr float kRowGap = 6.0f;
 using ui_parts::Place;
 using ui_parts::Top;
 
-// Button captions: dark on the coloured buttons, no caption object for an empty caption.
+// Button captions: dark on the colored buttons, no caption object for an empty caption.
 ui_parts::CaptionStyle ButtonCaptionStyle() {
     return {"Caption", Look().labelSize, Look().textDark, false};
 }
@@ -119,7 +119,7 @@ using LinesField = std::vector<UIManager::TextRef> UIManager::*;
 void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
     UIManager& ui = b.ui();
     GameObject& bar = b.Panel(canvas, "TopBar", Top({0, 0}, {kScreenWidth, kTopBarHeight}), Look().bar);
-    // Three columns of two numbers, each with its label beside it, in the colour of what
+    // Three columns of two numbers, each with its label beside it, in the color of what
     // it counts: coins and income gold, diamonds blue, distance and score white.
     struct Entry {
         const char* name;
@@ -129,7 +129,7 @@ void BuildTopBar(InterfaceBuilder& b, GameObject& canvas) {
         float y;
         const char* initial;
         Color labelColor;
-        const char* icon = nullptr;  // a picture drawn before the number, in the label's colour
+        const char* icon = nullptr;  // a picture drawn before the number, in the label's color
     };
     const Color white = Look().text;
     const Entry entries[] = {

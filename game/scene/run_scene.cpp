@@ -158,7 +158,7 @@ void BuildRoad(engine::Scene& scene, const Content& content, RunScene& run) {
         engine::GameObject& segment = scene.CreateGameObject("Segment" + std::to_string(k), &parent);
         segment.transform().SetPosition(content.car.startPosition + engine::Vec3{0.0f, 0.0f, place * length});
         engine::GameObject& surface = Child(scene, segment, "Surface", {0.0f, -road.thickness * 0.5f, 0.0f});
-        AddShape(surface, {ShapeKind::Box, {road.width, road.thickness, length}, road.colours[k]});
+        AddShape(surface, {ShapeKind::Box, {road.width, road.thickness, length}, road.colors[k]});
         Marker(scene, segment, kRoadTags[k], road.width, road.markerHeight);
         run.roads.push_back(&segment);
     }
@@ -180,9 +180,9 @@ void BuildBuildingGroup(engine::Scene& scene, engine::GameObject& group, const B
             const float x = static_cast<float>(side) * (b.setback + size.x * 0.5f);
             engine::GameObject& building =
                 Child(scene, group, "Building" + std::to_string(made), {x, size.y * 0.5f, z});
-            const engine::Color colour =
-                b.colours[static_cast<std::size_t>(made + groupIndex) % b.colours.size()];
-            AddShape(building, {ShapeKind::Box, size, colour});
+            const engine::Color color =
+                b.colors[static_cast<std::size_t>(made + groupIndex) % b.colors.size()];
+            AddShape(building, {ShapeKind::Box, size, color});
         }
     }
 }

@@ -1,5 +1,5 @@
 // Shape: how the client draws an object (a box, sphere, capsule or cylinder of a size and
-// colour, or one of the client's models in its place). The game never reads it; it only marks
+// color, or one of the client's models in its place). The game never reads it; it only marks
 // what is to be drawn.
 #pragma once
 
@@ -23,7 +23,7 @@ public:
 
     ShapeKind kind = ShapeKind::Box;
     engine::Vec3 size{1.0f};  // extent along the object's x, y and z, before its scale
-    engine::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
+    engine::Color color{1.0f, 1.0f, 1.0f, 1.0f};
     // The client's model drawn instead of the primitive (its index in the client's model
     // library), or -1. Set by the client when it loads its models; copies carry it along.
     int model = -1;

@@ -41,12 +41,12 @@ W& AddWidget(engine::GameObject& object, engine::Vec2 anchor, engine::Vec2 size)
 
 engine::Text& AddText(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
                       engine::Vec2 anchor, engine::Vec2 size, int fontSize,
-                      engine::Color colour = Look().text) {
+                      engine::Color color = Look().text) {
     auto& object = scene.CreateGameObject(std::move(name), &parent);
     auto& label = AddWidget<engine::Text>(object, anchor, size);
     label.text = std::move(text);
     label.fontSize = fontSize;
-    label.color = colour;
+    label.color = color;
     return label;
 }
 
@@ -91,8 +91,8 @@ std::vector<engine::Ref<engine::GameObject>> MakePoints(engine::Scene& scene, en
 
 // ---- pickups
 
-// One colour per kind of grant, so a player learns what a pickup gives.
-engine::Color PickupColour(OzellikGrant grant) {
+// One color per kind of grant, so a player learns what a pickup gives.
+engine::Color PickupColor(OzellikGrant grant) {
     switch (grant) {
         case OzellikGrant::Zombies:
             return {0.85f, 0.2f, 0.2f, 1.0f};
@@ -123,7 +123,7 @@ engine::GameObject& MakePickup(engine::Scene& scene, const OzellikFlag& flag) {
     auto& shape = pickup.AddComponent<Shape>();
     shape.kind = ShapeKind::Sphere;
     shape.size = engine::Vec3{kPickupSize};
-    shape.colour = PickupColour(flag.grant);
+    shape.color = PickupColor(flag.grant);
     return pickup;
 }
 

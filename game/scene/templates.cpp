@@ -99,7 +99,7 @@ engine::GameObject& ZombieTemplate(engine::Scene& scene, std::string name, const
 
     engine::GameObject& body = scene.CreateGameObject("Body", &root);
     body.transform().SetLocalPosition({0.0f, kind.height * 0.5f, 0.0f});
-    AddShape(body, kind.body).colour = values.colour;
+    AddShape(body, kind.body).color = values.color;
     zombie.Zombie_Mesh = &body;
 
     // No health-bar widgets: the client draws every zombie's bar from its health and tag, so
@@ -128,7 +128,7 @@ Shape& AddShape(engine::GameObject& object, const ShapeContent& shape) {
     auto& drawn = object.AddComponent<Shape>();
     drawn.kind = shape.kind;
     drawn.size = shape.size;
-    drawn.colour = shape.colour;
+    drawn.color = shape.color;
     return drawn;
 }
 

@@ -27,7 +27,7 @@ constexpr engine::Vec3 kMeteorDropOffset{3.0f, 2.5f, 1.0f};
 constexpr float kMeteorFallSpeed = 0.33f;  // units per game second: lands after 7.5 s
 constexpr float kMeteorRadius = 2.0f;      // the tap volume, a little larger than the drawn rock
 constexpr float kMeteorSize = 1.8f;
-constexpr engine::Color kMeteorColour{1.0f, 0.45f, 0.1f, 1.0f};
+constexpr engine::Color kMeteorColor{1.0f, 0.45f, 0.1f, 1.0f};
 
 // The tutorial panel sits at the top of the world band, under the side menu, so it never
 // covers the upgrade rows it points at; the car and the meteor stay in view below it.
@@ -116,7 +116,7 @@ engine::GameObject& BuildMeteorTemplate(engine::Scene& scene, engine::GameObject
     auto& shape = meteor.AddComponent<Shape>();
     shape.kind = ShapeKind::Sphere;
     shape.size = engine::Vec3{kMeteorSize};
-    shape.colour = kMeteorColour;
+    shape.color = kMeteorColor;
     return meteor;
 }
 

@@ -27,10 +27,10 @@ inline Place Top(engine::Vec2 offset, engine::Vec2 size) {
     return {offset, size, {0.5f, 0.0f}, {0.5f, 0.0f}};
 }
 
-// Untinted: an image drawn in its own colours, a text in plain white.
+// Untinted: an image drawn in its own colors, a text in plain white.
 inline constexpr engine::Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 
-// How a button's caption is drawn: the caption object's name, its font size and colour, and
+// How a button's caption is drawn: the caption object's name, its font size and color, and
 // whether an empty caption still gets its (empty) caption object.
 struct CaptionStyle {
     const char* objectName = "Text";
@@ -42,14 +42,14 @@ struct CaptionStyle {
 // A layout rectangle with nothing drawn.
 engine::GameObject& Group(engine::Scene& scene, engine::GameObject& parent, std::string name,
                           const Place& place);
-// A rectangle drawn in one colour.
+// A rectangle drawn in one color.
 engine::Image& Panel(engine::Scene& scene, engine::GameObject& parent, std::string name, const Place& place,
                      engine::Color color);
 engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::string name, std::string text,
                     const Place& place, int fontSize,
                     engine::TextAnchor alignment = engine::TextAnchor::MiddleCenter,
                     engine::Color color = Look().text);
-// A coloured button with a centred caption, bound to an operation of `target` (skipped if null).
+// A colored button with a centred caption, bound to an operation of `target` (skipped if null).
 engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
                        std::string caption, const Place& place, engine::Color color,
                        engine::Component* target, std::string operation);

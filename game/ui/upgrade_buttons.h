@@ -30,11 +30,11 @@ public:
     void Add(engine::Image* background, engine::Text* price, int upgrade, engine::Text* value = nullptr);
     // The value text of the button of `upgrade`; null when it has none.
     engine::Text* ValueOf(int upgrade) const;
-    // Colours every button by whether the record can buy it now.
+    // Colors every button by whether the record can buy it now.
     void Refresh(const SaveData& record, std::size_t zombieTemplates);
     // The button of `upgrade` was bought: it flashes (and the click plays).
     void Bought(int upgrade);
-    // Counts the flashes down; true when one ended (the colours are due again).
+    // Counts the flashes down; true when one ended (the colors are due again).
     bool Update(float deltaSeconds);
 
 private:

@@ -13,7 +13,7 @@
 namespace client {
 namespace {
 
-constexpr const char* kPalette = "[colours]\nred = [1.0, 0.0, 0.0]\n";
+constexpr const char* kPalette = "[colors]\nred = [1.0, 0.0, 0.0]\n";
 
 TEST(NameMatchesTest, StarsStandForAnyRunWithinAName) {
     struct Case {
@@ -41,12 +41,12 @@ shadow = 0.5
 [[part]]
 shape = "box"
 size = [1.0, 2.0, 1.0]
-colour = "red"
+color = "red"
 [[part]]
 shape = "sphere"
 size = [0.5, 0.5, 0.5]
 at = [0.0, 1.5, 0.0]
-colour = [0.0, 1.0, 0.0]
+color = [0.0, 1.0, 0.0]
 tint = true
 glow = true
 motion = "leg_left"
@@ -65,9 +65,9 @@ detail = true
     EXPECT_GE(thing.radius, 1.75f);            // reaches the sphere's top
     bool sawTintedGlowingLeg = false;
     for (const ModelVertex& v : thing.near.vertices)
-        if (v.motion == static_cast<float>(PartMotion::LegLeft)) sawTintedGlowingLeg = v.colour[3] == 3.0f;
+        if (v.motion == static_cast<float>(PartMotion::LegLeft)) sawTintedGlowingLeg = v.color[3] == 3.0f;
     EXPECT_TRUE(sawTintedGlowingLeg);
-    for (const ModelVertex& v : thing.far.vertices) EXPECT_FLOAT_EQ(v.colour[0], 1.0f);  // the palette's red
+    for (const ModelVertex& v : thing.far.vertices) EXPECT_FLOAT_EQ(v.color[0], 1.0f);  // the palette's red
 }
 
 TEST(ModelLibraryTest, ErrorsNameTheFileAndTheKey) {
@@ -82,8 +82,8 @@ TEST(ModelLibraryTest, ErrorsNameTheFileAndTheKey) {
          "[[bind]]\npath = \"A\"\nmodel = \"m\"\n", "m.toml: part 1.shape"},
         {"short size", "[[part]]\nshape = \"box\"\nsize = [1, 1]\n",
          "[[bind]]\npath = \"A\"\nmodel = \"m\"\n", "part 1.size"},
-        {"colour not in the palette", "[[part]]\nshape = \"box\"\nsize = [1, 1, 1]\ncolour = \"teal\"\n",
-         "[[bind]]\npath = \"A\"\nmodel = \"m\"\n", "no colour \"teal\""},
+        {"color not in the palette", "[[part]]\nshape = \"box\"\nsize = [1, 1, 1]\ncolor = \"teal\"\n",
+         "[[bind]]\npath = \"A\"\nmodel = \"m\"\n", "no color \"teal\""},
         {"unknown motion", "[[part]]\nshape = \"box\"\nsize = [1, 1, 1]\nmotion = \"dance\"\n",
          "[[bind]]\npath = \"A\"\nmodel = \"m\"\n", "unknown motion"},
         {"no parts", "shadow = 1.0\n", "[[bind]]\npath = \"A\"\nmodel = \"m\"\n", "at least one part"},

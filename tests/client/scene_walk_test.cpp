@@ -8,10 +8,10 @@
 namespace client {
 namespace {
 
-game::Shape& AddShape(engine::GameObject& object, game::ShapeKind kind, engine::Color colour = {1, 1, 1, 1}) {
+game::Shape& AddShape(engine::GameObject& object, game::ShapeKind kind, engine::Color color = {1, 1, 1, 1}) {
     auto& shape = object.AddComponent<game::Shape>();
     shape.kind = kind;
-    shape.colour = colour;
+    shape.color = color;
     return shape;
 }
 

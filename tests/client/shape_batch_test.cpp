@@ -1,4 +1,4 @@
-// Shape batch: meshes placed, sized and coloured on the CPU as the vertex shader would.
+// Shape batch: meshes placed, sized and colored on the CPU as the vertex shader would.
 #include "client/shape_batch.h"
 
 #include <gtest/gtest.h>
@@ -8,11 +8,11 @@
 namespace client {
 namespace {
 
-ShapeInstance Instance(glm::vec3 position, glm::vec3 size, glm::vec4 colour) {
+ShapeInstance Instance(glm::vec3 position, glm::vec3 size, glm::vec4 color) {
     ShapeInstance instance;
     instance.model = glm::translate(glm::mat4(1.0f), position);
     instance.size = glm::vec4(size, 0.0f);
-    instance.colour = colour;
+    instance.color = color;
     return instance;
 }
 
@@ -28,11 +28,11 @@ TEST(ShapeBatchTest, PlacesEachShapeAndOffsetsItsIndices) {
     for (std::size_t i = 0; i < box.vertices.size(); ++i) {
         maxX = std::max(maxX, batch.vertices()[i].position[0]);
         maxY = std::max(maxY, batch.vertices()[i].position[1]);
-        EXPECT_EQ(batch.vertices()[i].colour[0], 1.0f);
+        EXPECT_EQ(batch.vertices()[i].color[0], 1.0f);
     }
     EXPECT_FLOAT_EQ(maxX, 11.0f);
     EXPECT_FLOAT_EQ(maxY, 2.0f);
-    EXPECT_EQ(batch.vertices().back().colour[1], 1.0f);
+    EXPECT_EQ(batch.vertices().back().color[1], 1.0f);
     batch.Clear();
     EXPECT_TRUE(batch.empty());
 }

@@ -71,7 +71,7 @@ int RunProgram(const std::vector<std::string>& args, const std::vector<std::stri
 
 struct Picture {
     int width = 0, height = 0;
-    std::size_t distinctColours = 0;
+    std::size_t distinctColors = 0;
     double shareUnlikeCorner = 0.0;  // pixels that differ from the top-left one
 };
 
@@ -80,18 +80,18 @@ Picture Inspect(const fs::path& png) {
     int channels = 0;
     unsigned char* pixels = stbi_load(png.c_str(), &picture.width, &picture.height, &channels, 3);
     if (pixels == nullptr) return picture;
-    std::set<unsigned> colours;
+    std::set<unsigned> colors;
     std::size_t unlike = 0;
     const std::size_t count =
         static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height);
     const unsigned corner = (pixels[0] << 16) | (pixels[1] << 8) | pixels[2];
     for (std::size_t i = 0; i < count; ++i) {
         const unsigned c = (pixels[3 * i] << 16) | (pixels[3 * i + 1] << 8) | pixels[3 * i + 2];
-        colours.insert(c);
+        colors.insert(c);
         if (c != corner) ++unlike;
     }
     stbi_image_free(pixels);
-    picture.distinctColours = colours.size();
+    picture.distinctColors = colors.size();
     picture.shareUnlikeCorner = static_cast<double>(unlike) / static_cast<double>(count);
     return picture;
 }
@@ -203,8 +203,8 @@ TEST_F(ClientSmoke, SignsInAsAGuestAndDrawsTheScene) {
     const Picture picture = Inspect(shot);
     EXPECT_EQ(picture.width, kWindowWidth);
     EXPECT_EQ(picture.height, kWindowHeight);
-    EXPECT_GT(picture.distinctColours, 50u) << "a blank or flat picture";
-    EXPECT_GT(picture.shareUnlikeCorner, 0.2) << "mostly one colour";
+    EXPECT_GT(picture.distinctColors, 50u) << "a blank or flat picture";
+    EXPECT_GT(picture.shareUnlikeCorner, 0.2) << "mostly one color";
 }
 
 TEST_F(ClientSmoke, UnusableSettingsShowTheErrorAndExitWithOne) {
@@ -216,7 +216,7 @@ TEST_F(ClientSmoke, UnusableSettingsShowTheErrorAndExitWithOne) {
     EXPECT_NE(transcript.find(missing.string()), std::string::npos) << "the error names the file:\n"
                                                                     << transcript;
     ASSERT_TRUE(fs::exists(shot)) << transcript;
-    EXPECT_GT(Inspect(shot).distinctColours, 10u) << "the error screen shows text";
+    EXPECT_GT(Inspect(shot).distinctColors, 10u) << "the error screen shows text";
 }
 
 }  // namespace

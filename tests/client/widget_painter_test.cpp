@@ -1,4 +1,4 @@
-// Widget painter: pictures drawn from shapes in the image's colour, in place of its rectangle.
+// Widget painter: pictures drawn from shapes in the image's color, in place of its rectangle.
 #include "client/widget_painter.h"
 
 #include <gtest/gtest.h>
@@ -46,7 +46,7 @@ struct SpriteCase {
 
 class ShapedSpriteTest : public ::testing::TestWithParam<SpriteCase> {};
 
-TEST_P(ShapedSpriteTest, DrawsTheShapeInTheImagesColourOrElseTheRectangle) {
+TEST_P(ShapedSpriteTest, DrawsTheShapeInTheImagesColorOrElseTheRectangle) {
     const SpriteCase& c = GetParam();
     WidgetTestScene s;
     auto* image = s.panel->GetComponent<engine::Image>();
@@ -63,10 +63,10 @@ TEST_P(ShapedSpriteTest, DrawsTheShapeInTheImagesColourOrElseTheRectangle) {
     const WidgetInput input(sceneInput);
     PaintWidgets(frame.list(), *ImGui::GetFont(), items, {0, 0, 1080, 1920}, input);
     const int drawn = frame.list().VtxBuffer.Size - before;
-    const ImU32 colour = ImGui::ColorConvertFloat4ToU32(ImVec4(1.0f, 0.82f, 0.25f, 1.0f));
-    const bool inColour = std::any_of(frame.list().VtxBuffer.begin() + before, frame.list().VtxBuffer.end(),
-                                      [&](const ImDrawVert& v) { return v.col == colour; });
-    EXPECT_TRUE(inColour);
+    const ImU32 color = ImGui::ColorConvertFloat4ToU32(ImVec4(1.0f, 0.82f, 0.25f, 1.0f));
+    const bool inColor = std::any_of(frame.list().VtxBuffer.begin() + before, frame.list().VtxBuffer.end(),
+                                     [&](const ImDrawVert& v) { return v.col == color; });
+    EXPECT_TRUE(inColor);
     if (c.rectangle)
         EXPECT_EQ(drawn, 4);
     else

@@ -139,11 +139,11 @@ TEST_P(BattleResultTest, PanelRecordAndRequests) {
     }
     if (!c.panelShown) return;
     EXPECT_EQ(w.arena->win_or_lose_text->text, c.caption);
-    const engine::Color colour = w.arena->win_or_lose_text->color;
+    const engine::Color color = w.arena->win_or_lose_text->color;
     const engine::Color expected =
-        c.winOrLose == 1.0f ? game::BattleArea::kWinColour : game::BattleArea::kLoseColour;
-    EXPECT_FLOAT_EQ(colour.r, expected.r);
-    EXPECT_FLOAT_EQ(colour.g, expected.g);
+        c.winOrLose == 1.0f ? game::BattleArea::kWinColor : game::BattleArea::kLoseColor;
+    EXPECT_FLOAT_EQ(color.r, expected.r);
+    EXPECT_FLOAT_EQ(color.g, expected.g);
     EXPECT_EQ(w.arena->pts_text->text, c.points);
     EXPECT_EQ(w.Shown(w.arena->offline_obj), c.pointsLineShown);
     EXPECT_EQ(w.arena->versus_name_for_win_or_lose->text, "vs rival");

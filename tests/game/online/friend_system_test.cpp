@@ -96,7 +96,7 @@ TEST_F(FriendSystemTest, RequestRowsCarryTheNameOnBothAnswerButtons) {
 
 // ---- friends list
 
-TEST_F(FriendSystemTest, FriendsListPutsOnlineFriendsFirstWithTheirColoursAndInvite) {
+TEST_F(FriendSystemTest, FriendsListPutsOnlineFriendsFirstWithTheirColorsAndInvite) {
     world.Reply("friends_show", "A;B;C;D");
     world.Reply("check_is_active", {{200, "0"}, {200, "online"}, {200, " 1\n"}, {0, "", true}});
     std::vector<std::string> invited;

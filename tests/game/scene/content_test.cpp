@@ -60,21 +60,21 @@ TEST_P(ContentBadValue, IsRefusedNamingTheKey) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ContentBadValue,
-    testing::Values(
-        BadValue{"negative health", "health = 25.0", "health = -1.0", "zombies.health"},
-        BadValue{"too few levels", "levels = 31", "levels = 12", "zombies.levels"},
-        BadValue{"text for a number", "speed = 40.0", "speed = \"fast\"", "bullet.speed"},
-        BadValue{"missing key", "stand_off = 0.3", "", "bullet.stand_off"},
-        BadValue{"two muzzles", "muzzles = [[-0.6, 1.3, 2.1], ", "muzzles = [", "car.muzzles"},
-        BadValue{"unknown shape", "body = { kind = \"box\"", "body = { kind = \"cone\"", "car.body.kind"},
-        BadValue{"colour out of range", "[0.25, 0.25, 0.27], [0.22", "[2.5, 0.25, 0.27], [0.22",
-                 "road.colours[1][0]"},
-        BadValue{"boss beyond the last level", "levels = [4, 8, 12, 16]", "levels = [4, 8, 12, 99]",
-                 "bosses.levels[3]"},
-        BadValue{"max below base", "max_speed = 3.0", "max_speed = 1.0", "zombies.max_speed"},
-        BadValue{"five hats",
-                 "  { kind = \"sphere\", size = [0.9, 0.5, 0.9], colour = [0.95, 0.95, 0.95] },\n", "",
-                 "car.hats"}),
+    testing::Values(BadValue{"negative health", "health = 25.0", "health = -1.0", "zombies.health"},
+                    BadValue{"too few levels", "levels = 31", "levels = 12", "zombies.levels"},
+                    BadValue{"text for a number", "speed = 40.0", "speed = \"fast\"", "bullet.speed"},
+                    BadValue{"missing key", "stand_off = 0.3", "", "bullet.stand_off"},
+                    BadValue{"two muzzles", "muzzles = [[-0.6, 1.3, 2.1], ", "muzzles = [", "car.muzzles"},
+                    BadValue{"unknown shape", "body = { kind = \"box\"", "body = { kind = \"cone\"",
+                             "car.body.kind"},
+                    BadValue{"color out of range", "[0.25, 0.25, 0.27], [0.22", "[2.5, 0.25, 0.27], [0.22",
+                             "road.colors[1][0]"},
+                    BadValue{"boss beyond the last level", "levels = [4, 8, 12, 16]",
+                             "levels = [4, 8, 12, 99]", "bosses.levels[3]"},
+                    BadValue{"max below base", "max_speed = 3.0", "max_speed = 1.0", "zombies.max_speed"},
+                    BadValue{"five hats",
+                             "  { kind = \"sphere\", size = [0.9, 0.5, 0.9], color = [0.95, 0.95, 0.95] },\n",
+                             "", "car.hats"}),
     [](const testing::TestParamInfo<BadValue>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

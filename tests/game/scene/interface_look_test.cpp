@@ -1,4 +1,4 @@
-// Tests of the interface's look: the shipped file loads with the colours and sizes the screens
+// Tests of the interface's look: the shipped file loads with the colors and sizes the screens
 // were drawn with, and a broken entry is an error naming the file and its key.
 #include "game/scene/interface_look.h"
 
@@ -28,7 +28,7 @@ std::string WithLine(const std::string& prefix, const std::string& line) {
     return text;
 }
 
-TEST(InterfaceLookTest, ShippedFileLoadsTheColoursAndSizesOfTheScreens) {
+TEST(InterfaceLookTest, ShippedFileLoadsTheColorsAndSizesOfTheScreens) {
     const InterfaceLookResult loaded = LoadInterfaceLook(DefaultInterfaceLookPath());
     ASSERT_TRUE(loaded.ok) << loaded.error;
     const InterfaceLook& look = loaded.content;
@@ -71,11 +71,11 @@ TEST_P(BrokenLookTest, NamesTheSourceAndTheKey) {
 INSTANTIATE_TEST_SUITE_P(
     Keys, BrokenLookTest,
     ::testing::Values(
-        BrokenCase{"MissingColour", "coin =", "", "interface.toml: colors.coin: missing"},
+        BrokenCase{"MissingColor", "coin =", "", "interface.toml: colors.coin: missing"},
         BrokenCase{"ChannelAboveOne", "bar =", "bar = [0.1, 1.5, 0.1, 1.0]",
                    "interface.toml: colors.bar: must be"},
         BrokenCase{"TooFewChannels", "dim =", "dim = [0.0, 0.0]", "interface.toml: colors.dim: must be"},
-        BrokenCase{"ColourAsText", "panel =", "panel = \"dark\"", "interface.toml: colors.panel: must be"},
+        BrokenCase{"ColorAsText", "panel =", "panel = \"dark\"", "interface.toml: colors.panel: must be"},
         BrokenCase{"MissingSize", "caption =", "", "interface.toml: sizes.caption: missing"},
         BrokenCase{"FractionalSize", "title =", "title = 96.5", "interface.toml: sizes.title: must be"},
         BrokenCase{"ZeroSize", "hint = 32", "hint = 0", "interface.toml: sizes.hint: must be"},

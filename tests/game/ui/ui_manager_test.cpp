@@ -528,7 +528,7 @@ TEST_F(MainInterface, WrongPromotionCodeKeepsTheField) {
 
 // ---- mission list
 
-TEST_F(MainInterface, MissionListPutsCompleteRowsFirstAndColoursThem) {
+TEST_F(MainInterface, MissionListPutsCompleteRowsFirstAndColorsThem) {
     record->mission_defeat_enemies_current = 50.0f;
     record->mission_battle_win = 5.0f;
     ui->Gorevler_UI_Duzenle();
@@ -651,7 +651,7 @@ namespace {
 
 // ---- upgrade buttons answer the player
 
-engine::Color ColourOf(engine::GameObject& object) {
+engine::Color ColorOf(engine::GameObject& object) {
     return object.GetComponent<engine::Image>()->color;
 }
 
@@ -671,7 +671,7 @@ TEST_F(MainInterface, UpgradeButtonsShowWhetherTheyCanBeBoughtAndFlashOnAPurchas
         SCOPED_TRACE(c.coins);
         record->Coin = c.coins;
         ui->UIGuncelle();
-        EXPECT_EQ(ColourOf(Object(c.button)),
+        EXPECT_EQ(ColorOf(Object(c.button)),
                   c.affordable ? UpgradeButtons::kAffordable : UpgradeButtons::kUnaffordable);
         EXPECT_EQ(Object(std::string(c.button) + "/Price").GetComponent<engine::Text>()->color,
                   c.affordable ? UpgradeButtons::kAffordablePrice : UpgradeButtons::kUnaffordablePrice);
@@ -679,16 +679,16 @@ TEST_F(MainInterface, UpgradeButtonsShowWhetherTheyCanBeBoughtAndFlashOnAPurchas
     record->Bullet_Multiple = 10.0f;
     record->Coin = 1.0e6f;
     ui->UIGuncelle();
-    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/BulletsButton")), UpgradeButtons::kUnaffordable);
+    EXPECT_EQ(ColorOf(Object("Canvas/Upgrades/BulletsButton")), UpgradeButtons::kUnaffordable);
 
     record->Coin = 150.0f;
     ASSERT_TRUE(Click("Canvas/Upgrades/DamageButton"));
-    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kFlash);
+    EXPECT_EQ(ColorOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kFlash);
     Run(0.4f);  // the flash is over; 40 coins left do not buy the next one at 110
-    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kUnaffordable);
+    EXPECT_EQ(ColorOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kUnaffordable);
     // A refused purchase stays silent: no flash.
     ASSERT_TRUE(Click("Canvas/Upgrades/DamageButton"));
-    EXPECT_EQ(ColourOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kUnaffordable);
+    EXPECT_EQ(ColorOf(Object("Canvas/Upgrades/DamageButton")), UpgradeButtons::kUnaffordable);
 }
 
 }  // namespace
