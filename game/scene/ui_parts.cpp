@@ -49,7 +49,12 @@ engine::Text& Label(engine::Scene& scene, engine::GameObject& parent, std::strin
 engine::Button& Button(engine::Scene& scene, engine::GameObject& parent, std::string name,
                        std::string caption, const Place& place, engine::Color color,
                        engine::Component* target, std::string operation) {
-    engine::Button& button = BareButton(scene, parent, std::move(name), std::move(caption), place, color);
+    // A light button (the yellow ones) takes the dark caption, so white never sits on yellow.
+    const float luminance = 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
+    CaptionStyle style;
+    if (luminance > 0.6f) style.color = Look().textDark;
+    engine::Button& button =
+        BareButton(scene, parent, std::move(name), std::move(caption), place, color, style);
     Bind(button, target, std::move(operation));
     return button;
 }
