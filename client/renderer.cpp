@@ -338,6 +338,29 @@ void InstanceAttributes(GLuint first) {
     Attribute(first + 5, 4, stride, offsetof(ShapeInstance, color), 1);
 }
 
+// Puts a mesh in new buffers of b: its vertices with the attributes `describeVertex` sets up
+// (given the stride), its indices, and an empty instance buffer whose attributes start at slot
+// firstInstance.
+template <typename Buffers, typename Vertex, typename DescribeVertex>
+void UploadMesh(Buffers& b, const std::vector<Vertex>& vertices, const std::vector<std::uint32_t>& indices,
+                DescribeVertex describeVertex, GLuint firstInstance) {
+    glGenVertexArrays(1, &b.vao);
+    glBindVertexArray(b.vao);
+    glGenBuffers(1, &b.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(),
+                 GL_STATIC_DRAW);
+    describeVertex(static_cast<GLsizei>(sizeof(Vertex)));
+    glGenBuffers(1, &b.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    b.indexCount = static_cast<int>(indices.size());
+    glGenBuffers(1, &b.instanceBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
+    InstanceAttributes(firstInstance);
+}
+
 float Depth(const glm::vec4& depthRow, const ShapeInstance& instance) {
     return std::abs(glm::dot(depthRow, instance.model[3]));
 }
@@ -412,49 +435,27 @@ Renderer::~Renderer() {
 // ---- loading
 
 void Renderer::LoadShapeMesh(MeshBuffers& b, const Mesh& mesh) {
-    glGenVertexArrays(1, &b.vao);
-    glBindVertexArray(b.vao);
-    glGenBuffers(1, &b.vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
-    Attribute(0, 3, stride, offsetof(MeshVertex, position));
-    Attribute(1, 3, stride, offsetof(MeshVertex, normal));
-    Attribute(2, 1, stride, offsetof(MeshVertex, cap));
-    glGenBuffers(1, &b.indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
-    b.indexCount = static_cast<int>(mesh.indices.size());
-    glGenBuffers(1, &b.instanceBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-    InstanceAttributes(3);
+    UploadMesh(
+        b, mesh.vertices, mesh.indices,
+        [](GLsizei stride) {
+            Attribute(0, 3, stride, offsetof(MeshVertex, position));
+            Attribute(1, 3, stride, offsetof(MeshVertex, normal));
+            Attribute(2, 1, stride, offsetof(MeshVertex, cap));
+        },
+        3);
 }
 
 void Renderer::LoadModelMesh(MeshBuffers& b, const ModelMesh& mesh) {
-    glGenVertexArrays(1, &b.vao);
-    glBindVertexArray(b.vao);
-    glGenBuffers(1, &b.vertexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, b.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(ModelVertex)),
-                 mesh.vertices.data(), GL_STATIC_DRAW);
-    const auto stride = static_cast<GLsizei>(sizeof(ModelVertex));
-    Attribute(0, 3, stride, offsetof(ModelVertex, position));
-    Attribute(1, 3, stride, offsetof(ModelVertex, normal));
-    Attribute(2, 4, stride, offsetof(ModelVertex, color));
-    Attribute(3, 1, stride, offsetof(ModelVertex, motion));
-    Attribute(4, 3, stride, offsetof(ModelVertex, pivot));
-    glGenBuffers(1, &b.indexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.indexBuffer);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)), mesh.indices.data(),
-                 GL_STATIC_DRAW);
-    b.indexCount = static_cast<int>(mesh.indices.size());
-    glGenBuffers(1, &b.instanceBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, b.instanceBuffer);
-    InstanceAttributes(5);
+    UploadMesh(
+        b, mesh.vertices, mesh.indices,
+        [](GLsizei stride) {
+            Attribute(0, 3, stride, offsetof(ModelVertex, position));
+            Attribute(1, 3, stride, offsetof(ModelVertex, normal));
+            Attribute(2, 4, stride, offsetof(ModelVertex, color));
+            Attribute(3, 1, stride, offsetof(ModelVertex, motion));
+            Attribute(4, 3, stride, offsetof(ModelVertex, pivot));
+        },
+        5);
 }
 
 bool Renderer::Load(const ModelLibrary& library, std::string& error) {
