@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/http_load.h"
+#include "bench/upload_form.h"
 #include "server/auth/tokens.h"
 #include "server/storage/storage.h"
 #include "tests/server/server_process.h"
@@ -43,35 +44,8 @@ struct Player {
     std::string name;
 };
 
-std::string Encoded(const std::vector<std::pair<std::string, std::string>>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty()) body += '&';
-        body += name + "=" + httplib::detail::encode_query_param(value);
-    }
-    return body;
-}
-
 std::string UploadBody(const Player& p, long score) {
-    return Encoded({{"unity", "skorupdate"},
-                    {"kullaniciadi", p.name},
-                    {"score", std::to_string(score)},
-                    {"playtime", "125.5 min"},
-                    {"user_language", "English"},
-                    {"diamond", "10"},
-                    {"health", "150"},
-                    {"attack", "20"},
-                    {"defense", "7"},
-                    {"bullet_multiple", "2"},
-                    {"attack_speed", "0.8"},
-                    {"damage2x", "1"},
-                    {"which_car", "3"},
-                    {"which_hat", "2"},
-                    {"offline_pts", "30"},
-                    {"offline_w", "4"},
-                    {"offline_l", "1"},
-                    {"km", "12.5"},
-                    {"user_id", p.uid}});
+    return bench::UploadForm(p.name, p.uid, std::to_string(score));
 }
 
 // ---- a private schema, the secret, the players, and server processes over them
@@ -154,18 +128,20 @@ public:
                      "pgbench_" + std::to_string(players.size())};
             httplib::Headers auth = {{"Authorization", "Bearer " + p.token}};
             const char* type = "application/x-www-form-urlencoded";
-            client.Post(kPath, auth,
-                        Encoded({{"unity", "kayitolma"}, {"kullaniciadi", p.name}, {"score", "0"}}), type);
+            client.Post(
+                kPath, auth,
+                bench::EncodedForm({{"unity", "kayitolma"}, {"kullaniciadi", p.name}, {"score", "0"}}), type);
             client.Post(kPath, auth, UploadBody(p, 1), type);
             if (!players.empty()) {
                 const Player& last = players.back();
                 client.Post(
                     kPath, {{"Authorization", "Bearer " + last.token}},
-                    Encoded({{"unity", "friend_add"}, {"kullaniciadi", last.name}, {"friend_name", p.name}}),
+                    bench::EncodedForm(
+                        {{"unity", "friend_add"}, {"kullaniciadi", last.name}, {"friend_name", p.name}}),
                     type);
                 client.Post(
                     kPath, auth,
-                    Encoded(
+                    bench::EncodedForm(
                         {{"unity", "friend_accept"}, {"kullaniciadi", p.name}, {"friend_name", last.name}}),
                     type);
             }
@@ -244,7 +220,7 @@ bench::NextRequest Uploads(const std::vector<Player>& players) {
 bench::NextRequest Named(const std::vector<Player>& players, const char* unity) {
     return [&players, unity](std::size_t c) {
         return bench::FormRequest(kPath, players[c].token,
-                                  Encoded({{"unity", unity}, {"kullaniciadi", players[c].name}}));
+                                  bench::EncodedForm({{"unity", unity}, {"kullaniciadi", players[c].name}}));
     };
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/upload_form.h"
 #include "server/auth/tokens.h"
 #include "server/clock.h"
 #include "server/protocol/players.h"
@@ -119,15 +120,6 @@ struct Caller {
     std::string name;
 };
 
-std::string Form(std::initializer_list<std::pair<const char*, std::string>> fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty()) body += '&';
-        body += std::string(name) + "=" + httplib::detail::encode_query_param(value);
-    }
-    return body;
-}
-
 httplib::Result Send(httplib::Client& client, const Caller& caller, const std::string& body) {
     return client.Post(kPath, {{"Authorization", "Bearer " + caller.token}}, body, kFormType);
 }
@@ -137,33 +129,15 @@ bool Ok(const httplib::Result& result) {
 }
 
 std::string Upload(const Caller& caller, double score) {
-    return Form({{"unity", "skorupdate"},
-                 {"kullaniciadi", caller.name},
-                 {"score", std::to_string(score)},
-                 {"playtime", "125.5 min"},
-                 {"user_language", "English"},
-                 {"diamond", "10"},
-                 {"health", "150"},
-                 {"attack", "20"},
-                 {"defense", "7"},
-                 {"bullet_multiple", "2"},
-                 {"attack_speed", "0.8"},
-                 {"damage2x", "1"},
-                 {"which_car", "3"},
-                 {"which_hat", "2"},
-                 {"offline_pts", "45"},
-                 {"offline_w", "4"},
-                 {"offline_l", "1"},
-                 {"km", "12.5"},
-                 {"user_id", caller.uid}});
+    return bench::UploadForm(caller.name, caller.uid, std::to_string(score));
 }
 
 std::string Named(const char* unity, const Caller& caller) {
-    return Form({{"unity", unity}, {"kullaniciadi", caller.name}});
+    return bench::EncodedForm({{"unity", unity}, {"kullaniciadi", caller.name}});
 }
 
 std::string WithFriend(const char* unity, const Caller& caller, const std::string& other) {
-    return Form({{"unity", unity}, {"kullaniciadi", caller.name}, {"friend_name", other}});
+    return bench::EncodedForm({{"unity", unity}, {"kullaniciadi", caller.name}, {"friend_name", other}});
 }
 
 // A new account registered under `name`, with its statistics uploaded.
@@ -173,7 +147,8 @@ std::optional<Caller> SignUpAndRegister(httplib::Client& client, const std::stri
     auto json = nlohmann::json::parse(session->body, nullptr, false);
     if (json.is_discarded()) return std::nullopt;
     Caller caller{json.value("uid", ""), json.value("idToken", ""), name};
-    if (!Ok(Send(client, caller, Form({{"unity", "kayitolma"}, {"kullaniciadi", name}, {"score", "0"}})))) {
+    if (!Ok(Send(client, caller,
+                 bench::EncodedForm({{"unity", "kayitolma"}, {"kullaniciadi", name}, {"score", "0"}})))) {
         return std::nullopt;
     }
     if (!Ok(Send(client, caller, Upload(caller, 1)))) return std::nullopt;
@@ -222,7 +197,7 @@ struct SeededServer {
                     std::string name = "seed_" + std::to_string(i);
                     PlayerStats stats;
                     stats.score = (i * 7919) % 1000003;
-                    stats.offlinePts = (i * 104729) % 10007;
+                    stats.offlinePts = static_cast<double>((static_cast<long long>(i) * 104729) % 10007);
                     stats.health = 100 + i % 50;
                     auto registered = server::protocol::RegisterPlayer(
                         tx, "seed-uid-" + std::to_string(i), name, stats.score, server::NowSeconds());
@@ -276,7 +251,7 @@ void BM_Skorupdate(benchmark::State& state) {
 }
 
 void BM_Skorcekme(benchmark::State& state) {
-    std::string body = Form({{"unity", "skorcekme"}});
+    std::string body = bench::EncodedForm({{"unity", "skorcekme"}});
     RunRequests(state,
                 [&](httplib::Client& client, const Caller& caller) { return Send(client, caller, body); });
 }
