@@ -272,18 +272,22 @@ int Games(int count, int seconds) {
     return games.errors > 0 || prober.errors > 0 ? 1 : 0;
 }
 
+// Connects s to the target; on failure waits a tenth of a second on timer and answers false.
+asio::awaitable<bool> ConnectOrPause(tcp::socket& s, asio::steady_timer& timer) {
+    auto [error] = co_await s.async_connect(target, kTuple);
+    if (!error) co_return true;
+    timer.expires_after(100ms);
+    co_await timer.async_wait(kTuple);
+    co_return false;
+}
+
 // A client that sends a head a line at a time; it starts over whenever the server closes it.
 asio::awaitable<void> SlowHeader(SteadyClock::time_point end, std::atomic<long>& closes) {
     auto executor = co_await asio::this_coro::executor;
     asio::steady_timer timer(executor);
     while (SteadyClock::now() < end) {
         tcp::socket s(executor);
-        auto [error] = co_await s.async_connect(target, kTuple);
-        if (error) {
-            timer.expires_after(100ms);
-            co_await timer.async_wait(kTuple);
-            continue;
-        }
+        if (!co_await ConnectOrPause(s, timer)) continue;
         std::string line = "GET /healthz HTTP/1.1\r\n";
         for (int i = 0; SteadyClock::now() < end; ++i) {
             auto [writeError, n] = co_await asio::async_write(s, asio::buffer(line), kTuple);
@@ -302,12 +306,7 @@ asio::awaitable<void> Idle(SteadyClock::time_point end, std::atomic<long>& close
     asio::steady_timer timer(executor);
     while (SteadyClock::now() < end) {
         tcp::socket s(executor);
-        auto [error] = co_await s.async_connect(target, kTuple);
-        if (error) {
-            timer.expires_after(100ms);
-            co_await timer.async_wait(kTuple);
-            continue;
-        }
+        if (!co_await ConnectOrPause(s, timer)) continue;
         char byte;
         timer.expires_at(end);
         timer.async_wait([&s](beast::error_code) {
