@@ -31,6 +31,8 @@ constexpr glm::vec4 kFigureClothes{0.36f, 0.38f, 0.46f, 1.0f};
 constexpr float kBarDistance = 45.0f;  // farther bars are a few pixels: left out
 constexpr std::size_t kMaxBars = 250;  // in a crowd, the nearest ones
 constexpr std::size_t kMaxNearFigures = 160;
+constexpr std::size_t kMaxNearModels = 48;  // of one kind, not figures
+constexpr int kStackClaimPixels = 6;
 constexpr std::size_t kMaxShadows = 200;
 
 // Haze: what lies farther than the start fades towards the sky's horizon color.
@@ -400,11 +402,12 @@ bool Frustum::Sees(glm::vec3 centre, float radius) const {
     return true;
 }
 
-void ScreenClaims::Reset(int viewportWidth, int viewportHeight) {
-    columns_ = std::max(1, (viewportWidth + kScreenClaimPixels - 1) / kScreenClaimPixels);
-    rows_ = std::max(1, (viewportHeight + kScreenClaimPixels - 1) / kScreenClaimPixels);
-    halfWidth_ = 0.5f * static_cast<float>(viewportWidth) / kScreenClaimPixels;
-    halfHeight_ = 0.5f * static_cast<float>(viewportHeight) / kScreenClaimPixels;
+void ScreenClaims::Reset(int viewportWidth, int viewportHeight, int cellPixels) {
+    cellPixels = std::max(1, cellPixels);
+    columns_ = std::max(1, (viewportWidth + cellPixels - 1) / cellPixels);
+    rows_ = std::max(1, (viewportHeight + cellPixels - 1) / cellPixels);
+    halfWidth_ = 0.5f * static_cast<float>(viewportWidth) / static_cast<float>(cellPixels);
+    halfHeight_ = 0.5f * static_cast<float>(viewportHeight) / static_cast<float>(cellPixels);
     nearest_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
                     std::numeric_limits<float>::infinity());
 }
@@ -624,6 +627,27 @@ void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& insta
     ++drawCalls_;
 }
 
+void Renderer::SortNearestFirst(std::vector<ShapeInstance>& list, const glm::vec4& depthRow) {
+    // By keys: moving a few thousand whole instances about is what a sort of them costs.
+    order_.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        order_.push_back({Depth(depthRow, list[i]), static_cast<std::uint32_t>(i)});
+    std::sort(order_.begin(), order_.end(),
+              [](const DepthKey& a, const DepthKey& b) { return a.depth < b.depth; });
+    sorted_.clear();
+    for (const DepthKey& key : order_) sorted_.push_back(list[key.index]);
+    list.swap(sorted_);
+}
+
+void Renderer::LeaveOutHidden(std::vector<ShapeInstance>& list, ScreenClaims& claims,
+                              const glm::mat4& viewProjection) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const ShapeInstance& instance) {
+                                  return !claims.Claim(viewProjection * instance.model[3]);
+                              }),
+               list.end());
+}
+
 void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& instances,
                           const FrameView& frame, const Frustum& frustum) {
     for (auto& list : byMaterial_) list.clear();
@@ -643,9 +667,7 @@ void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& in
     for (std::size_t m = 0; m < byMaterial_.size(); ++m) {
         std::vector<ShapeInstance>& list = byMaterial_[m];
         if (list.empty()) continue;
-        std::sort(list.begin(), list.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-            return Depth(depthRow, a) < Depth(depthRow, b);
-        });
+        SortNearestFirst(list, depthRow);
         UseProgram(materialPrograms_[m], frame);
         DrawBatch(meshes_[kind][0], list);
     }
@@ -700,37 +722,32 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
         };
         if (m < shapes.models.size()) sort(shapes.models[m]);
         if (m < props_.size()) sort(props_[m]);
-        std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-            return Depth(depthRow, a) < Depth(depthRow, b);
-        });
+        SortNearestFirst(near_, depthRow);
+        // Instances whose origin falls where a nearer one's already does stand behind it: for
+        // figures their feet on the same spot of the ground (to a couple of pixels, any kind of
+        // figure), for other models a nearer one of the same kind over the same few pixels (a
+        // lane's stack of spawn portals).
         const glm::vec3 impostor = modelImpostor_[m];
-        if (impostor.x > 0.0f) {
-            // Figures whose feet stand where a nearer one's already do (the same spot of the
-            // ground, to a couple of pixels) are wholly behind it.
-            near_.erase(std::remove_if(near_.begin(), near_.end(),
-                                       [&](const ShapeInstance& instance) {
-                                           return !hidden_.Claim(viewProjection * instance.model[3]);
-                                       }),
-                        near_.end());
-        }
-        if (impostor.x > 0.0f && near_.size() > kMaxNearFigures) {
-            // A dense crowd: only its front ranks in full, the rest as figures.
-            far_.insert(far_.end(), near_.begin() + kMaxNearFigures, near_.end());
-            near_.resize(kMaxNearFigures);
+        const bool figure = impostor.x > 0.0f;
+        if (!figure) stacked_.Reset(frame.viewport.width, frame.viewport.height, kStackClaimPixels);
+        ScreenClaims& claims = figure ? hidden_ : stacked_;
+        LeaveOutHidden(near_, claims, viewProjection);
+        // Only the nearest are drawn in full; the rest of a dense crowd takes the far detail.
+        const std::size_t most = figure ? kMaxNearFigures : kMaxNearModels;
+        if (near_.size() > most) {
+            far_.insert(far_.end(), near_.begin() + static_cast<std::ptrdiff_t>(most), near_.end());
+            near_.resize(most);
         }
         DrawBatch(models_[m][0], near_);
-        if (impostor.x <= 0.0f) {
+        SortNearestFirst(far_, depthRow);
+        LeaveOutHidden(far_, claims, viewProjection);
+        if (!figure) {
             DrawBatch(models_[m][1], far_);
             continue;
         }
         // Far figures as two solid quads each (head, body), nearest first: a crowd's far ranks
         // cost eight vertices a zombie, and those hidden behind the front ones are not shaded.
-        std::sort(far_.begin(), far_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-            return Depth(depthRow, a) < Depth(depthRow, b);
-        });
         for (const ShapeInstance& instance : far_) {
-            // The same for the far ranks, which in a dense crowd are mostly hidden.
-            if (!hidden_.Claim(viewProjection * instance.model[3])) continue;
             const float scale = glm::length(glm::vec3(instance.model[1]));
             const glm::vec2 size = glm::vec2(impostor.x, impostor.y) * scale;
             const glm::vec3 middle = glm::vec3(instance.model[3]) + glm::vec3(0.0f, impostor.z * scale, 0.0f);
