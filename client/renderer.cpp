@@ -132,7 +132,7 @@ void main() {
 }
 )";
 
-constexpr const char* kModelVertexShader = R"(#version 330 core
+constexpr const char* kModelVertexShader = "#version 330 core\n" ZR_FOG R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -143,10 +143,7 @@ layout(location = 9) in vec4 aSize;
 layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform float uTime;
-out vec3 vNormal;
 out vec3 vColor;
-out vec3 vWorld;
-flat out float vGlow;
 vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
 vec3 RotY(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); }
 vec3 RotZ(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z); }
@@ -181,24 +178,21 @@ void main() {
         p = aPivot + q * (1.0 + 0.22 * sin(uTime * 31.0 + aModel[3].z * 3.0));
     }
     vec4 world = aModel * vec4(p, 1.0);
-    vNormal = mat3(aModel) * n;
     int flags = int(aColor.a + 0.5);
-    vColor = (flags & 1) != 0 ? aColor.rgb * aTint.rgb : aColor.rgb;
-    vGlow = (flags & 2) != 0 ? 1.0 : 0.0;
-    vWorld = world.xyz;
+    vec3 color = (flags & 1) != 0 ? aColor.rgb * aTint.rgb : aColor.rgb;
+    // Lit and hazed per vertex: the parts are small and flat-faced, so their pixels only fill in
+    // (the cheapest a software rasteriser can shade).
+    if ((flags & 2) == 0) color = Lit(color, mat3(aModel) * n);
+    vColor = Haze(color, world.xyz);
     gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* kModelFragmentShader = "#version 330 core\n" ZR_FOG R"(
-in vec3 vNormal;
+constexpr const char* kModelFragmentShader = R"(#version 330 core
 in vec3 vColor;
-in vec3 vWorld;
-flat in float vGlow;
 out vec4 fragColor;
 void main() {
-    vec3 c = vGlow > 0.5 ? vColor : Lit(vColor, vNormal);
-    fragColor = vec4(Haze(c, vWorld), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -530,21 +524,21 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     glGenBuffers(1, &batchIndexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
 
-    // Overlay quads: a unit square, and the instances.
+    // Overlay quads, four vertices each carrying the whole quad and its corner; the indices are
+    // filled as far as a frame needs them.
     glGenVertexArrays(1, &quadVao_);
     glBindVertexArray(quadVao_);
-    glGenBuffers(1, &quadBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-    constexpr float kCorners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
-    Attribute(0, 2, 2 * sizeof(float), 0);
-    glGenBuffers(1, &quadInstanceBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadInstanceBuffer_);
-    const auto quadStride = static_cast<GLsizei>(sizeof(OverlayQuad));
-    Attribute(1, 4, quadStride, offsetof(OverlayQuad, anchor), 1);
-    Attribute(2, 4, quadStride, offsetof(OverlayQuad, offset), 1);
-    Attribute(3, 4, quadStride, offsetof(OverlayQuad, uv), 1);
-    Attribute(4, 4, quadStride, offsetof(OverlayQuad, color), 1);
+    glGenBuffers(1, &quadVertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer_);
+    const auto quadStride = static_cast<GLsizei>(sizeof(OverlayVertex));
+    Attribute(0, 2, quadStride, offsetof(OverlayVertex, corner));
+    Attribute(1, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, anchor));
+    Attribute(2, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, offset));
+    Attribute(3, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, uv));
+    Attribute(4, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, color));
+    glGenBuffers(1, &quadIndexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+    quadIndexCount_ = 0;
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
     return true;
@@ -576,11 +570,12 @@ void Renderer::Unload() {
         batchVao_ = batchVertexBuffer_ = batchIndexBuffer_ = 0;
     }
     if (quadVao_ != 0) {
-        glDeleteBuffers(1, &quadInstanceBuffer_);
-        glDeleteBuffers(1, &quadBuffer_);
+        glDeleteBuffers(1, &quadIndexBuffer_);
+        glDeleteBuffers(1, &quadVertexBuffer_);
         glDeleteVertexArrays(1, &quadVao_);
         glDeleteVertexArrays(1, &emptyVao_);
-        quadVao_ = quadBuffer_ = quadInstanceBuffer_ = emptyVao_ = 0;
+        quadVao_ = quadVertexBuffer_ = quadIndexBuffer_ = emptyVao_ = 0;
+        quadIndexCount_ = 0;
     }
     for (Program& p : materialPrograms_) {
         if (p.id != 0) glDeleteProgram(p.id);
@@ -836,11 +831,29 @@ void Renderer::AddShadows(const SceneDrawList& shapes, const FrameView& frame, c
 void Renderer::DrawOverlay(const std::vector<OverlayQuad>& quads, bool additive) {
     if (quads.empty()) return;
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    // One plain draw of four vertices a quad rather than an instanced one: a software rasteriser
+    // runs its whole vertex stage once per instance, which for a quad costs far more than the
+    // quad's pixels.
+    constexpr glm::vec2 kCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quadVertices_.clear();
+    for (const OverlayQuad& quad : quads)
+        for (const glm::vec2& corner : kCorners) quadVertices_.push_back({corner, quad});
     glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadInstanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(OverlayQuad)), quads.data(),
-                 GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(quads.size()));
+    const std::size_t indexCount = quads.size() * 6;
+    if (indexCount > quadIndexCount_) {
+        std::vector<std::uint32_t> indices;
+        indices.reserve(indexCount);
+        for (std::uint32_t q = 0; q < quads.size(); ++q)
+            for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + corner);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        quadIndexCount_ = indexCount;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertices_.size() * sizeof(OverlayVertex)),
+                 quadVertices_.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
 }
 
@@ -859,7 +872,7 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // the engine's axes are left-handed: winding is not relied on
+    glDisable(GL_CULL_FACE);  // primitives' winding is not relied on; models' is (below)
     glDisable(GL_BLEND);
 
     // Opaque things nearest first (figures, then the road and buildings, the ground, the sky
@@ -867,7 +880,13 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     const Frustum frustum(frame.projection * frame.view);
     UseProgram(modelProgram_, frame);
     if (frame.ground) AddProps(shapes, frustum);
+    // Model faces wind counter-clockwise round their outward normals, which the left-handed view
+    // shows clockwise: the faces turned away are left out before they are rasterised.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     DrawModels(shapes, frame, frustum);
+    glDisable(GL_CULL_FACE);
     UseProgram(materialPrograms_[0], frame);
     for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
     FlushBatch();

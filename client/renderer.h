@@ -162,7 +162,13 @@ private:
     std::array<Mesh, kShapeKindCount> farMeshes_;  // CPU copies for merging
     ShapeBatch batch_;
     unsigned batchVao_ = 0, batchVertexBuffer_ = 0, batchIndexBuffer_ = 0;
-    unsigned quadVao_ = 0, quadBuffer_ = 0, quadInstanceBuffer_ = 0;
+    struct OverlayVertex {
+        glm::vec2 corner;
+        OverlayQuad quad;
+    };
+    unsigned quadVao_ = 0, quadVertexBuffer_ = 0, quadIndexBuffer_ = 0;
+    std::size_t quadIndexCount_ = 0;  // filled so far
+    std::vector<OverlayVertex> quadVertices_;
     unsigned emptyVao_ = 0;
     unsigned atlasTexture_ = 0;
     GlyphAtlas atlas_;
