@@ -21,6 +21,9 @@ struct Spray {
     float startSize, endSize;
     float gravity;
     glm::vec4 startColor, endColor;
+    // One glow for the effect, however many bursts: a burst while the last one's glow is in
+    // its first half adds none (a crowd pressing on the shield would stack dozens of them).
+    bool shared = false;
 };
 
 struct EffectStyle {
@@ -41,7 +44,7 @@ const EffectStyle kStyles[kEffectKindCount] = {
      3},
     // shield: a shimmer of blue sparkles on the bubble
     {{{24, 2.6f, 0.0f, 0.5f, 0.25f, 0.05f, 0.0f, {0.5f, 0.85f, 1.0f, 0.9f}, {0.2f, 0.5f, 1.0f, 0.0f}},
-      {1, 0.0f, 0.0f, 0.3f, 3.5f, 4.8f, 0.0f, {0.3f, 0.6f, 1.0f, 0.35f}, {0.2f, 0.4f, 1.0f, 0.0f}}},
+      {1, 0.0f, 0.0f, 0.3f, 3.5f, 4.8f, 0.0f, {0.3f, 0.6f, 1.0f, 0.35f}, {0.2f, 0.4f, 1.0f, 0.0f}, true}},
      2},
     // level-up: gold sparkles rising in a ring
     {{{40, 2.0f, 3.0f, 1.4f, 0.3f, 0.05f, -1.0f, {1.0f, 0.9f, 0.35f, 1.0f}, {1.0f, 0.6f, 0.1f, 0.0f}},
@@ -87,6 +90,10 @@ void ParticleSystem::Burst(EffectKind kind, glm::vec3 position, float scale) {
     const EffectStyle& style = kStyles[index];
     for (int s = 0; s < style.sprayCount; ++s) {
         const Spray& spray = style.sprays[s];
+        if (spray.shared) {
+            if (clock_ < sharedUntil_[index]) continue;
+            sharedUntil_[index] = clock_ + 0.5f * spray.life;
+        }
         for (int i = 0; i < spray.count; ++i) {
             Particle p;
             p.position = position;
@@ -114,6 +121,7 @@ void ParticleSystem::StartNewEffects(const std::vector<EffectEntry>& effects) {
 }
 
 void ParticleSystem::Update(float seconds) {
+    clock_ += seconds;
     for (Particle& p : particles_) {
         p.age += seconds;
         p.velocity.y -= p.gravity * seconds;

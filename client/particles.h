@@ -4,6 +4,7 @@
 // in one instanced call. Simulated on the frame thread in real time, bounded in number.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string_view>
@@ -52,6 +53,8 @@ private:
     std::vector<Particle> particles_;
     std::unordered_set<const void*> seen_, seenNow_;
     std::uint32_t state_ = 0x9E3779B9u;
+    float clock_ = 0.0f;                                 // seconds of updates
+    std::array<float, kEffectKindCount> sharedUntil_{};  // per kind: no new shared glow before
 };
 
 }  // namespace client

@@ -27,9 +27,6 @@ constexpr float kGroundDepth = 0.24f;     // just under the road's surface
 constexpr float kShadowDistance = 40.0f;  // blob shadows farther than this are not worth their pixels
 constexpr glm::vec4 kShadowColor{0.0f, 0.0f, 0.0f, 0.38f};
 constexpr float kPropCullRadius = 4.0f;
-constexpr glm::vec4 kFigureClothes{0.36f, 0.38f, 0.46f, 1.0f};
-constexpr float kBarDistance = 45.0f;  // farther bars are a few pixels: left out
-constexpr std::size_t kMaxBars = 250;  // in a crowd, the nearest ones
 constexpr std::size_t kMaxNearFigures = 160;
 constexpr std::size_t kMaxNearModels = 48;  // of one kind, not figures
 constexpr int kStackClaimPixels = 6;
@@ -235,11 +232,12 @@ out vec4 fragColor;
 void main() {
     float a;
     if (vMode > 2.5) {
-        // A far figure's part, solid (no discard, so the depth test still comes first): its
-        // color, lighter at the top, the lower part of a body darker (the legs).
-        float legs = vMode > 3.5 ? step(vCorner.y, 0.42) : 0.0;
-        vec3 color = mix(vColor.rgb, vColor.rgb * 0.55, legs);
-        fragColor = vec4(color * (0.75 + 0.35 * vCorner.y), 1.0);
+        // A far figure, solid (no discard, so the depth test still comes first): the head in
+        // its color at the top, the clothes below, the legs darker, lighter towards the top.
+        const vec3 clothes = vec3(0.36, 0.38, 0.46);
+        float y = vCorner.y;
+        vec3 color = y > 0.78 ? vColor.rgb : clothes * (y < 0.33 ? 0.55 : 1.0);
+        fragColor = vec4(color * (0.75 + 0.35 * fract(y / 0.78)), 1.0);
         return;
     }
     if (vMode < 0.5) {
@@ -406,16 +404,54 @@ void ScreenClaims::Reset(int viewportWidth, int viewportHeight, int cellPixels) 
                     std::numeric_limits<float>::infinity());
 }
 
-bool ScreenClaims::Claim(const glm::vec4& clip) {
-    if (clip.w <= 0.0f) return true;
+float* ScreenClaims::Cell(const glm::vec4& clip) {
+    if (clip.w <= 0.0f) return nullptr;
     const int column = static_cast<int>(std::floor((clip.x / clip.w + 1.0f) * halfWidth_));
     const int row = static_cast<int>(std::floor((clip.y / clip.w + 1.0f) * halfHeight_));
-    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return true;
-    float& nearest = nearest_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
-                              static_cast<std::size_t>(column)];
-    if (nearest < clip.w) return false;  // (the same point may be judged twice)
-    nearest = clip.w;
+    if (column < 0 || row < 0 || column >= columns_ || row >= rows_) return nullptr;
+    return &nearest_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
+                     static_cast<std::size_t>(column)];
+}
+
+bool ScreenClaims::Claim(const glm::vec4& clip) {
+    float* nearest = Cell(clip);
+    if (nearest == nullptr) return true;
+    if (*nearest < clip.w) return false;  // (the same point may be judged twice)
+    *nearest = clip.w;
     return true;
+}
+
+bool ScreenClaims::Take(const glm::vec4& clip) {
+    float* taken = Cell(clip);
+    if (taken == nullptr) return true;
+    if (*taken != std::numeric_limits<float>::infinity()) return false;
+    *taken = clip.w;
+    return true;
+}
+
+void SelectHealthBars(const std::vector<HealthBarEntry>& all, const glm::mat4& viewProjection, glm::vec3 eye,
+                      const Frustum& frustum, int viewportWidth, int viewportHeight,
+                      std::vector<std::pair<float, std::uint32_t>>& order, ScreenClaims& spots,
+                      std::vector<HealthBarEntry>& out) {
+    out.clear();
+    order.clear();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const HealthBarEntry& bar = all[i];
+        const float distance = glm::length(bar.position - eye);
+        if ((!bar.car && distance >= kBarDistance) || !frustum.Sees(bar.position, bar.width)) continue;
+        // The opponent's car first, then the hurt, then the rest, each nearest first.
+        const float rank = bar.car ? 0.0f : bar.fraction < 1.0f ? 1.0f : 2.0f;
+        order.push_back({rank * 2.0f * kBarDistance + distance, static_cast<std::uint32_t>(i)});
+    }
+    std::sort(order.begin(), order.end());
+    spots.Reset(viewportWidth, viewportHeight, kBarSpotPixels);
+    for (const auto& entry : order) {
+        if (out.size() >= kMaxBars) break;
+        const HealthBarEntry& bar = all[entry.second];
+        const bool free = spots.Take(viewProjection * glm::vec4(bar.position, 1.0f));
+        if (!free && !bar.car) continue;
+        out.push_back(bar);
+    }
 }
 
 float ShapeRadius(const ShapeInstance& instance) {
@@ -740,25 +776,18 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
             DrawBatch(models_[m][1], far_);
             continue;
         }
-        // Far figures as two solid quads each (head, body), nearest first: a crowd's far ranks
-        // cost eight vertices a zombie, and those hidden behind the front ones are not shaded.
+        // Far figures as one solid quad each, nearest first: a crowd's far ranks cost four
+        // vertices a zombie, and those hidden behind the front ones are not shaded.
         for (const ShapeInstance& instance : far_) {
             const float scale = glm::length(glm::vec3(instance.model[1]));
             const glm::vec2 size = glm::vec2(impostor.x, impostor.y) * scale;
-            const glm::vec3 middle = glm::vec3(instance.model[3]) + glm::vec3(0.0f, impostor.z * scale, 0.0f);
-            OverlayQuad body;
-            body.anchor = middle;
-            body.mode = static_cast<float>(QuadMode::FigureBody);
-            body.size = {size.x * 0.5f, size.y * 0.78f};
-            body.offset = {-body.size.x * 0.5f, -size.y * 0.5f};
-            body.color = kFigureClothes;
-            OverlayQuad head = body;
-            head.mode = static_cast<float>(QuadMode::Figure);
-            head.size = {size.x * 0.3f, size.y * 0.22f};
-            head.offset = {-head.size.x * 0.5f, size.y * 0.28f};
-            head.color = instance.color;
-            impostors_.push_back(head);
-            impostors_.push_back(body);
+            OverlayQuad figure;
+            figure.anchor = glm::vec3(instance.model[3]) + glm::vec3(0.0f, impostor.z * scale, 0.0f);
+            figure.mode = static_cast<float>(QuadMode::Figure);
+            figure.size = {size.x * 0.5f, size.y};
+            figure.offset = -figure.size * 0.5f;
+            figure.color = instance.color;
+            impostors_.push_back(figure);
         }
     }
 }
@@ -925,21 +954,8 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     DrawOverlay(quads_, true);
 
     quads_.clear();
-    bars_.clear();
-    const glm::vec3 eye(glm::inverse(frame.view)[3]);
-    for (const HealthBarEntry& bar : shapes.bars)
-        if ((bar.car || glm::length(bar.position - eye) < kBarDistance) &&
-            frustum.Sees(bar.position, bar.width))
-            bars_.push_back(bar);
-    if (bars_.size() > kMaxBars) {
-        std::nth_element(bars_.begin(), bars_.begin() + kMaxBars, bars_.end(),
-                         [&](const HealthBarEntry& a, const HealthBarEntry& b) {
-                             const float da = a.car ? -1.0f : glm::length(a.position - eye);
-                             const float db = b.car ? -1.0f : glm::length(b.position - eye);
-                             return da < db;
-                         });
-        bars_.resize(kMaxBars);
-    }
+    SelectHealthBars(shapes.bars, frame.projection * frame.view, glm::vec3(glm::inverse(frame.view)[3]),
+                     frustum, frame.viewport.width, frame.viewport.height, barOrder_, barSpots_, bars_);
     AddHealthBarQuads(bars_, quads_);
     labelAges_.Update(shapes.labels, frame.seconds);
     DrawOverlay(quads_, false);

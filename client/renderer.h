@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/meshes.h"
@@ -44,7 +45,7 @@ struct FrameView {
 
 // Below this share of the view's height a shape is drawn with its far mesh.
 inline constexpr float kFarMeshScreenShare = 0.06f;
-// The same for models (far figures become two quads each).
+// The same for models (far figures become one quad each).
 inline constexpr float kFarModelScreenShare = 0.06f;
 
 // Whether the shape looks small enough for the far mesh: its largest world extent over its
@@ -73,12 +74,27 @@ public:
     // Takes the cell of a point given in clip space; false when a nearer point took
     // it first. Points outside the view or behind the eye are never turned away.
     bool Claim(const glm::vec4& clip);
+    // Takes the cell of a point if nothing took it yet, near or far (first come, first served).
+    bool Take(const glm::vec4& clip);
 
 private:
+    float* Cell(const glm::vec4& clip);  // nullptr outside the view or behind the eye
+
     std::vector<float> nearest_;  // clip w, per cell
     int columns_ = 0, rows_ = 0;
     float halfWidth_ = 0.0f, halfHeight_ = 0.0f;
 };
+
+// Health bars are shown where a player can read them: within kBarDistance (the opponent car's
+// always), at most kMaxBars, never two over the same few pixels (kBarSpotPixels); the opponent's
+// first, then hurt zombies', then the others', each nearest first.
+inline constexpr float kBarDistance = 45.0f;
+inline constexpr std::size_t kMaxBars = 60;
+inline constexpr int kBarSpotPixels = 24;
+void SelectHealthBars(const std::vector<HealthBarEntry>& all, const glm::mat4& viewProjection, glm::vec3 eye,
+                      const Frustum& frustum, int viewportWidth, int viewportHeight,
+                      std::vector<std::pair<float, std::uint32_t>>& order, ScreenClaims& spots,
+                      std::vector<HealthBarEntry>& out);
 
 // The world radius of a primitive shape instance (its box's half diagonal, scaled).
 float ShapeRadius(const ShapeInstance& instance);
@@ -157,7 +173,9 @@ private:
         float x, every, offset;
     };
     std::vector<PropSpot> propSpots_;   // per model
-    std::vector<HealthBarEntry> bars_;  // the visible ones, this frame
+    std::vector<HealthBarEntry> bars_;  // the shown ones, this frame
+    std::vector<std::pair<float, std::uint32_t>> barOrder_;
+    ScreenClaims barSpots_;
     bool mergeFar_ = false;
     std::array<Mesh, kShapeKindCount> farMeshes_;  // CPU copies for merging
     ShapeBatch batch_;

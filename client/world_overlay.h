@@ -15,9 +15,9 @@ struct ImFont;
 
 namespace client {
 
-// Figure and FigureBody: the parts of a far zombie's likeness, solid (the body's lower part
-// darker, its legs).
-enum class QuadMode { Textured = 0, SoftDisc = 1, GroundDisc = 2, Figure = 3, FigureBody = 4 };
+// Figure: a far zombie's likeness in one solid quad (the head in the zombie's color over the
+// clothes, the legs darker).
+enum class QuadMode { Textured = 0, SoftDisc = 1, GroundDisc = 2, Figure = 3 };
 
 // Laid out as the renderer's per-instance vertex data.
 struct OverlayQuad {

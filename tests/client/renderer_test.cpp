@@ -76,5 +76,62 @@ TEST(RendererTest, AFigureOnTheSpotOfANearerOneIsHidden) {
     EXPECT_TRUE(claims.Claim(at(0.1f, -0.2f, 12.0f))) << "a new frame forgets the last";
 }
 
+TEST(RendererTest, TakingACellIsFirstComeFirstServed) {
+    auto at = [](float x, float y, float w) { return glm::vec4(x * w, y * w, 0.5f * w, w); };
+    ScreenClaims spots;
+    spots.Reset(540, 960, 14);
+    EXPECT_TRUE(spots.Take(at(0.1f, 0.1f, 20.0f)));
+    EXPECT_FALSE(spots.Take(at(0.1f, 0.1f, 5.0f))) << "nearer, but the cell is taken";
+    EXPECT_FALSE(spots.Take(at(0.11f, 0.1f, 30.0f))) << "a few pixels over: the same cell";
+    EXPECT_TRUE(spots.Take(at(0.2f, 0.1f, 30.0f))) << "a cell further";
+    EXPECT_TRUE(spots.Take(at(0.1f, 0.1f, -1.0f))) << "behind the eye: not judged";
+}
+
+TEST(RendererTest, HealthBarsShowWhereTheyCanBeRead) {
+    // From the origin looking along +z.
+    const glm::mat4 viewProjection = glm::perspectiveLH_NO(glm::radians(60.0f), 9.0f / 16.0f, 0.3f, 1000.0f);
+    const Frustum frustum(viewProjection);
+    auto bar = [](glm::vec3 at, float fraction, bool car = false) {
+        HealthBarEntry entry;
+        entry.position = at;
+        entry.fraction = fraction;
+        entry.car = car;
+        return entry;
+    };
+    struct Case {
+        const char* what;
+        std::vector<HealthBarEntry> bars;
+        std::vector<float> shownZ;  // the shown bars, by their distance, in the order shown
+    };
+    const Case cases[] = {
+        {"nearest first", {bar({0, 0, 30}, 1.0f), bar({2, 0, 10}, 1.0f)}, {10, 30}},
+        {"a hurt zombie before a nearer whole one", {bar({0, 0, 10}, 1.0f), bar({2, 0, 30}, 0.5f)}, {30, 10}},
+        {"one over a nearer one's spot is left out", {bar({0, 0, 10}, 1.0f), bar({0, 0, 10.5f}, 1.0f)}, {10}},
+        {"the hurt one keeps the spot", {bar({0, 0, 10}, 1.0f), bar({0, 0, 10.5f}, 0.2f)}, {10.5f}},
+        {"too far to read", {bar({0, 0, 50}, 0.5f)}, {}},
+        {"the opponent's car, far and over a spot",
+         {bar({0, 0, 60}, 0.5f), bar({0, 0, 60}, 1.0f, true)},
+         {60}},
+        {"behind the eye", {bar({0, 0, -10}, 0.5f)}, {}},
+    };
+    std::vector<std::pair<float, std::uint32_t>> order;
+    ScreenClaims spots;
+    std::vector<HealthBarEntry> shown;
+    for (const Case& c : cases) {
+        SelectHealthBars(c.bars, viewProjection, glm::vec3(0.0f), frustum, 540, 960, order, spots, shown);
+        std::vector<float> z;
+        for (const HealthBarEntry& b : shown) z.push_back(b.position.z);
+        EXPECT_EQ(z, c.shownZ) << c.what;
+    }
+    // A crowd in rows: never more than the limit.
+    std::vector<HealthBarEntry> crowd;
+    for (int i = 0; i < 2000; ++i)
+        crowd.push_back(
+            bar({static_cast<float>(i % 40) * 0.5f - 10.0f, 0.0f, 5.0f + static_cast<float>(i / 40) * 0.7f},
+                1.0f));
+    SelectHealthBars(crowd, viewProjection, glm::vec3(0.0f), frustum, 540, 960, order, spots, shown);
+    EXPECT_EQ(shown.size(), kMaxBars);
+}
+
 }  // namespace
 }  // namespace client

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "client/particles.h"
 #include "client/scene_walk.h"
 #include "engine/scene.h"
@@ -81,6 +83,28 @@ TEST(ParticleSystemTest, EachEffectBurstsOnceAndItsParticlesDie) {
     std::vector<OverlayQuad> quads;
     particles.AddQuads(quads);
     EXPECT_EQ(quads.size(), particles.count());
+}
+
+TEST(ParticleSystemTest, ShieldBurstsCloseTogetherShareOneGlow) {
+    // A crowd pressing on the shield bursts it every frame: its sparkles add up, its big glow
+    // does not, until the glow has half faded.
+    ParticleSystem particles;
+    auto glows = [&] {
+        std::vector<OverlayQuad> quads;
+        particles.AddQuads(quads);
+        return std::count_if(quads.begin(), quads.end(),
+                             [](const OverlayQuad& q) { return q.size.x > 2.0f; });
+    };
+    particles.Burst(EffectKind::Shield, {0, 1, 0}, 1.0f);
+    const std::size_t one = particles.count();
+    EXPECT_EQ(glows(), 1);
+    particles.Update(0.02f);
+    particles.Burst(EffectKind::Shield, {0, 1, 0}, 1.0f);
+    EXPECT_EQ(particles.count(), 2 * one - 1) << "sparkles, no second glow";
+    EXPECT_EQ(glows(), 1);
+    for (int i = 0; i < 10; ++i) particles.Update(0.02f);
+    particles.Burst(EffectKind::Shield, {0, 1, 0}, 1.0f);
+    EXPECT_EQ(glows(), 2) << "the first glow is fading: a new one";
 }
 
 }  // namespace
