@@ -50,6 +50,7 @@ public:
     T& AddComponent(A&&... args) {
         OperationRegistry::Instance().EnsureRegistered<T>();
         auto component = std::make_unique<T>(std::forward<A>(args)...);
+        component->typeId_ = Component::TypeIdOf<T>();
         T& added = *component;
         Attach(std::move(component));
         return added;
