@@ -30,11 +30,12 @@ constexpr std::size_t kWorkersPerLane = 4;
 constexpr std::size_t kFewestLanes = 2;
 constexpr std::size_t kMostLanes = 8;
 constexpr std::size_t kWritersPerLane = 1;
-// How long the write thread looks for more writes before it sleeps, and how long a queued
-// write looks for its commit before it sleeps: a commit waits for the log to reach the disk,
-// so a write that has not seen it soon will wait a while longer.
+// How long a write thread looks for more writes before it sleeps.  A queued write sleeps at
+// once until its commit: a commit waits for the log to reach the disk, longer than a look
+// would last, and with a worker waiting on every lane the lookers would keep the write
+// threads they wait for from the processor.
 constexpr auto kWriterLook = std::chrono::microseconds(300);
-constexpr auto kCommitLook = std::chrono::microseconds(100);
+constexpr auto kCommitLook = std::chrono::microseconds(0);
 
 // A few milliseconds, longer at each attempt and different for each thread.
 std::chrono::microseconds RetryPause(int attempt) {
