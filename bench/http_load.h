@@ -1,7 +1,10 @@
 // A lean load driver for the server benchmarks: keep-alive HTTP/1.1 connections over
 // loopback, each with one request in flight at a time (as one player's game sends them),
-// spread over a few threads that each wait on their connections with epoll, so the driver
-// takes little of the machine it measures.  It runs for a fixed time and counts the answers.
+// spread over a few threads that each poll their connections with epoll.  The threads poll
+// without sleeping: over loopback the sender of a reply pays for waking a sleeping receiver,
+// so a driver that sleeps makes each answer cost the server more than it would across a
+// network, and more the less busy the driver is.  Give the driver cores of its own.  It runs
+// for a fixed time, counts the answers and how much of its threads' time found nothing to do.
 #pragma once
 
 #include <arpa/inet.h>
@@ -29,6 +32,7 @@ struct LoadFigures {
     long answered = 0;  // answers with status 200
     long failed = 0;    // other answers, and connections lost
     double seconds = 0;
+    double idle = 0;  // the share of the driver threads' time spent in polls that found nothing
 
     double PerSecond() const { return seconds > 0 ? answered / seconds : 0; }
 };
@@ -102,6 +106,7 @@ inline LoadFigures RunLoad(const std::vector<int>& ports, std::size_t connection
                            std::chrono::duration<double> duration, const NextRequest& next) {
     std::atomic<long> answered = 0;
     std::atomic<long> failed = 0;
+    std::atomic<long> idleNanoseconds = 0;
     auto start = std::chrono::steady_clock::now();
     auto end = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(duration);
     std::vector<std::thread> drivers;
@@ -121,10 +126,14 @@ inline LoadFigures RunLoad(const std::vector<int>& ports, std::size_t connection
                 epoll_ctl(poller, EPOLL_CTL_ADD, connection.fd, &event);
             }
             long ok = 0, bad = 0;
+            std::chrono::steady_clock::duration idle{};
             epoll_event events[64];
             char buffer[16384];
-            while (std::chrono::steady_clock::now() < end) {
-                int ready = epoll_wait(poller, events, 64, 10);
+            for (auto now = std::chrono::steady_clock::now(); now < end;) {
+                int ready = epoll_wait(poller, events, 64, 0);
+                auto polled = std::chrono::steady_clock::now();
+                if (ready <= 0) idle += polled - now;
+                now = polled;
                 for (int e = 0; e < ready; ++e) {
                     auto& connection = *static_cast<detail::Connection*>(events[e].data.ptr);
                     ssize_t got = recv(connection.fd, buffer, sizeof buffer, 0);
@@ -158,6 +167,7 @@ inline LoadFigures RunLoad(const std::vector<int>& ports, std::size_t connection
             }
             answered += ok;
             failed += bad;
+            idleNanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(idle).count();
             for (detail::Connection& connection : mine) {
                 if (connection.fd >= 0) close(connection.fd);
             }
@@ -169,6 +179,8 @@ inline LoadFigures RunLoad(const std::vector<int>& ports, std::size_t connection
     figures.answered = answered;
     figures.failed = failed;
     figures.seconds = std::chrono::duration<double>(end - start).count();
+    if (threads > 0 && figures.seconds > 0)
+        figures.idle = static_cast<double>(idleNanoseconds) * 1e-9 / (figures.seconds * threads);
     return figures;
 }
 

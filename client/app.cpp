@@ -475,7 +475,8 @@ int App::Run() {
     bool shotTaken = false;
     while (!closeRequested_ && !session.scene().quitRequested() && !console_->finished()) {
         const float realSeconds = clock.Tick();
-        const float seconds = std::min(realSeconds, kMaxFrameSeconds);
+        const float seconds = options_.fixedFrameSeconds > 0.0f ? options_.fixedFrameSeconds
+                                                                : std::min(realSeconds, kMaxFrameSeconds);
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
         const Uint64 gameStart = SDL_GetPerformanceCounter();
@@ -486,7 +487,7 @@ int App::Run() {
         stats_.CountGame(report_.gameSeconds);
         playSeconds_ += seconds;
         RunScriptLine();  // after the frame, so the scene has started before the first command
-        DrawFrame(realSeconds);
+        DrawFrame(options_.fixedFrameSeconds > 0.0f ? seconds : realSeconds);
         if (!options_.screenshotPath.empty() && !shotTaken && playSeconds_ >= options_.screenshotAfter) {
             std::string shotError;
             if (!SaveScreenshot(options_.screenshotPath, windowSize_.width, windowSize_.height, shotError)) {
