@@ -9,7 +9,12 @@ namespace server {
 
 void WriteLanes::Gate::EnterLane() {
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return apartWaiting == 0 && !apartRunning; });
+    ++lanesWaiting;
+    changed.wait(lock, [&] { return !apartRunning && (apartWaiting == 0 || lanesFirst); });
+    if (--lanesWaiting == 0 && lanesFirst) {
+        lanesFirst = false;
+        changed.notify_all();
+    }
     ++lanesRunning;
 }
 
@@ -21,7 +26,7 @@ void WriteLanes::Gate::LeaveLane() {
 void WriteLanes::Gate::EnterApart() {
     std::unique_lock lock(mutex);
     ++apartWaiting;
-    changed.wait(lock, [&] { return lanesRunning == 0; });
+    changed.wait(lock, [&] { return lanesRunning == 0 && !lanesFirst; });
     --apartWaiting;
     apartRunning = true;
 }
@@ -29,6 +34,8 @@ void WriteLanes::Gate::EnterApart() {
 void WriteLanes::Gate::LeaveApart() {
     std::lock_guard lock(mutex);
     apartRunning = false;
+    // The lanes that waited for this batch go before the next unkeyed one.
+    lanesFirst = lanesWaiting > 0;
     changed.notify_all();
 }
 

@@ -55,7 +55,8 @@ public:
 
 private:
     // Lets lane batches run side by side, and an unkeyed batch alone: one that waits stops
-    // new lane batches from starting, so it waits only for those under way.
+    // new lane batches from starting, so it waits only for those under way; the lane batches
+    // that waited for it start before the next unkeyed batch, so neither side starves.
     class Gate {
     public:
         void EnterLane();
@@ -67,8 +68,10 @@ private:
         std::mutex mutex;
         std::condition_variable changed;
         std::size_t lanesRunning = 0;
+        std::size_t lanesWaiting = 0;
         std::size_t apartWaiting = 0;
         bool apartRunning = false;
+        bool lanesFirst = false;  // set while the lanes that waited for an unkeyed batch start
     };
 
     std::size_t LaneOf(std::string_view key) const;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -143,6 +144,43 @@ TEST(WriteLanes, EachKeyHasOneLaneAndKeysSpreadOverThem) {
         used.insert(connections.begin(), connections.end());
     }
     EXPECT_GT(used.size(), 1u);
+}
+
+TEST(WriteLanes, ALaneThatWaitedForAnUnkeyedBatchGoesBeforeTheNextOne) {
+    LanesFixture fixture(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    auto note = [&](const char* what) {
+        std::lock_guard lock(mutex);
+        ran.emplace_back(what);
+    };
+    std::thread first([&] {
+        EXPECT_TRUE(fixture.lanes.Submit("", [&](SqlTransaction&) -> Result<Ok> {
+            note("first unkeyed");
+            released.wait();
+            return Ok{};
+        }));
+    });
+    while (fixture.apartBatches.load() == 0) std::this_thread::yield();
+    // A player's write waits for the unkeyed batch, and another unkeyed write queues behind it.
+    std::thread player([&] {
+        EXPECT_TRUE(fixture.lanes.Submit("ali", [&](SqlTransaction&) -> Result<Ok> {
+            note("player");
+            return Ok{};
+        }));
+    });
+    std::thread second([&] {
+        EXPECT_TRUE(fixture.lanes.Submit("", [&](SqlTransaction&) -> Result<Ok> {
+            note("second unkeyed");
+            return Ok{};
+        }));
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both reach their queues
+    release.set_value();
+    for (std::thread* thread : {&first, &player, &second}) thread->join();
+    EXPECT_EQ(ran, (std::vector<std::string>{"first unkeyed", "player", "second unkeyed"}));
 }
 
 TEST(WriteLanes, EveryWriteGetsItsOwnOutcome) {
