@@ -110,12 +110,13 @@ void ParticleSystem::Burst(EffectKind kind, glm::vec3 position, float scale) {
     }
 }
 
-void ParticleSystem::StartNewEffects(const std::vector<EffectEntry>& effects) {
+void ParticleSystem::StartNewEffects(const std::vector<EffectEntry>& effects, const Placement& place) {
     seenNow_.clear();
     for (const EffectEntry& effect : effects) {
         seenNow_.insert(effect.key);
         if (seen_.count(effect.key) == 0)
-            Burst(static_cast<EffectKind>(effect.effect), effect.position, std::max(effect.scale, 0.3f));
+            Burst(static_cast<EffectKind>(effect.effect), place ? place(effect) : effect.position,
+                  std::max(effect.scale, 0.3f));
     }
     seen_.swap(seenNow_);
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <string_view>
 #include <unordered_set>
@@ -37,8 +38,10 @@ public:
 
     // Starts a burst of the effect at `position` (`scale` grows it with the object's size).
     void Burst(EffectKind kind, glm::vec3 position, float scale);
+    // Where a new effect bursts: its object's position, or what `place` makes of it.
+    using Placement = std::function<glm::vec3(const EffectEntry& effect)>;
     // Bursts for the effect objects seen for the first time this frame.
-    void StartNewEffects(const std::vector<EffectEntry>& effects);
+    void StartNewEffects(const std::vector<EffectEntry>& effects, const Placement& place = {});
     void Update(float seconds);
     void AddQuads(std::vector<OverlayQuad>& out) const;
 

@@ -454,6 +454,29 @@ void SelectHealthBars(const std::vector<HealthBarEntry>& all, const glm::mat4& v
     }
 }
 
+glm::vec3 HitFlashSpot(glm::vec3 effect, const std::vector<const std::vector<ShapeInstance>*>& figures,
+                       glm::vec3 eye) {
+    const glm::vec2 hit(effect.x, effect.z + kHitEffectAhead);
+    const ShapeInstance* nearest = nullptr;
+    float best = kHitFigureReach * kHitFigureReach;
+    for (const std::vector<ShapeInstance>* list : figures)
+        for (const ShapeInstance& figure : *list) {
+            const glm::vec2 d = glm::vec2(figure.model[3].x, figure.model[3].z) - hit;
+            const float distance = glm::dot(d, d);
+            if (distance < best && std::abs(figure.model[3].y - effect.y) < 2.0f) {
+                best = distance;
+                nearest = &figure;
+            }
+        }
+    if (nearest == nullptr) return effect;
+    // In front of the body, so that the body does not hide half of it.
+    const glm::vec3 centre(nearest->model[3]);
+    const glm::vec3 toEye = eye - centre;
+    const float length = glm::length(toEye);
+    const float depth = 0.45f * glm::length(glm::vec3(nearest->model[2]));
+    return length > depth ? centre + toEye * (depth / length) : centre;
+}
+
 float ShapeRadius(const ShapeInstance& instance) {
     const glm::vec3 extent{glm::length(glm::vec3(instance.model[0])) * instance.size.x,
                            glm::length(glm::vec3(instance.model[1])) * instance.size.y,
@@ -947,7 +970,15 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     AddShadows(shapes, frame, frustum);
     DrawOverlay(quads_, false);
 
-    particles_.StartNewEffects(shapes.effects);
+    figures_.clear();
+    for (std::size_t m = 0; m < shapes.models.size() && m < modelImpostor_.size(); ++m)
+        if (modelImpostor_[m].x > 0.0f) figures_.push_back(&shapes.models[m]);
+    const glm::vec3 eye(glm::inverse(frame.view)[3]);
+    particles_.StartNewEffects(shapes.effects, [&](const EffectEntry& effect) {
+        return effect.effect == static_cast<int>(EffectKind::Hit)
+                   ? HitFlashSpot(effect.position, figures_, eye)
+                   : effect.position;
+    });
     particles_.Update(frame.seconds);
     quads_.clear();
     particles_.AddQuads(quads_);

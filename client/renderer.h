@@ -96,6 +96,15 @@ void SelectHealthBars(const std::vector<HealthBarEntry>& all, const glm::mat4& v
                       std::vector<std::pair<float, std::uint32_t>>& order, ScreenClaims& spots,
                       std::vector<HealthBarEntry>& out);
 
+// Where a hit flash shows. The game puts a zombie's hit effect kHitEffectAhead units in front of
+// it (towards -z, the car's side) and a unit up: the flash goes on the figure that stands there
+// (within kHitFigureReach across the ground), on its side facing the eye. Anything else
+// flashes where its effect was put.
+inline constexpr float kHitEffectAhead = 3.0f;
+inline constexpr float kHitFigureReach = 1.2f;
+glm::vec3 HitFlashSpot(glm::vec3 effect, const std::vector<const std::vector<ShapeInstance>*>& figures,
+                       glm::vec3 eye);
+
 // The world radius of a primitive shape instance (its box's half diagonal, scaled).
 float ShapeRadius(const ShapeInstance& instance);
 
@@ -172,8 +181,9 @@ private:
     struct PropSpot {
         float x, every, offset;
     };
-    std::vector<PropSpot> propSpots_;   // per model
-    std::vector<HealthBarEntry> bars_;  // the shown ones, this frame
+    std::vector<PropSpot> propSpots_;                         // per model
+    std::vector<HealthBarEntry> bars_;                        // the shown ones, this frame
+    std::vector<const std::vector<ShapeInstance>*> figures_;  // this frame's, per model
     std::vector<std::pair<float, std::uint32_t>> barOrder_;
     ScreenClaims barSpots_;
     bool mergeFar_ = false;

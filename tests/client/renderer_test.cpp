@@ -133,5 +133,38 @@ TEST(RendererTest, HealthBarsShowWhereTheyCanBeRead) {
     EXPECT_EQ(shown.size(), kMaxBars);
 }
 
+TEST(RendererTest, AHitFlashesOnTheZombieThatWasHit) {
+    // The game puts the hit effect 3 units in front of the zombie (towards -z) and 1 up.
+    const glm::vec3 eye{0.0f, 7.0f, -11.0f};
+    auto figure = [](glm::vec3 at) { return At(at, glm::vec3(1.0f)); };
+    const std::vector<ShapeInstance> zombies{figure({0, 0.9f, 20}), figure({1.5f, 0.9f, 20}),
+                                             figure({0, 0.9f, 26})};
+    const std::vector<ShapeInstance> bosses{figure({-4, 0.9f, 30})};
+    const std::vector<const std::vector<ShapeInstance>*> figures{&zombies, &bosses};
+    struct Case {
+        const char* what;
+        glm::vec3 effect;
+        glm::vec3 on;  // the figure the flash shows on, or the effect's own place
+        bool onFigure;
+    };
+    const Case cases[] = {
+        {"the zombie behind the effect", {0, 1, 17}, {0, 0.9f, 20}, true},
+        {"its neighbour", {1.5f, 1, 17}, {1.5f, 0.9f, 20}, true},
+        {"a boss in another list", {-4, 1, 27}, {-4, 0.9f, 30}, true},
+        {"nobody there: where it was put", {8, 1, 17}, {8, 1, 17}, false},
+        {"a figure far below the effect", {0, 6, 17}, {0, 6, 17}, false},
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 spot = HitFlashSpot(c.effect, figures, eye);
+        if (!c.onFigure) {
+            EXPECT_EQ(spot, c.on) << c.what;
+            continue;
+        }
+        // On the figure's side facing the eye, a little in front of its middle.
+        EXPECT_NEAR(glm::length(spot - c.on), 0.45f, 1e-4f) << c.what;
+        EXPECT_LT(glm::length(eye - spot), glm::length(eye - c.on)) << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace client
