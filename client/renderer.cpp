@@ -783,9 +783,11 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
         // lane's stack of spawn portals).
         const glm::vec3 impostor = modelImpostor_[m];
         const bool figure = impostor.x > 0.0f;
-        if (!figure) stacked_.Reset(frame.viewport.width, frame.viewport.height, kStackClaimPixels);
+        // (A lone instance stands on nothing: no claims to clear for it.)
+        const bool stacks = figure || near_.size() + far_.size() > 1;
+        if (!figure && stacks) stacked_.Reset(frame.viewport.width, frame.viewport.height, kStackClaimPixels);
         ScreenClaims& claims = figure ? hidden_ : stacked_;
-        LeaveOutHidden(near_, claims, viewProjection);
+        if (stacks) LeaveOutHidden(near_, claims, viewProjection);
         // Only the nearest are drawn in full; the rest of a dense crowd takes the far detail.
         const std::size_t most = figure ? kMaxNearFigures : kMaxNearModels;
         if (near_.size() > most) {
@@ -794,7 +796,7 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
         }
         DrawBatch(models_[m][0], near_);
         SortNearestFirst(far_, depthRow);
-        LeaveOutHidden(far_, claims, viewProjection);
+        if (stacks) LeaveOutHidden(far_, claims, viewProjection);
         if (!figure) {
             DrawBatch(models_[m][1], far_);
             continue;
