@@ -42,13 +42,14 @@ constexpr std::size_t kMaxShadows = 200;
     "}\n"                                                                             \
     "uniform vec3 uAmbient;\n"                                                        \
     "uniform vec3 uSun;\n"                                                            \
-    "vec3 Lit(vec3 color, vec3 normal) {\n"                                           \
+    "vec3 Light(vec3 normal) {\n"                                                     \
     "    vec3 n = normalize(normal);\n"                                               \
     "    float diffuse = abs(dot(n, uSun)) * 0.22 + max(dot(n, uSun), 0.0) * 0.68;\n" \
-    "    return color * (uAmbient + vec3(diffuse));\n"                                \
-    "}\n"
+    "    return uAmbient + vec3(diffuse);\n"                                          \
+    "}\n"                                                                             \
+    "vec3 Lit(vec3 color, vec3 normal) { return color * Light(normal); }\n"
 
-constexpr const char* kShapeVertexShader = R"(#version 330 core
+constexpr const char* kShapeVertexShader = "#version 330 core\n" ZR_FOG R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in float aCap;
@@ -56,7 +57,7 @@ layout(location = 3) in mat4 aModel;
 layout(location = 7) in vec4 aSize;
 layout(location = 8) in vec4 aColor;
 uniform mat4 uViewProjection;
-out vec3 vNormal;
+out vec3 vLight;
 out vec4 vColor;
 out vec3 vWorld;
 out vec3 vLocal;
@@ -69,7 +70,8 @@ void main() {
         p.y = aPosition.y * aSize.x + aCap * max(aSize.y - aSize.x, 0.0) * 0.5;
     }
     vec4 world = aModel * vec4(p, 1.0);
-    vNormal = mat3(aModel) * (aNormal / max(aSize.xyz, vec3(1e-4)));
+    // Lit per vertex: the faces are flat (boxes, cylinders' walls) or small.
+    vLight = Light(mat3(aModel) * (aNormal / max(aSize.xyz, vec3(1e-4))));
     vColor = aColor;
     vWorld = world.xyz;
     vLocal = p;
@@ -82,14 +84,18 @@ void main() {
 // Compiled once per surface pattern (MATERIAL 0 plain, 1 windows, 2 road): a software
 // rasteriser would otherwise work out every pattern for every pixel.
 constexpr const char* kShapeFragmentShader = ZR_FOG R"(
-in vec3 vNormal;
+in vec3 vLight;
 in vec4 vColor;
 in vec3 vWorld;
 in vec3 vLocal;
 in vec3 vLocalNormal;
 flat in vec4 vSize;
 out vec4 fragColor;
-float Hash(vec2 p) { return fract(sin(dot(p, vec2(12.9898, 78.233))) * 43758.5453); }
+// 0..1 from a cell's whole coordinates, in integer steps (cheaper per pixel than a sine).
+float Hash(vec2 p) {
+    uvec2 q = uvec2(ivec2(p)) * uvec2(1597334673u, 3812015801u);
+    return float(((q.x ^ q.y) * 1597334673u) >> 8) * (1.0 / 16777216.0);
+}
 // A building's walls: rows of windows, some lit; the roof a little darker.
 vec3 Windows(vec3 base) {
     if (abs(vLocalNormal.y) > 0.5) return base * 0.8;
@@ -125,7 +131,7 @@ void main() {
 #elif MATERIAL == 2
     base = Road(base);
 #endif
-    fragColor = vec4(Haze(Lit(base, vNormal), vWorld), vColor.a);
+    fragColor = vec4(Haze(base * vLight, vWorld), vColor.a);
 }
 )";
 
