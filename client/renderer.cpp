@@ -28,8 +28,8 @@ constexpr float kShadowDistance = 40.0f;  // blob shadows farther than this are 
 constexpr glm::vec4 kShadowColor{0.0f, 0.0f, 0.0f, 0.38f};
 constexpr float kPropCullRadius = 4.0f;
 constexpr std::size_t kMaxNearFigures = 160;
-constexpr std::size_t kMaxNearModels = 48;  // of one kind, not figures
-constexpr int kStackClaimPixels = 6;
+constexpr std::size_t kMaxNearModels = 16;  // of one kind, not figures
+constexpr int kStackClaimPixels = 10;
 constexpr std::size_t kMaxShadows = 200;
 
 // Haze: what lies farther than the start fades towards the sky's horizon color.
