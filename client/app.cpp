@@ -167,6 +167,7 @@ private:
     void RunScriptLine();
     void DrawFrame(float seconds);
     void UseInterfaceFontForLabels();
+    void ReleaseFontPixels();
     bool FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame);
     bool ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart);
     void FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame);
@@ -358,6 +359,15 @@ void App::RunScriptLine() {
 
 // ---- drawing
 
+void App::ReleaseFontPixels() {
+    // Once the interface has drawn, its font lives in a texture: the atlas's own copies of the
+    // pixels (about 5 MB) are never read again.
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    if (fonts.TexID != ImTextureID{} &&
+        (fonts.TexPixelsRGBA32 != nullptr || fonts.TexPixelsAlpha8 != nullptr))
+        fonts.ClearTexData();
+}
+
 void App::UseInterfaceFontForLabels() {
     const ImGuiIO& io = ImGui::GetIO();
     GlyphAtlas atlas;
@@ -475,7 +485,8 @@ int App::Run() {
     bool shotTaken = false;
     while (!closeRequested_ && !session.scene().quitRequested() && !console_->finished()) {
         const float realSeconds = clock.Tick();
-        const float seconds = std::min(realSeconds, kMaxFrameSeconds);
+        const float seconds = options_.fixedFrameSeconds > 0.0f ? options_.fixedFrameSeconds
+                                                                : std::min(realSeconds, kMaxFrameSeconds);
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
         const Uint64 gameStart = SDL_GetPerformanceCounter();
@@ -486,7 +497,7 @@ int App::Run() {
         stats_.CountGame(report_.gameSeconds);
         playSeconds_ += seconds;
         RunScriptLine();  // after the frame, so the scene has started before the first command
-        DrawFrame(realSeconds);
+        DrawFrame(options_.fixedFrameSeconds > 0.0f ? seconds : realSeconds);
         if (!options_.screenshotPath.empty() && !shotTaken && playSeconds_ >= options_.screenshotAfter) {
             std::string shotError;
             if (!SaveScreenshot(options_.screenshotPath, windowSize_.width, windowSize_.height, shotError)) {
@@ -497,6 +508,7 @@ int App::Run() {
             closeRequested_ = true;
         }
         window_.Swap();
+        ReleaseFontPixels();
         // Zombies come and go by the thousand: hand the pages their freed objects left behind
         // back to the system now and then, or the heap only ever grows.
         trimSeconds_ += realSeconds;

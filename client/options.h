@@ -21,6 +21,9 @@ struct ClientOptions {
     bool stats = false;  // prints frame rate and draw calls once a second
     bool vsync = true;
     bool logToStderr = false;  // the game's log lines also go to standard error
+    // Above 0: every frame advances the game by this many seconds, however long it took, so a
+    // benchmark plays the same frames in every run.
+    float fixedFrameSeconds = 0.0f;
 };
 
 struct ParsedOptions {

@@ -1,11 +1,12 @@
 // object_arena: where scene objects and components live in memory.
 //
-// They are taken from large chunks in the order they are made, one run of chunks per size, so
-// objects of a kind made one after another (every zombie's object, its chase component, its
-// collider) sit evenly spaced: the frame, which walks thousands of them in the order they
-// started, reads memory nearly in a row instead of jumping over the whole heap. A chunk is reused once
-// everything in it is gone; most objects of a long run are short-lived, so chunks empty in the order they
-// filled. Frame thread only, like the objects themselves.
+// They are taken from large chunks, one run of chunks per size, so objects of a kind made one
+// after another (every zombie's object, its chase component, its collider) sit evenly spaced:
+// the frame, which walks thousands of them in the order they started, reads a few chunks
+// instead of jumping over the whole heap. A slot freed by a removal is handed out again to the
+// next object of its size, so a crowd that dies at random and is made again keeps to the chunks
+// it has; a chunk goes back to the system once everything in it is gone. Frame thread only,
+// like the objects themselves.
 #pragma once
 
 #include <cstddef>

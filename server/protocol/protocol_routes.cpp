@@ -4,6 +4,7 @@
 // thread when memory holds their reply; only the rest waits for a worker.
 #include "server/protocol/protocol_routes.h"
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -486,6 +487,20 @@ std::optional<std::string> KeptSenderName(ProtocolState& state, const std::strin
     return name;
 }
 
+// What a write touches, as the storage orders writes: the player "kullaniciadi" names, by the
+// key of the name (every spelling of a name is one player), or for an action on two players
+// the pair, the same whichever of the two sends it.
+std::string WriteKey(const ActionEntry& entry, const UrlForm& form) {
+    auto named = Field(form, "kullaniciadi");
+    if (!named) return {};
+    std::string key = NameKey(*named);
+    if (!entry.pairAction) return key;
+    auto other = Field(form, "friend_name");
+    if (!other) return key;
+    std::string otherKey = NameKey(*other);
+    return std::min(key, otherKey) + "\n" + std::max(key, otherKey);
+}
+
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
 // nothing.  The boards and the kept challenges hear of the writes once they are committed.
 ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
@@ -523,7 +538,9 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
         reply = std::move(*result);
         return Ok{};
     };
-    auto done = entry.mode == Mode::Read ? state.storage.Read(body) : state.storage.Transact(body);
+    // A write goes in order with the other writes of the player it names.
+    auto done = entry.mode == Mode::Read ? state.storage.Read(body)
+                                         : state.storage.TransactFor(WriteKey(entry, form), body);
     if (!done) {
         // Two accounts registering one name at once: the loser's insert hits the unique key.
         if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)

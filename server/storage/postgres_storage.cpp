@@ -1,6 +1,7 @@
 // PostgreSQL backend of Storage.
 #include "server/storage/postgres_storage.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <exception>
@@ -21,13 +22,20 @@ constexpr int kSerializationRetries = 3;
 // The most writes committed together.  Kept well below what makes one transaction hold
 // locks long enough to stall the other server processes sharing the database.
 constexpr std::size_t kMaxBatch = 128;
-// Write connections: while one commits its batch, the next batch runs on another.
-constexpr std::size_t kWriters = 2;
-// How long the write thread looks for more writes before it sleeps, and how long a queued
-// write looks for its commit before it sleeps: a commit waits for the log to reach the disk,
-// so a write that has not seen it soon will wait a while longer.
+// Write lanes, each with one connection: while one lane waits for its commit, the others
+// run their batches.  A lane for every few workers (each has at most one write under way, and
+// a lane needs several at once to commit them together), at least two, and at most eight, so
+// that several server processes stay within the database's usual hundred connections.
+constexpr std::size_t kWorkersPerLane = 4;
+constexpr std::size_t kFewestLanes = 2;
+constexpr std::size_t kMostLanes = 8;
+constexpr std::size_t kWritersPerLane = 1;
+// How long a write thread looks for more writes before it sleeps.  A queued write sleeps at
+// once until its commit: a commit waits for the log to reach the disk, longer than a look
+// would last, and with a worker waiting on every lane the lookers would keep the write
+// threads they wait for from the processor.
 constexpr auto kWriterLook = std::chrono::microseconds(300);
-constexpr auto kCommitLook = std::chrono::microseconds(100);
+constexpr auto kCommitLook = std::chrono::microseconds(0);
 
 // A few milliseconds, longer at each attempt and different for each thread.
 std::chrono::microseconds RetryPause(int attempt) {
@@ -250,22 +258,25 @@ PostgresStorage::~PostgresStorage() {
 
 Result<std::unique_ptr<PostgresStorage>> PostgresStorage::Open(const std::string& address, int poolSize) {
     std::unique_ptr<PostgresStorage> storage(new PostgresStorage(address));
-    // The write connections and the first reader are opened now, so a wrong address is
-    // reported at start.
+    // The first write connection and the first reader are opened now, so a wrong address is
+    // reported at start; the others when first used (a quiet server keeps few open).
+    const std::size_t lanes = std::clamp(static_cast<std::size_t>(std::max(1, poolSize)) / kWorkersPerLane,
+                                         kFewestLanes, kMostLanes);
+    const WriteLanes::Shape shape{lanes,
+                                  kWritersPerLane,
+                                  {kMaxBatch, kWriterLook, kCommitLook},
+                                  {kMaxBatch, std::chrono::nanoseconds(0), kCommitLook}};
+    storage->writers.resize(WriteLanes::Connections(shape));
     try {
-        for (std::size_t i = 0; i < kWriters; ++i)
-            storage->writers.push_back(std::make_unique<Connection>(address));
+        storage->writers.back() = std::make_unique<Connection>(address);
         storage->pool.Add(std::make_unique<Connection>(address));
     } catch (const std::exception& e) {
         return Unreachable(e);
     }
     for (int i = 1; i < std::max(1, poolSize); ++i) storage->pool.Add(nullptr);
-    storage->writes = std::make_unique<WriteQueue>(
-        WriteQueue::Timing{kMaxBatch, kWriterLook, kCommitLook},
-        [raw = storage.get()](const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
-            raw->WriteBatch(batch, turn);
-        },
-        kWriters);
+    storage->writes = std::make_unique<WriteLanes>(
+        shape, [raw = storage.get()](std::size_t connection, const WriteQueue::Batch& batch,
+                                     WriteQueue::Turn& turn) { raw->WriteBatch(connection, batch, turn); });
     return storage;
 }
 
@@ -322,7 +333,11 @@ Result<Ok> PostgresStorage::Read(const TransactionBody& body) {
 // ---- writes, in batches on the write connection
 
 Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
-    return writes->Submit(body);
+    return writes->Submit({}, body);
+}
+
+Result<Ok> PostgresStorage::TransactFor(std::string_view key, const TransactionBody& body) {
+    return writes->Submit(key, body);
 }
 
 // Runs the writes of `pending` in order in one transaction and commits it, setting each
@@ -373,12 +388,13 @@ bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pendin
     return false;
 }
 
-void PostgresStorage::WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Turn& turn) {
+void PostgresStorage::WriteBatch(std::size_t connectionIndex, const WriteQueue::Batch& batch,
+                                 WriteQueue::Turn& turn) {
     WriteQueue::Batch pending = batch;
     int retries = 0;
     while (!pending.empty()) {
         turn.Take();
-        auto connection = Connected(writers[turn.Writer()]);
+        auto connection = Connected(writers[connectionIndex]);
         if (!connection) {
             for (WriteQueue::Write* write : pending) write->outcome = connection.GetError();
             return;

@@ -1,10 +1,12 @@
 // PostgreSQL backend of Storage (libpqxx).  Reads run on a small pool of connections, one
 // read per call, leased at its first statement (a read answered from memory takes none).
-// Writes go through a WriteQueue to its write connections: the writes queued while they are
-// busy are run one after the other in one transaction and committed together, so one durable
-// commit (one flush of the log) serves them all; each is answered once that commit is done.
-// While one batch is committed, the next runs on the other connection.  Each connection
-// prepares the statements it runs once and reuses them.  Serialization failures and
+// Writes go through WriteLanes: a write keyed by its player goes to the lane of that player,
+// each lane a queue with a write connection of its own, so the lanes' statements run side by
+// side and one lane's commit does not hold up the others; the writes queued on a lane while
+// it is busy are run one after the other in one transaction and committed together, so one
+// durable commit (one flush of the log) serves them all, and each is answered once that
+// commit is done.  Unkeyed writes run on a connection of their own while no lane runs.
+// Each connection prepares the statements it runs once and reuses them.  Serialization failures and
 // deadlocks, which CockroachDB and several server processes over one database can meet under
 // contention, are retried a few times; a lost connection is reopened on its next use.
 #pragma once
@@ -16,7 +18,7 @@
 
 #include "server/storage/connection_pool.h"
 #include "server/storage/storage.h"
-#include "server/storage/write_queue.h"
+#include "server/storage/write_lanes.h"
 
 namespace server {
 
@@ -27,6 +29,7 @@ public:
 
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
+    Result<Ok> TransactFor(std::string_view key, const TransactionBody& body) override;
     Result<Ok> Read(const TransactionBody& body) override;
     StorageUsage Usage() const override;
 
@@ -39,7 +42,7 @@ private:
     Result<Connection*> Connected(std::unique_ptr<Connection>& slot);
     static Result<Ok> RunOnce(const std::function<Result<Connection*>()>& source, const TransactionBody& body,
                               bool& retry);
-    void WriteBatch(const WriteQueue::Batch& batch, WriteQueue::Turn& turn);
+    void WriteBatch(std::size_t connection, const WriteQueue::Batch& batch, WriteQueue::Turn& turn);
     // Runs the pending writes in one transaction; see the definition for what it leaves in
     // `pending`.
     bool RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn, bool& retry);
@@ -47,7 +50,7 @@ private:
     std::string address;
     ConnectionPool<Connection> pool;                   // readers; a null entry is a slot to reconnect
     std::vector<std::unique_ptr<Connection>> writers;  // one per write thread
-    std::unique_ptr<WriteQueue> writes;                // the only user of writers
+    std::unique_ptr<WriteLanes> writes;                // the only user of writers
 };
 
 }  // namespace server

@@ -68,6 +68,17 @@ public:
     // a lost connection as ErrorKind::Unavailable.
     virtual Result<Ok> Transact(const TransactionBody& body) = 0;
 
+    // Runs body as Transact does, for a write that touches what belongs to `key` (a player's
+    // rows under the key of its name, a pair of players' under the pair's; "" for anything,
+    // which is Transact): the writes of one key commit in the order they came, and a backend
+    // may run other keys' writes beside them.  Writes that touch the same rows under two keys
+    // may then meet in a deadlock, which the backend runs again as it does one between two
+    // processes; Transact's writes run apart from all keyed ones.
+    virtual Result<Ok> TransactFor(std::string_view key, const TransactionBody& body) {
+        (void)key;
+        return Transact(body);
+    }
+
     // Runs body as a read of committed data that writes nothing (a write in it fails).  Reads
     // do not wait for writers: SQLite serves them on reader connections of their own, beside
     // its single writer.

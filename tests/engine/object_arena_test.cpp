@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/object.h"
 #include "engine/scene.h"
@@ -42,6 +43,37 @@ TEST(ObjectArena, ManyShortLivesReuseTheSameMemory) {
     EXPECT_EQ(after.liveBytes, before.liveBytes);
     // Without reuse every wave would take about one more chunk.
     EXPECT_LE(after.chunks, chunksAfterFirstWave + 3);
+}
+
+// A crowd whose members die here and there (no chunk ever empties) and is made up again takes
+// the freed places, not fresh chunks; once all are gone the chunks go too.
+TEST(ObjectArena, ACrowdThinnedAtRandomAndRefilledKeepsItsChunks) {
+    Scene scene;
+    GameObject& original = scene.CreateTemplate("zombie");
+    original.AddComponent<enginetest::Recorder>();
+    scene.CreateGameObject("mesh", &original).AddComponent<enginetest::Recorder>();
+    const engine::detail::ArenaStats before = engine::detail::ArenaStatistics();
+
+    std::vector<GameObject*> crowd;
+    for (int i = 0; i < 20000; ++i) crowd.push_back(&scene.Instantiate(original));
+    const std::size_t chunksFull = engine::detail::ArenaStatistics().chunks;
+    ASSERT_GT(chunksFull, before.chunks + 2);
+    for (int round = 0; round < 4; ++round) {
+        // Every other member dies, then as many are made again.
+        for (std::size_t i = round % 2; i < crowd.size(); i += 2) scene.Destroy(*crowd[i]);
+        scene.Frame(0.02f);
+        for (std::size_t i = round % 2; i < crowd.size(); i += 2) {
+            crowd[i] = &scene.Instantiate(original);
+            ASSERT_TRUE(LineAligned(crowd[i]));
+            ASSERT_TRUE(LineAligned(crowd[i]->GetComponent<enginetest::Recorder>()));
+        }
+    }
+    EXPECT_LE(engine::detail::ArenaStatistics().chunks, chunksFull);
+    for (GameObject* member : crowd) scene.Destroy(*member);
+    scene.Frame(0.02f);
+    const engine::detail::ArenaStats after = engine::detail::ArenaStatistics();
+    EXPECT_EQ(after.liveBytes, before.liveBytes);
+    EXPECT_LE(after.chunks, before.chunks + 4);  // at most each lane's current chunk stays
 }
 
 TEST(ObjectArena, LargeAndOverAlignedRequestsStillWork) {

@@ -290,6 +290,62 @@ TEST_P(StorageTest, ExecCountCountsTheRowsAStatementChanged) {
     ASSERT_TRUE(done) << done.GetError().message;
 }
 
+TEST_P(StorageTest, PlayersWritesBesideAWriteOfAllOfThemLoseNothing) {
+    // Each player bumps its own row, keyed by its name, while unkeyed writes bump every row
+    // in one transaction (as the presence flush does); two friends bump both their rows in
+    // crossed order, keyed by the pair.  Every write lands, none meets another in a deadlock.
+    constexpr int kPlayers = 12;
+    constexpr int kBumps = 15;
+    constexpr int kAllRows = 5;
+    auto path = [&](int p) { return key + "-" + std::to_string(p); };
+    const char* bump = "UPDATE records SET updated_at = updated_at + 1 WHERE path = $1";
+    ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        for (int p = 0; p < kPlayers; ++p) {
+            if (auto inserted =
+                    tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, '', 0)", {path(p)});
+                !inserted)
+                return inserted;
+        }
+        return Ok{};
+    }));
+    std::vector<std::thread> threads;
+    for (int p = 0; p < kPlayers; ++p) {
+        threads.emplace_back([&, p] {
+            // Players 0 and 1 are friends: each write of theirs bumps both rows, in crossed order.
+            const int other = p < 2 ? 1 - p : -1;
+            for (int i = 0; i < kBumps; ++i) {
+                const std::string writeKey = other < 0 ? "player-" + std::to_string(p) : "friends-0-1";
+                auto done = storage->TransactFor(writeKey, [&](SqlTransaction& tx) {
+                    if (auto own = tx.Exec(bump, {path(p)}); !own || other < 0) return own;
+                    return tx.Exec(bump, {path(other)});
+                });
+                EXPECT_TRUE(done) << p << ": " << done.GetError().message;
+            }
+        });
+    }
+    threads.emplace_back([&] {
+        for (int i = 0; i < kAllRows; ++i) {
+            auto done = storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+                for (int p = 0; p < kPlayers; ++p) {
+                    if (auto bumped = tx.Exec(bump, {path(p)}); !bumped) return bumped;
+                }
+                return Ok{};
+            });
+            EXPECT_TRUE(done) << done.GetError().message;
+        }
+    });
+    for (auto& thread : threads) thread.join();
+    auto checked = storage->Read([&](SqlTransaction& tx) -> Result<Ok> {
+        for (int p = 0; p < kPlayers; ++p) {
+            auto rows = tx.Query("SELECT updated_at FROM records WHERE path = $1", {path(p)});
+            if (!rows) return rows.GetError();
+            EXPECT_EQ(rows->at(0).Int(0), kBumps * (p < 2 ? 2 : 1) + kAllRows) << p;
+        }
+        return Ok{};
+    });
+    ASSERT_TRUE(checked) << checked.GetError().message;
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorageTest, ::testing::ValuesIn(server::testing::kBackends),
                          server::testing::BackendName);
 
