@@ -261,8 +261,10 @@ public:
     std::vector<pid_t> ClusterProcesses() {
         std::vector<pid_t> pids;
         if (postmaster > 0) {
-            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-                pid_t pid = std::atoi(entry.path().filename().c_str());
+            std::error_code error;  // processes come and go while /proc is read
+            for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+                 entry.increment(error)) {
+                pid_t pid = std::atoi(entry->path().filename().c_str());
                 if (pid > 0 && ParentOf(pid) == postmaster) pids.push_back(pid);
             }
             return pids;
