@@ -148,7 +148,7 @@ struct CoreLayout {
         layout.database = chosen("ZEDROAD_BENCH_DB_CORES", take(driverCount, databaseCount));
         Cores servers =
             chosen("ZEDROAD_BENCH_SERVER_CORES",
-                   take(driverCount + databaseCount, static_cast<std::size_t>(share * kMostProcesses)));
+                   take(driverCount + databaseCount, static_cast<std::size_t>(share) * kMostProcesses));
         std::size_t each = std::max<std::size_t>(1, servers.size() / kMostProcesses);
         layout.servers.assign(kMostProcesses, {});
         for (std::size_t k = 0; k < each * kMostProcesses; ++k)
@@ -261,8 +261,10 @@ public:
     std::vector<pid_t> ClusterProcesses() {
         std::vector<pid_t> pids;
         if (postmaster > 0) {
-            for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-                pid_t pid = std::atoi(entry.path().filename().c_str());
+            std::error_code error;  // processes come and go while /proc is read
+            for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+                 entry.increment(error)) {
+                pid_t pid = std::atoi(entry->path().filename().c_str());
                 if (pid > 0 && ParentOf(pid) == postmaster) pids.push_back(pid);
             }
             return pids;
@@ -488,7 +490,7 @@ void BM_Processes(benchmark::State& state) {
     }
     const CoreLayout& layout = CoreLayout::Get();
     const int count = static_cast<int>(state.range(0));
-    const std::size_t connections = static_cast<std::size_t>(kPlayersPerProcess * count);
+    const std::size_t connections = std::size_t{kPlayersPerProcess} * static_cast<std::size_t>(count);
     for (auto _ : state) {
         std::string error;
         auto processes = database.StartServers(count, kWorkersPerProcess, layout.servers, error);
@@ -497,7 +499,7 @@ void BM_Processes(benchmark::State& state) {
             return;
         }
         auto ports = PortsOf(processes);
-        const auto& players = database.Players(ports[0], kPlayersPerProcess * kMostProcesses);
+        const auto& players = database.Players(ports[0], std::size_t{kPlayersPerProcess} * kMostProcesses);
         if (players.size() < connections) {
             state.SkipWithError("the players could not be registered");
             return;
