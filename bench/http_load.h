@@ -3,7 +3,8 @@
 // spread over a few threads that each poll their connections with epoll.  The threads poll
 // without sleeping: over loopback the sender of a reply pays for waking a sleeping receiver,
 // so a driver that sleeps makes each answer cost the server more than it would across a
-// network, and more the less busy the driver is.  Give the driver cores of its own.  It runs
+// network, and more the less busy the driver is (an empty poll yields before the next, so
+// the poller's lock is not fought over either).  Give the driver cores of its own.  It runs
 // for a fixed time, counts the answers and how much of its threads' time found nothing to do.
 #pragma once
 
@@ -132,7 +133,10 @@ inline LoadFigures RunLoad(const std::vector<int>& ports, std::size_t connection
             for (auto now = std::chrono::steady_clock::now(); now < end;) {
                 int ready = epoll_wait(poller, events, 64, 0);
                 auto polled = std::chrono::steady_clock::now();
-                if (ready <= 0) idle += polled - now;
+                if (ready <= 0) {
+                    idle += polled - now;
+                    std::this_thread::yield();  // not at once into the poller's lock again
+                }
                 now = polled;
                 for (int e = 0; e < ready; ++e) {
                     auto& connection = *static_cast<detail::Connection*>(events[e].data.ptr);

@@ -383,6 +383,25 @@ double CpuSeconds(const std::vector<pid_t>& pids) {
     return sum;
 }
 
+// The processor time the cores have been busy so far, in seconds, whoever ran on them
+// (interrupts and time taken by the host included).
+double BusySeconds(const Cores& cores) {
+    std::ifstream stat("/proc/stat");
+    double ticks = 0;
+    for (std::string line; std::getline(stat, line);) {
+        int core = -1;
+        if (std::sscanf(line.c_str(), "cpu%d", &core) != 1 ||
+            std::find(cores.begin(), cores.end(), core) == cores.end())
+            continue;
+        std::istringstream fields(line.substr(line.find(' ')));
+        double value = 0;
+        for (int k = 0; k < 8 && fields >> value; ++k) {
+            if (k != 3 && k != 4) ticks += value;  // all but idle and iowait
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
 // The share of one processor the processes use over `seconds` while no request comes:
 // threads left spinning in the server, or work the database does after a burst of writes.
 double IdleLoad(const std::vector<pid_t>& pids, double seconds) {
@@ -485,6 +504,12 @@ void BM_Processes(benchmark::State& state) {
         }
         std::vector<pid_t> servers;
         for (const auto& process : processes) servers.push_back(process->Pid());
+        Cores used = layout.driver;  // the cores this run uses, for the time others took on them
+        used.insert(used.end(), layout.database.begin(), layout.database.end());
+        for (int p = 0; p < count; ++p)
+            used.insert(used.end(), layout.servers[p].begin(), layout.servers[p].end());
+        std::sort(used.begin(), used.end());
+        used.erase(std::unique(used.begin(), used.end()), used.end());
         struct Phase {
             const char* name;
             bench::NextRequest next;
@@ -495,18 +520,28 @@ void BM_Processes(benchmark::State& state) {
             const std::string name = phase.name;
             Load(ports, connections, phase.next, state, kWarmUpSeconds);  // fresh processes warm up first
             std::map<pid_t, double> clusterBefore = database.ClusterCpu();
-            double serverBefore = CpuSeconds(servers);
+            double serverBefore = CpuSeconds(servers), driverBefore = CpuSeconds(getpid());
+            double busyBefore = BusySeconds(used);
             bench::LoadFigures figures = Load(ports, connections, phase.next, state);
             double rate = figures.PerSecond();
-            // Cores busy during the phase: each server process on average, the database; and
-            // the share of the driver's time with nothing to do (0: the driver is the limit).
-            state.counters[name + "_server_cpu"] =
-                (CpuSeconds(servers) - serverBefore) / kPhaseSeconds / count;
+            // Cores busy during the phase: each server process on average, the database; the
+            // processor time a request costs each in microseconds, steadier than the rates on a busy
+            // machine; the share of the driver's time with nothing to do (0: it is the limit); and
+            // the cores' worth of other work on this run's cores (interrupts included): a run
+            // where that is high was disturbed.
+            double serverUsed = CpuSeconds(servers) - serverBefore;
             double clusterUsed = 0;
             for (const auto& [pid, seconds] : database.ClusterCpu())
                 clusterUsed += seconds - clusterBefore[pid];
+            double others = BusySeconds(used) - busyBefore - serverUsed - clusterUsed -
+                            (CpuSeconds(getpid()) - driverBefore);
+            const double answered = rate * kPhaseSeconds;
+            state.counters[name + "_server_cpu"] = serverUsed / kPhaseSeconds / count;
             state.counters[name + "_db_cpu"] = clusterUsed / kPhaseSeconds;
+            state.counters[name + "_server_us"] = answered > 0 ? serverUsed * 1e6 / answered : 0;
+            state.counters[name + "_db_us"] = answered > 0 ? clusterUsed * 1e6 / answered : 0;
             state.counters[name + "_driver_idle"] = figures.idle;
+            state.counters[name + "_other_cpu"] = std::max(0.0, others / kPhaseSeconds);
             if (count == 1) single[name] = rate;
             state.counters[name] = rate;
             if (single[name] > 0) state.counters[name + "_x"] = rate / single[name];

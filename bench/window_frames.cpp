@@ -2,7 +2,9 @@
 // private data folders), signs in as a guest, skips the tour, then holds the road at each crowd
 // size in turn and prints, per size: frames per second, the frame time split into the game's
 // own frame and the drawing, scene and interface draw calls, widgets and the process's
-// resident memory. Run it under Xvfb with bench/window_bench.sh; it asserts nothing.
+// resident memory, and the CPU time of the whole process per frame (the software rasteriser's
+// threads too: less disturbed than the frame rate by other work on the machine). Run it under Xvfb with
+// bench/window_bench.sh; it asserts nothing.
 //
 // Every run plays the same frames: the game steps by a fixed 1/60 s a frame whatever the frame
 // took, its randomness is seeded, and each crowd starts from an empty road with the same crowd
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -128,10 +131,18 @@ private:
     std::uint32_t seed_ = kSeed;
 };
 
+// CPU time of the whole process (every thread: the software rasteriser's too), seconds.
+double ProcessCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // One window's sums.
 struct Window {
     int frames = 0;
     double total = 0, game = 0, draw = 0;
+    double cpuStart = ProcessCpuSeconds(), cpu = 0;
 };
 
 double Median(std::vector<double> values) {
@@ -172,7 +183,10 @@ public:
             if (now < static_cast<std::size_t>(crowd)) placer_.TopUp(scene, crowd - static_cast<int>(now));
         }
         ++frame_;
-        if (frame_ <= Frames(settings_.warmSeconds)) return true;
+        if (frame_ <= Frames(settings_.warmSeconds)) {
+            windows_.back() = Window{};
+            return true;
+        }
         Window& window = windows_.back();
         ++window.frames;
         window.total += frame.frameSeconds;
@@ -184,6 +198,7 @@ public:
         alive_ += static_cast<double>(CrowdNow(scene));
         ++measured_;
         if (window.frames < Frames(settings_.windowSeconds)) return true;
+        window.cpu = ProcessCpuSeconds() - window.cpuStart;
         if (static_cast<int>(windows_.size()) * Frames(settings_.windowSeconds) <
             Frames(settings_.measureSeconds)) {
             windows_.emplace_back();
@@ -210,22 +225,24 @@ private:
           setupStep_(std::size(kSetup)) {}
 
     void PrintHeader() const {
-        std::printf("%8s %8s %8s %10s %9s %9s %11s %8s %8s %7s\n", "crowd", "alive", "fps", "frame ms",
-                    "game ms", "draw ms", "scene calls", "ui calls", "widgets", "RSS MB");
+        std::printf("%8s %8s %8s %10s %9s %9s %8s %11s %8s %8s %7s\n", "crowd", "alive", "fps", "frame ms",
+                    "game ms", "draw ms", "cpu ms", "scene calls", "ui calls", "widgets", "RSS MB");
         std::fflush(stdout);
     }
     void Print(int crowd) const {
-        std::vector<double> fps, total, game, draw;
+        std::vector<double> fps, total, game, draw, cpu;
         for (const Window& w : windows_) {
             const double n = w.frames > 0 ? w.frames : 1;
             fps.push_back(w.total > 0 ? w.frames / w.total : 0.0);
             total.push_back(1000.0 * w.total / n);
             game.push_back(1000.0 * w.game / n);
             draw.push_back(1000.0 * w.draw / n);
+            cpu.push_back(1000.0 * w.cpu / n);
         }
-        std::printf("%8d %8.0f %8.1f %10.2f %9.2f %9.2f %11d %8d %8zu %7.0f\n", crowd,
+        std::printf("%8d %8.0f %8.1f %10.2f %9.2f %9.2f %8.1f %11d %8d %8zu %7.0f\n", crowd,
                     alive_ / std::max(measured_, 1), Median(fps), Median(total), Median(game), Median(draw),
-                    sceneCalls_, uiCalls_, widgets_, static_cast<double>(ResidentKilobytes()) / 1024.0);
+                    Median(cpu), sceneCalls_, uiCalls_, widgets_,
+                    static_cast<double>(ResidentKilobytes()) / 1024.0);
         std::fflush(stdout);
     }
 

@@ -167,6 +167,7 @@ private:
     void RunScriptLine();
     void DrawFrame(float seconds);
     void UseInterfaceFontForLabels();
+    void ReleaseFontPixels();
     bool FrameGaragePreview(engine::Scene& scene, engine::Camera& camera, FrameView& frame);
     bool ReportFrame(game::GameSession& session, float frameSeconds, Uint64 drawStart);
     void FillWorldView(engine::Scene& scene, engine::Camera& camera, float seconds, FrameView& frame);
@@ -358,6 +359,15 @@ void App::RunScriptLine() {
 
 // ---- drawing
 
+void App::ReleaseFontPixels() {
+    // Once the interface has drawn, its font lives in a texture: the atlas's own copies of the
+    // pixels (about 5 MB) are never read again.
+    ImFontAtlas& fonts = *ImGui::GetIO().Fonts;
+    if (fonts.TexID != ImTextureID{} &&
+        (fonts.TexPixelsRGBA32 != nullptr || fonts.TexPixelsAlpha8 != nullptr))
+        fonts.ClearTexData();
+}
+
 void App::UseInterfaceFontForLabels() {
     const ImGuiIO& io = ImGui::GetIO();
     GlyphAtlas atlas;
@@ -498,6 +508,7 @@ int App::Run() {
             closeRequested_ = true;
         }
         window_.Swap();
+        ReleaseFontPixels();
         // Zombies come and go by the thousand: hand the pages their freed objects left behind
         // back to the system now and then, or the heap only ever grows.
         trimSeconds_ += realSeconds;

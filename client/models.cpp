@@ -187,31 +187,40 @@ class MeshBuilder {
 public:
     MeshBuilder(ModelMesh& mesh, const Part& part) : mesh_(mesh), part_(part) {}
 
-    // A flat triangle in the part's unit space (scaled by its size, then turned and placed).
-    void Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c) {
+    // A flat triangle in the part's unit space (scaled by its size, then turned and placed),
+    // facing away from `inside` (the part's centre unless given) whatever the order of its
+    // corners: its normal points out and its corners wind counter-clockwise round it, so the
+    // faces turned away from the eye can be left out.
+    void Triangle(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 inside = glm::vec3(0.0f)) {
         const glm::vec3 pa = Place(a), pb = Place(b), pc = Place(c);
         glm::vec3 normal = glm::cross(pb - pa, pc - pa);
         const float length = glm::length(normal);
         if (length < 1e-9f) return;
         normal /= length;
-        // Facing away from the part's centre: the winding of the generators is not relied on.
-        if (glm::dot(normal, (pa + pb + pc) / 3.0f - part_.at) < 0.0f) normal = -normal;
+        const bool flip = glm::dot(normal, (pa + pb + pc) / 3.0f - Place(inside)) < 0.0f;
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
-        for (const glm::vec3& p : {pa, pb, pc}) mesh_.vertices.push_back(Vertex(p, normal));
-        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
+        for (const glm::vec3& p : {pa, pb, pc}) mesh_.vertices.push_back(Vertex(p, flip ? -normal : normal));
+        if (flip)
+            mesh_.indices.insert(mesh_.indices.end(), {base, base + 2, base + 1});
+        else
+            mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2});
     }
     // A flat quad on four shared corners (fewer vertices for the software rasteriser to shade).
-    void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
+    void Quad(glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec3 inside = glm::vec3(0.0f)) {
         const glm::vec3 pa = Place(a), pb = Place(b), pc = Place(c), pd = Place(d);
         glm::vec3 normal = glm::cross(pb - pa, pc - pa);
         if (glm::length(normal) < 1e-9f) normal = glm::cross(pc - pa, pd - pa);
         const float length = glm::length(normal);
         if (length < 1e-9f) return;
         normal /= length;
-        if (glm::dot(normal, (pa + pb + pc + pd) * 0.25f - part_.at) < 0.0f) normal = -normal;
+        const bool flip = glm::dot(normal, (pa + pb + pc + pd) * 0.25f - Place(inside)) < 0.0f;
         const auto base = static_cast<std::uint32_t>(mesh_.vertices.size());
-        for (const glm::vec3& p : {pa, pb, pc, pd}) mesh_.vertices.push_back(Vertex(p, normal));
-        mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        for (const glm::vec3& p : {pa, pb, pc, pd})
+            mesh_.vertices.push_back(Vertex(p, flip ? -normal : normal));
+        if (flip)
+            mesh_.indices.insert(mesh_.indices.end(), {base, base + 2, base + 1, base, base + 3, base + 2});
+        else
+            mesh_.indices.insert(mesh_.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
 
 private:
@@ -303,7 +312,8 @@ void AddRing(MeshBuilder& b, int segments) {
         b.Quad(d0 * kOuter + front, d1 * kOuter + front, d1 * kInner + front, d0 * kInner + front);
         b.Quad(d0 * kOuter + back, d1 * kOuter + back, d1 * kInner + back, d0 * kInner + back);
         b.Quad(d0 * kOuter + front, d1 * kOuter + front, d1 * kOuter + back, d0 * kOuter + back);
-        b.Quad(d0 * kInner + front, d1 * kInner + front, d1 * kInner + back, d0 * kInner + back);
+        // The inner wall faces the hole: away from the tube beyond it.
+        b.Quad(d0 * kInner + front, d1 * kInner + front, d1 * kInner + back, d0 * kInner + back, d0 + d1);
     }
 }
 

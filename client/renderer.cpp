@@ -31,6 +31,8 @@ constexpr glm::vec4 kFigureClothes{0.36f, 0.38f, 0.46f, 1.0f};
 constexpr float kBarDistance = 45.0f;  // farther bars are a few pixels: left out
 constexpr std::size_t kMaxBars = 250;  // in a crowd, the nearest ones
 constexpr std::size_t kMaxNearFigures = 160;
+constexpr std::size_t kMaxNearModels = 48;  // of one kind, not figures
+constexpr int kStackClaimPixels = 6;
 constexpr std::size_t kMaxShadows = 200;
 
 // Haze: what lies farther than the start fades towards the sky's horizon color.
@@ -130,7 +132,7 @@ void main() {
 }
 )";
 
-constexpr const char* kModelVertexShader = R"(#version 330 core
+constexpr const char* kModelVertexShader = "#version 330 core\n" ZR_FOG R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -141,10 +143,7 @@ layout(location = 9) in vec4 aSize;
 layout(location = 10) in vec4 aTint;
 uniform mat4 uViewProjection;
 uniform float uTime;
-out vec3 vNormal;
 out vec3 vColor;
-out vec3 vWorld;
-flat out float vGlow;
 vec3 RotX(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x, v.y * c - v.z * s, v.y * s + v.z * c); }
 vec3 RotY(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c + v.z * s, v.y, -v.x * s + v.z * c); }
 vec3 RotZ(vec3 v, float a) { float c = cos(a), s = sin(a); return vec3(v.x * c - v.y * s, v.x * s + v.y * c, v.z); }
@@ -179,24 +178,21 @@ void main() {
         p = aPivot + q * (1.0 + 0.22 * sin(uTime * 31.0 + aModel[3].z * 3.0));
     }
     vec4 world = aModel * vec4(p, 1.0);
-    vNormal = mat3(aModel) * n;
     int flags = int(aColor.a + 0.5);
-    vColor = (flags & 1) != 0 ? aColor.rgb * aTint.rgb : aColor.rgb;
-    vGlow = (flags & 2) != 0 ? 1.0 : 0.0;
-    vWorld = world.xyz;
+    vec3 color = (flags & 1) != 0 ? aColor.rgb * aTint.rgb : aColor.rgb;
+    // Lit and hazed per vertex: the parts are small and flat-faced, so their pixels only fill in
+    // (the cheapest a software rasteriser can shade).
+    if ((flags & 2) == 0) color = Lit(color, mat3(aModel) * n);
+    vColor = Haze(color, world.xyz);
     gl_Position = uViewProjection * world;
 }
 )";
 
-constexpr const char* kModelFragmentShader = "#version 330 core\n" ZR_FOG R"(
-in vec3 vNormal;
+constexpr const char* kModelFragmentShader = R"(#version 330 core
 in vec3 vColor;
-in vec3 vWorld;
-flat in float vGlow;
 out vec4 fragColor;
 void main() {
-    vec3 c = vGlow > 0.5 ? vColor : Lit(vColor, vNormal);
-    fragColor = vec4(Haze(c, vWorld), 1.0);
+    fragColor = vec4(vColor, 1.0);
 }
 )";
 
@@ -400,11 +396,12 @@ bool Frustum::Sees(glm::vec3 centre, float radius) const {
     return true;
 }
 
-void ScreenClaims::Reset(int viewportWidth, int viewportHeight) {
-    columns_ = std::max(1, (viewportWidth + kScreenClaimPixels - 1) / kScreenClaimPixels);
-    rows_ = std::max(1, (viewportHeight + kScreenClaimPixels - 1) / kScreenClaimPixels);
-    halfWidth_ = 0.5f * static_cast<float>(viewportWidth) / kScreenClaimPixels;
-    halfHeight_ = 0.5f * static_cast<float>(viewportHeight) / kScreenClaimPixels;
+void ScreenClaims::Reset(int viewportWidth, int viewportHeight, int cellPixels) {
+    cellPixels = std::max(1, cellPixels);
+    columns_ = std::max(1, (viewportWidth + cellPixels - 1) / cellPixels);
+    rows_ = std::max(1, (viewportHeight + cellPixels - 1) / cellPixels);
+    halfWidth_ = 0.5f * static_cast<float>(viewportWidth) / static_cast<float>(cellPixels);
+    halfHeight_ = 0.5f * static_cast<float>(viewportHeight) / static_cast<float>(cellPixels);
     nearest_.assign(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_),
                     std::numeric_limits<float>::infinity());
 }
@@ -527,21 +524,21 @@ bool Renderer::Load(const ModelLibrary& library, std::string& error) {
     glGenBuffers(1, &batchIndexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, batchIndexBuffer_);
 
-    // Overlay quads: a unit square, and the instances.
+    // Overlay quads, four vertices each carrying the whole quad and its corner; the indices are
+    // filled as far as a frame needs them.
     glGenVertexArrays(1, &quadVao_);
     glBindVertexArray(quadVao_);
-    glGenBuffers(1, &quadBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer_);
-    constexpr float kCorners[] = {0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 1};
-    glBufferData(GL_ARRAY_BUFFER, sizeof kCorners, kCorners, GL_STATIC_DRAW);
-    Attribute(0, 2, 2 * sizeof(float), 0);
-    glGenBuffers(1, &quadInstanceBuffer_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadInstanceBuffer_);
-    const auto quadStride = static_cast<GLsizei>(sizeof(OverlayQuad));
-    Attribute(1, 4, quadStride, offsetof(OverlayQuad, anchor), 1);
-    Attribute(2, 4, quadStride, offsetof(OverlayQuad, offset), 1);
-    Attribute(3, 4, quadStride, offsetof(OverlayQuad, uv), 1);
-    Attribute(4, 4, quadStride, offsetof(OverlayQuad, color), 1);
+    glGenBuffers(1, &quadVertexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer_);
+    const auto quadStride = static_cast<GLsizei>(sizeof(OverlayVertex));
+    Attribute(0, 2, quadStride, offsetof(OverlayVertex, corner));
+    Attribute(1, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, anchor));
+    Attribute(2, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, offset));
+    Attribute(3, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, uv));
+    Attribute(4, 4, quadStride, offsetof(OverlayVertex, quad) + offsetof(OverlayQuad, color));
+    glGenBuffers(1, &quadIndexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+    quadIndexCount_ = 0;
     glGenVertexArrays(1, &emptyVao_);
     glBindVertexArray(0);
     return true;
@@ -573,11 +570,12 @@ void Renderer::Unload() {
         batchVao_ = batchVertexBuffer_ = batchIndexBuffer_ = 0;
     }
     if (quadVao_ != 0) {
-        glDeleteBuffers(1, &quadInstanceBuffer_);
-        glDeleteBuffers(1, &quadBuffer_);
+        glDeleteBuffers(1, &quadIndexBuffer_);
+        glDeleteBuffers(1, &quadVertexBuffer_);
         glDeleteVertexArrays(1, &quadVao_);
         glDeleteVertexArrays(1, &emptyVao_);
-        quadVao_ = quadBuffer_ = quadInstanceBuffer_ = emptyVao_ = 0;
+        quadVao_ = quadVertexBuffer_ = quadIndexBuffer_ = emptyVao_ = 0;
+        quadIndexCount_ = 0;
     }
     for (Program& p : materialPrograms_) {
         if (p.id != 0) glDeleteProgram(p.id);
@@ -624,6 +622,27 @@ void Renderer::DrawBatch(MeshBuffers& b, const std::vector<ShapeInstance>& insta
     ++drawCalls_;
 }
 
+void Renderer::SortNearestFirst(std::vector<ShapeInstance>& list, const glm::vec4& depthRow) {
+    // By keys: moving a few thousand whole instances about is what a sort of them costs.
+    order_.clear();
+    for (std::size_t i = 0; i < list.size(); ++i)
+        order_.push_back({Depth(depthRow, list[i]), static_cast<std::uint32_t>(i)});
+    std::sort(order_.begin(), order_.end(),
+              [](const DepthKey& a, const DepthKey& b) { return a.depth < b.depth; });
+    sorted_.clear();
+    for (const DepthKey& key : order_) sorted_.push_back(list[key.index]);
+    list.swap(sorted_);
+}
+
+void Renderer::LeaveOutHidden(std::vector<ShapeInstance>& list, ScreenClaims& claims,
+                              const glm::mat4& viewProjection) {
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const ShapeInstance& instance) {
+                                  return !claims.Claim(viewProjection * instance.model[3]);
+                              }),
+               list.end());
+}
+
 void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& instances,
                           const FrameView& frame, const Frustum& frustum) {
     for (auto& list : byMaterial_) list.clear();
@@ -643,9 +662,7 @@ void Renderer::DrawShapes(std::size_t kind, const std::vector<ShapeInstance>& in
     for (std::size_t m = 0; m < byMaterial_.size(); ++m) {
         std::vector<ShapeInstance>& list = byMaterial_[m];
         if (list.empty()) continue;
-        std::sort(list.begin(), list.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-            return Depth(depthRow, a) < Depth(depthRow, b);
-        });
+        SortNearestFirst(list, depthRow);
         UseProgram(materialPrograms_[m], frame);
         DrawBatch(meshes_[kind][0], list);
     }
@@ -700,37 +717,32 @@ void Renderer::DrawModels(const SceneDrawList& shapes, const FrameView& frame, c
         };
         if (m < shapes.models.size()) sort(shapes.models[m]);
         if (m < props_.size()) sort(props_[m]);
-        std::sort(near_.begin(), near_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-            return Depth(depthRow, a) < Depth(depthRow, b);
-        });
+        SortNearestFirst(near_, depthRow);
+        // Instances whose origin falls where a nearer one's already does stand behind it: for
+        // figures their feet on the same spot of the ground (to a couple of pixels, any kind of
+        // figure), for other models a nearer one of the same kind over the same few pixels (a
+        // lane's stack of spawn portals).
         const glm::vec3 impostor = modelImpostor_[m];
-        if (impostor.x > 0.0f) {
-            // Figures whose feet stand where a nearer one's already do (the same spot of the
-            // ground, to a couple of pixels) are wholly behind it.
-            near_.erase(std::remove_if(near_.begin(), near_.end(),
-                                       [&](const ShapeInstance& instance) {
-                                           return !hidden_.Claim(viewProjection * instance.model[3]);
-                                       }),
-                        near_.end());
-        }
-        if (impostor.x > 0.0f && near_.size() > kMaxNearFigures) {
-            // A dense crowd: only its front ranks in full, the rest as figures.
-            far_.insert(far_.end(), near_.begin() + kMaxNearFigures, near_.end());
-            near_.resize(kMaxNearFigures);
+        const bool figure = impostor.x > 0.0f;
+        if (!figure) stacked_.Reset(frame.viewport.width, frame.viewport.height, kStackClaimPixels);
+        ScreenClaims& claims = figure ? hidden_ : stacked_;
+        LeaveOutHidden(near_, claims, viewProjection);
+        // Only the nearest are drawn in full; the rest of a dense crowd takes the far detail.
+        const std::size_t most = figure ? kMaxNearFigures : kMaxNearModels;
+        if (near_.size() > most) {
+            far_.insert(far_.end(), near_.begin() + static_cast<std::ptrdiff_t>(most), near_.end());
+            near_.resize(most);
         }
         DrawBatch(models_[m][0], near_);
-        if (impostor.x <= 0.0f) {
+        SortNearestFirst(far_, depthRow);
+        LeaveOutHidden(far_, claims, viewProjection);
+        if (!figure) {
             DrawBatch(models_[m][1], far_);
             continue;
         }
         // Far figures as two solid quads each (head, body), nearest first: a crowd's far ranks
         // cost eight vertices a zombie, and those hidden behind the front ones are not shaded.
-        std::sort(far_.begin(), far_.end(), [&](const ShapeInstance& a, const ShapeInstance& b) {
-            return Depth(depthRow, a) < Depth(depthRow, b);
-        });
         for (const ShapeInstance& instance : far_) {
-            // The same for the far ranks, which in a dense crowd are mostly hidden.
-            if (!hidden_.Claim(viewProjection * instance.model[3])) continue;
             const float scale = glm::length(glm::vec3(instance.model[1]));
             const glm::vec2 size = glm::vec2(impostor.x, impostor.y) * scale;
             const glm::vec3 middle = glm::vec3(instance.model[3]) + glm::vec3(0.0f, impostor.z * scale, 0.0f);
@@ -819,11 +831,29 @@ void Renderer::AddShadows(const SceneDrawList& shapes, const FrameView& frame, c
 void Renderer::DrawOverlay(const std::vector<OverlayQuad>& quads, bool additive) {
     if (quads.empty()) return;
     glBlendFunc(GL_SRC_ALPHA, additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    // One plain draw of four vertices a quad rather than an instanced one: a software rasteriser
+    // runs its whole vertex stage once per instance, which for a quad costs far more than the
+    // quad's pixels.
+    constexpr glm::vec2 kCorners[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    quadVertices_.clear();
+    for (const OverlayQuad& quad : quads)
+        for (const glm::vec2& corner : kCorners) quadVertices_.push_back({corner, quad});
     glBindVertexArray(quadVao_);
-    glBindBuffer(GL_ARRAY_BUFFER, quadInstanceBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads.size() * sizeof(OverlayQuad)), quads.data(),
-                 GL_STREAM_DRAW);
-    glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(quads.size()));
+    const std::size_t indexCount = quads.size() * 6;
+    if (indexCount > quadIndexCount_) {
+        std::vector<std::uint32_t> indices;
+        indices.reserve(indexCount);
+        for (std::uint32_t q = 0; q < quads.size(); ++q)
+            for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(q * 4 + corner);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIndexBuffer_);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        quadIndexCount_ = indexCount;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, quadVertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadVertices_.size() * sizeof(OverlayVertex)),
+                 quadVertices_.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexCount), GL_UNSIGNED_INT, nullptr);
     ++drawCalls_;
 }
 
@@ -842,7 +872,7 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    glDisable(GL_CULL_FACE);  // the engine's axes are left-handed: winding is not relied on
+    glDisable(GL_CULL_FACE);  // primitives' winding is not relied on; models' is (below)
     glDisable(GL_BLEND);
 
     // Opaque things nearest first (figures, then the road and buildings, the ground, the sky
@@ -850,7 +880,13 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     const Frustum frustum(frame.projection * frame.view);
     UseProgram(modelProgram_, frame);
     if (frame.ground) AddProps(shapes, frustum);
+    // Model faces wind counter-clockwise round their outward normals, which the left-handed view
+    // shows clockwise: the faces turned away are left out before they are rasterised.
+    glEnable(GL_CULL_FACE);
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
     DrawModels(shapes, frame, frustum);
+    glDisable(GL_CULL_FACE);
     UseProgram(materialPrograms_[0], frame);
     for (std::size_t k = 0; k < kShapeKindCount; ++k) DrawShapes(k, shapes.opaque[k], frame, frustum);
     FlushBatch();

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -68,7 +69,7 @@ private:
 inline constexpr int kScreenClaimPixels = 2;
 class ScreenClaims {
 public:
-    void Reset(int viewportWidth, int viewportHeight);
+    void Reset(int viewportWidth, int viewportHeight, int cellPixels = kScreenClaimPixels);
     // Takes the cell of a point given in clip space; false when a nearer point took
     // it first. Points outside the view or behind the eye are never turned away.
     bool Claim(const glm::vec4& clip);
@@ -129,6 +130,10 @@ private:
     void AddShadows(const SceneDrawList& shapes, const FrameView& frame, const Frustum& frustum);
     void UseProgram(const Program& program, const FrameView& frame);
     void FlushBatch();
+    void SortNearestFirst(std::vector<ShapeInstance>& list, const glm::vec4& depthRow);
+    // Leaves out the instances whose origin falls on a cell a nearer one claimed.
+    static void LeaveOutHidden(std::vector<ShapeInstance>& list, ScreenClaims& claims,
+                               const glm::mat4& viewProjection);
 
     std::array<Program, 3> materialPrograms_;  // primitives, per SurfaceMaterial
     Program modelProgram_, overlayProgram_, skyProgram_;
@@ -137,9 +142,15 @@ private:
     std::vector<std::array<MeshBuffers, 2>> models_;                    // [model][near, far]
     std::vector<float> modelRadius_, modelShadow_;
     std::vector<glm::vec3> modelImpostor_;
-    std::vector<OverlayQuad> impostors_;             // far figures, this frame
-    ScreenClaims hidden_;                            // where far figures already stand
-    std::vector<ShapeInstance> near_, far_;          // reused each frame
+    std::vector<OverlayQuad> impostors_;              // far figures, this frame
+    ScreenClaims hidden_;                             // where figures already stand
+    ScreenClaims stacked_;                            // where one kind of other model already stands
+    std::vector<ShapeInstance> near_, far_, sorted_;  // reused each frame
+    struct DepthKey {
+        float depth;
+        std::uint32_t index;
+    };
+    std::vector<DepthKey> order_;
     std::vector<std::vector<ShapeInstance>> props_;  // street props per model, this frame
     std::vector<int> propModels_;
     struct PropSpot {
@@ -151,7 +162,13 @@ private:
     std::array<Mesh, kShapeKindCount> farMeshes_;  // CPU copies for merging
     ShapeBatch batch_;
     unsigned batchVao_ = 0, batchVertexBuffer_ = 0, batchIndexBuffer_ = 0;
-    unsigned quadVao_ = 0, quadBuffer_ = 0, quadInstanceBuffer_ = 0;
+    struct OverlayVertex {
+        glm::vec2 corner;
+        OverlayQuad quad;
+    };
+    unsigned quadVao_ = 0, quadVertexBuffer_ = 0, quadIndexBuffer_ = 0;
+    std::size_t quadIndexCount_ = 0;  // filled so far
+    std::vector<OverlayVertex> quadVertices_;
     unsigned emptyVao_ = 0;
     unsigned atlasTexture_ = 0;
     GlyphAtlas atlas_;

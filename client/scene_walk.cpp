@@ -2,6 +2,7 @@
 #include "client/scene_walk.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -63,20 +64,49 @@ void AddShape(const game::Shape& shape, const glm::mat4& world, SceneDrawList& o
     bucket.push_back({world, glm::vec4(shape.size, static_cast<float>(shape.material)), color});
 }
 
+// What the walk does with a component, by its class.
+enum class Role : std::uint8_t { kUnknown, kNone, kShape, kZombie, kCanvas };
+
+Role RoleByCast(engine::Component& component) {
+    if (dynamic_cast<game::Shape*>(&component) != nullptr) return Role::kShape;
+    if (dynamic_cast<game::ZombieClass*>(&component) != nullptr) return Role::kZombie;
+    if (dynamic_cast<engine::Canvas*>(&component) != nullptr) return Role::kCanvas;
+    return Role::kNone;
+}
+
+// The role of each component class, worked out by a cast the first time the class is met: the
+// frame then reads the component's class number, not its type information.
+Role RoleOf(engine::Component& component) {
+    static std::vector<Role> roles;
+    const std::uint16_t id = component.typeId();
+    if (id == 0) return RoleByCast(component);
+    if (id >= roles.size()) roles.resize(id + 1u, Role::kUnknown);
+    Role& role = roles[id];
+    if (role == Role::kUnknown) role = RoleByCast(component);
+    return role;
+}
+
 void Visit(engine::GameObject& object, const glm::mat4& parent, SceneDrawList& out) {
     if (!object.alive() || !object.activeInHierarchy()) return;
     const glm::mat4 world = parent * LocalMatrix(object.transform());
     for (std::size_t i = 0; i < object.componentCount(); ++i) {
         engine::Component& component = object.componentAt(i);
         if (!component.enabled()) continue;
-        if (auto* shape = dynamic_cast<game::Shape*>(&component)) {
-            AddShape(*shape, world, out);
-        } else if (auto* zombie = dynamic_cast<game::ZombieClass*>(&component)) {
-            AddOverlays(*zombie, object, world, out);
-        } else if (auto* canvas = dynamic_cast<engine::Canvas*>(&component)) {
-            CanvasEntry entry{&object, canvas, engine::Vec3(world[3])};
-            (canvas->worldSpace ? out.worldCanvases : out.screenCanvases).push_back(entry);
-            return;  // a canvas's children are widgets: drawn by the widget pass, not as shapes
+        switch (RoleOf(component)) {
+            case Role::kShape:
+                AddShape(static_cast<game::Shape&>(component), world, out);
+                break;
+            case Role::kZombie:
+                AddOverlays(static_cast<game::ZombieClass&>(component), object, world, out);
+                break;
+            case Role::kCanvas: {
+                auto& canvas = static_cast<engine::Canvas&>(component);
+                CanvasEntry entry{&object, &canvas, engine::Vec3(world[3])};
+                (canvas.worldSpace ? out.worldCanvases : out.screenCanvases).push_back(entry);
+                return;  // a canvas's children are widgets: drawn by the widget pass, not as shapes
+            }
+            default:
+                break;
         }
     }
     for (const engine::Transform* child : object.transform().children())

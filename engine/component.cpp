@@ -1,13 +1,21 @@
 // component: the base component's place, enable flag, routines and delayed calls.
 #include "engine/component.h"
 
+#include <atomic>
+
 #include "engine/log.h"
 #include "engine/object.h"
 #include "engine/scene.h"
 
 namespace engine {
 
-Component::Component(const Component& other) : RefTarget(other), enabled_(other.enabled_) {}
+Component::Component(const Component& other)
+    : RefTarget(other), enabled_(other.enabled_), typeId_(other.typeId_) {}
+
+std::uint16_t Component::NextTypeId() {
+    static std::atomic<std::uint16_t> last{0};
+    return ++last;
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;

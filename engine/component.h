@@ -62,6 +62,15 @@ public:
     // ---- identity
     virtual std::string_view TypeName() const = 0;
     virtual std::unique_ptr<Component> Clone() const = 0;
+    // A small number for the component's own class, the same for every component of it (copies
+    // included), 0 if it was never added through AddComponent. Lets a per-frame pass sort
+    // components by kind with one read instead of a cast each.
+    std::uint16_t typeId() const { return typeId_; }
+    template <class T>
+    static std::uint16_t TypeIdOf() {
+        static const std::uint16_t id = NextTypeId();
+        return id;
+    }
 
     // ---- place
     GameObject& gameObject() const { return *gameObject_; }
@@ -97,6 +106,7 @@ private:
     static constexpr std::uint8_t kSkipUpdate = 1;
     static constexpr std::uint8_t kSkipLateUpdate = 2;
     static constexpr std::uint8_t kSkipFixedUpdate = 4;
+    static std::uint16_t NextTypeId();
 
     std::uint8_t skip_ = 0;
     bool enabled_ = true;
@@ -104,6 +114,7 @@ private:
     bool started_ = false;
     bool startQueued_ = false;
     bool destroyed_ = false;
+    std::uint16_t typeId_ = 0;  // beside the flags, in what would be padding
     GameObject* gameObject_ = nullptr;
     Transform* transform_ = nullptr;  // the object's, kept here so the hot accessors are inline
     Scene* scene_ = nullptr;

@@ -1,9 +1,27 @@
 // object: GameObject's tag, activity and components; the scene keeps the indexes up to date.
 #include "engine/object.h"
 
+#include <mutex>
+#include <set>
+
 #include "engine/scene.h"
 
 namespace engine {
+
+const std::string* GameObject::SharedTag(std::string_view tag) {
+    // Never destroyed: objects may change tags from static destructors after everything else.
+    static auto* lock = new std::mutex();
+    static auto* tags = new std::set<std::string, std::less<>>();
+    const std::lock_guard<std::mutex> held(*lock);
+    auto found = tags->find(tag);
+    if (found == tags->end()) found = tags->emplace(tag).first;
+    return &*found;
+}
+
+const std::string* GameObject::UntaggedTag() {
+    static const std::string* const untagged = SharedTag(kUntagged);
+    return untagged;
+}
 
 GameObject::GameObject(Scene& scene, std::string name, bool isTemplate)
     : isTemplate_(isTemplate), scene_(&scene), name_(std::move(name)) {}
@@ -22,10 +40,10 @@ GameObject::GameObject(Scene& scene, const GameObject& original)
 GameObject::~GameObject() = default;
 
 void GameObject::SetTag(std::string_view tag) {
-    if (tag_ == tag) return;
+    if (*tag_ == tag) return;
     const bool indexed = tagIndexPos_ != 0;
     if (indexed) scene_->UnindexTag(*this);
-    tag_ = std::string(tag);
+    tag_ = SharedTag(tag);
     if (indexed) scene_->IndexTag(*this);
 }
 

@@ -29,9 +29,9 @@ public:
 
     const std::string& name() const { return name_; }
     void SetName(std::string name) { name_ = std::move(name); }
-    const std::string& tag() const { return tag_; }
+    const std::string& tag() const { return *tag_; }
     void SetTag(std::string_view tag);
-    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }
@@ -50,6 +50,7 @@ public:
     T& AddComponent(A&&... args) {
         OperationRegistry::Instance().EnsureRegistered<T>();
         auto component = std::make_unique<T>(std::forward<A>(args)...);
+        component->typeId_ = Component::TypeIdOf<T>();
         T& added = *component;
         Attach(std::move(component));
         return added;
@@ -125,7 +126,10 @@ private:
     Scene* scene_;
     std::vector<std::unique_ptr<Component>> components_;
     std::string name_;
-    std::string tag_{kUntagged};
+    // Tags are few and shared by thousands of objects: each object points at one copy of its own.
+    static const std::string* SharedTag(std::string_view tag);
+    static const std::string* UntaggedTag();
+    const std::string* tag_ = UntaggedTag();
 };
 
 }  // namespace engine

@@ -229,6 +229,9 @@ GameObject& Scene::CopyTree(const GameObject& original, GameObject* parent) {
         auto owned = std::unique_ptr<GameObject>(new GameObject(*this, *o));
         GameObject* copy = owned.get();
         copy->sceneIndex_ = static_cast<std::uint32_t>(objects_.size());
+        // Exactly the lists the original has: thousands of copies then hold no spare room.
+        copy->components_.reserve(o->components_.size());
+        copy->transform_.children_.reserve(o->transform_.children_.size());
         objects_.push_back(std::move(owned));
         if (o != &original) {  // link under the copy of the original's parent (already made: preorder)
             const GameObject& originalParent = o->transform_.parent_->gameObject();

@@ -61,7 +61,7 @@ TagIndex::Bucket::~Bucket() {
 
 void TagIndex::Add(GameObject& object) {
     if (object.tagIndexPos_ != 0 || object.isTemplate_ || object.destroyed_) return;
-    Bucket& bucket = buckets_.try_emplace(object.tag_).first->second;
+    Bucket& bucket = buckets_.try_emplace(*object.tag_).first->second;
     const detail::TaggedPosition* before = bucket.positions.data();
     bucket.objects.push_back(&object);
     bucket.positions.push_back(detail::TaggedPosition{Vec3{0.0f}, bucket.id});
@@ -91,12 +91,12 @@ void TagIndex::Track(Bucket& bucket, std::size_t pos) {
 
 void TagIndex::Retrack(GameObject& object) {
     if (object.tagIndexPos_ == 0) return;
-    Track(buckets_.find(std::string_view(object.tag_))->second, object.tagIndexPos_ - 1);
+    Track(buckets_.find(std::string_view(*object.tag_))->second, object.tagIndexPos_ - 1);
 }
 
 void TagIndex::Remove(GameObject& object) {
     if (object.tagIndexPos_ == 0) return;
-    Bucket& bucket = buckets_.find(std::string_view(object.tag_))->second;
+    Bucket& bucket = buckets_.find(std::string_view(*object.tag_))->second;
     const std::size_t pos = object.tagIndexPos_ - 1;
     if (bucket.composed[pos]) --bucket.composedCount;
     const std::size_t lastPos = bucket.objects.size() - 1;

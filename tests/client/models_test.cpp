@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <glm/glm.hpp>
+
 #include "client/particles.h"
 #include "game/config/config.h"
 #include "game/scene/game_session.h"
@@ -146,6 +148,34 @@ TEST(ModelLibraryTest, TheGamesModelsLoadAndEveryBindingFindsItsObjects) {
     ASSERT_NE(session, nullptr) << error;
     EXPECT_GT(library.Bind(session->scene()), 100);
     EXPECT_EQ(library.UnmatchedBindings(session->scene()), std::vector<std::string>{});
+}
+
+// Every triangle of the game's models winds the same way round its face's outward normal, so
+// the renderer can leave out the faces turned away from the eye.
+TEST(ModelLibraryTest, EveryTriangleOfTheGamesModelsWindsOutwards) {
+    ModelLibrary library;
+    std::string error;
+    ASSERT_TRUE(library.Load(DefaultModelFolder(), error)) << error;
+    for (const Model& model : library.models()) {
+        for (const ModelMesh* mesh : {&model.near, &model.far}) {
+            int inwards = 0;
+            for (std::size_t t = 0; t + 2 < mesh->indices.size(); t += 3) {
+                const ModelVertex& a = mesh->vertices[mesh->indices[t]];
+                const ModelVertex& b = mesh->vertices[mesh->indices[t + 1]];
+                const ModelVertex& c = mesh->vertices[mesh->indices[t + 2]];
+                const glm::vec3 pa(a.position[0], a.position[1], a.position[2]);
+                const glm::vec3 face =
+                    glm::cross(glm::vec3(b.position[0], b.position[1], b.position[2]) - pa,
+                               glm::vec3(c.position[0], c.position[1], c.position[2]) - pa);
+                const glm::vec3 normal = glm::vec3(a.normal[0], a.normal[1], a.normal[2]) +
+                                         glm::vec3(b.normal[0], b.normal[1], b.normal[2]) +
+                                         glm::vec3(c.normal[0], c.normal[1], c.normal[2]);
+                if (glm::dot(face, normal) < 0.0f) ++inwards;
+            }
+            EXPECT_EQ(inwards, 0) << model.name << (mesh == &model.near ? " near" : " far") << " of "
+                                  << mesh->indices.size() / 3;
+        }
+    }
 }
 
 }  // namespace

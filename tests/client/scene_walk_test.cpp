@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/scene.h"
+#include "game/run/zombie_class.h"
 
 namespace client {
 namespace {
@@ -83,6 +86,42 @@ TEST(SceneWalkTest, GathersCanvasesInSortingOrder) {
     ASSERT_EQ(list.worldCanvases.size(), 1u);
     EXPECT_FLOAT_EQ(list.worldCanvases[0].worldPosition.y, 2.0f);
     EXPECT_FLOAT_EQ(list.worldCanvases[0].worldPosition.z, 7.0f);
+}
+
+// A kind of zombie of its own, as the chasing one is.
+class Walker : public engine::ComponentOf<Walker, game::ZombieClass> {
+public:
+    static constexpr std::string_view kTypeName = "Walker";
+};
+
+// Copies of a template are walked like objects made by hand, a derived zombie class included,
+// and a copy removed after one walk is left out of the next.
+TEST(SceneWalkTest, CopiesOfATemplateDrawTheirShapesAndBars) {
+    engine::Scene scene;
+    auto& original = scene.CreateTemplate("Zombie");
+    original.SetTag("Enemy");
+    auto& chase = original.AddComponent<Walker>();
+    chase.Health = 40.0f;
+    AddShape(scene.CreateGameObject("Body", &original), game::ShapeKind::Capsule);
+    scene.BeginPlay();
+    std::vector<engine::GameObject*> copies;
+    for (float x : {1.0f, 2.0f, 3.0f})
+        copies.push_back(&scene.Instantiate(original, engine::Vec3{x, 0.0f, 0.0f}, engine::Quat{1, 0, 0, 0}));
+    auto& hurt = *copies[1]->GetComponent<Walker>();
+    hurt.Health = 10.0f;
+
+    SceneDrawList list;
+    WalkScene(scene, list);
+    EXPECT_EQ(list.opaque[static_cast<std::size_t>(game::ShapeKind::Capsule)].size(), 3u);
+    ASSERT_EQ(list.bars.size(), 3u);
+    EXPECT_FLOAT_EQ(list.bars[1].position.x, 2.0f);
+    EXPECT_FLOAT_EQ(list.bars[1].fraction, 0.25f);
+
+    scene.Destroy(*copies[0]);
+    WalkScene(scene, list);
+    EXPECT_EQ(list.opaque[static_cast<std::size_t>(game::ShapeKind::Capsule)].size(), 2u);
+    ASSERT_EQ(list.bars.size(), 2u);
+    EXPECT_FLOAT_EQ(list.bars[0].position.x, 2.0f);
 }
 
 }  // namespace
