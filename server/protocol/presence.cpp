@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,20 @@ void RaiseTo(std::atomic<std::int64_t>& value, std::int64_t to) {
     std::int64_t current = value.load();
     while (current < to && !value.compare_exchange_weak(current, to)) {
     }
+}
+
+// The most players whose times one statement writes.
+constexpr std::size_t kPlayersPerStatement = 64;
+
+// Raises the last_seen of `count` players, given as (name, time) parameter pairs, to their
+// times.  The same text for the same count, so each is prepared once.
+std::string LastSeenUpdate(std::size_t count) {
+    std::string sql = "UPDATE players SET last_seen = v.column2 FROM (VALUES ";
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0) sql += ", ";
+        sql += "($" + std::to_string(2 * i + 1) + ", CAST($" + std::to_string(2 * i + 2) + " AS BIGINT))";
+    }
+    return sql + ") AS v WHERE players.name = v.column1 AND players.last_seen < v.column2";
 }
 
 }  // namespace
@@ -81,13 +96,18 @@ Result<Ok> Presence::Flush() {
         }
     });
     if (due.empty()) return Ok{};
-    // In name order, so two processes writing at once lock the rows in the same order.
+    // In name order, so two processes writing at once lock the rows in the same order; a
+    // statement for each group of players, as the writes of the server wait while it runs.
     std::sort(due.begin(), due.end());
     auto written = storage.Transact([&](SqlTransaction& tx) -> Result<Ok> {
-        for (const auto& [name, at] : due) {
-            auto updated =
-                tx.Exec("UPDATE players SET last_seen = $1 WHERE name = $2 AND last_seen < $1", {at, name});
-            if (!updated) return updated;
+        for (std::size_t first = 0; first < due.size(); first += kPlayersPerStatement) {
+            std::size_t count = std::min(kPlayersPerStatement, due.size() - first);
+            SqlParams params;
+            for (std::size_t i = first; i < first + count; ++i) {
+                params.emplace_back(due[i].first);
+                params.emplace_back(due[i].second);
+            }
+            if (auto updated = tx.Exec(LastSeenUpdate(count), params); !updated) return updated;
         }
         return Ok{};
     });

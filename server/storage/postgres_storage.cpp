@@ -22,14 +22,15 @@ constexpr int kSerializationRetries = 3;
 // The most writes committed together.  Kept well below what makes one transaction hold
 // locks long enough to stall the other server processes sharing the database.
 constexpr std::size_t kMaxBatch = 128;
-// Write lanes, each with one connection: while one lane waits for its commit, the others
-// run their batches.  A lane for every few workers (each has at most one write under way, and
-// a lane needs several at once to commit them together), at least two, and at most eight, so
-// that several server processes stay within the database's usual hundred connections.
-constexpr std::size_t kWorkersPerLane = 4;
-constexpr std::size_t kFewestLanes = 2;
+// Write lanes, each with two connections taking turns: while one commits the lane's batch,
+// the lane's next batch runs on the other, and the other lanes run theirs meanwhile.  A lane
+// for every eight workers (each has at most one write under way, and a lane needs several at
+// once to commit them together), at most eight, so that several server processes stay within
+// the database's usual hundred connections.
+constexpr std::size_t kWorkersPerLane = 8;
+constexpr std::size_t kFewestLanes = 1;
 constexpr std::size_t kMostLanes = 8;
-constexpr std::size_t kWritersPerLane = 1;
+constexpr std::size_t kWritersPerLane = 2;
 // How long a write thread looks for more writes before it sleeps.  A queued write sleeps at
 // once until its commit: a commit waits for the log to reach the disk, longer than a look
 // would last, and with a worker waiting on every lane the lookers would keep the write

@@ -3,6 +3,9 @@
 // account's claim to the name neither counts nor changes anything.
 #include "server/protocol/presence.h"
 
+#include <string>
+#include <vector>
+
 #include "protocol_storage_fixture.h"
 
 namespace server::protocol {
@@ -92,6 +95,27 @@ TEST_P(PresenceTest, AForgottenPlayerKeepsItsTimeAndItsBinding) {
     Touch(presence, "uid-" + veli, ali, later, false);
     Touch(presence, "uid-" + ali, ali, later, true);
     ExpectActive(presence, ali, {{later, true}});
+}
+
+TEST_P(PresenceTest, AFlushWritesEveryPlayerSeenAndMovesNoTimeBack) {
+    // More players than one statement writes; one of them was seen later by another process.
+    constexpr int kPlayers = 70;
+    std::vector<std::string> names;
+    for (int i = 0; i < kPlayers; ++i) {
+        names.push_back(Name("Player" + std::to_string(i)));
+        Register(names.back(), 0, 1000);
+    }
+    Presence elsewhere(*storage);
+    Touch(elsewhere, "uid-" + names[3], names[3], 9000, true);
+    ASSERT_TRUE(elsewhere.Flush());
+    Presence here(*storage);
+    for (int i = 0; i < kPlayers; ++i) Touch(here, "uid-" + names[i], names[i], 5000 + i, true);
+    ASSERT_TRUE(here.Flush());
+    Presence reader(*storage);  // knows the database only
+    for (int i = 0; i < kPlayers; ++i) {
+        const std::int64_t seen = i == 3 ? 9000 : 5000 + i;
+        ExpectActive(reader, names[i], {{seen + 15, true}, {seen + 16, false}});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PresenceTest, ::testing::ValuesIn(server::testing::kBackends),

@@ -297,6 +297,10 @@ TEST_P(StorageTest, PlayersWritesBesideAWriteOfAllOfThemLoseNothing) {
     constexpr int kPlayers = 12;
     constexpr int kBumps = 15;
     constexpr int kAllRows = 5;
+    // A storage for a server of many workers, which writes on several lanes.
+    auto opened = OpenStorage(address, 32);
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    storage = std::move(opened.Value());
     auto path = [&](int p) { return key + "-" + std::to_string(p); };
     const char* bump = "UPDATE records SET updated_at = updated_at + 1 WHERE path = $1";
     ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
