@@ -27,7 +27,8 @@ void AddOverlays(const game::ZombieClass& zombie, const engine::GameObject& obje
     const glm::vec3 feet = glm::vec3(world[3]);
     const float barHeight = zombie.is_car ? kCarBarHeight : kZombieBarHeight;
     const glm::vec3 barPosition = feet + up * barHeight;
-    if (object.CompareTag(kTagTarget) && !zombie.zombie_IsDead) {
+    static const std::string& target = engine::GameObject::SharedTagName(kTagTarget);
+    if (object.HasSharedTag(target) && !zombie.zombie_IsDead) {
         const float full = zombie.First_health > 0.0f ? zombie.First_health : 1.0f;
         const float scale = glm::length(up);
         out.bars.push_back({barPosition, std::clamp(zombie.Health / full, 0.0f, 1.0f),

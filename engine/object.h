@@ -32,6 +32,10 @@ public:
     const std::string& tag() const { return *tag_; }
     void SetTag(std::string_view tag);
     bool CompareTag(std::string_view tag) const { return *tag_ == tag; }
+    // Every object with a tag points at one shared copy of it: a pass that asks the same
+    // question of thousands of objects a frame takes the copy once and compares addresses.
+    static const std::string& SharedTagName(std::string_view tag) { return *SharedTag(tag); }
+    bool HasSharedTag(const std::string& shared) const { return tag_ == &shared; }
 
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const { return activeInHierarchy_; }

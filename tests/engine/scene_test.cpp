@@ -305,6 +305,31 @@ TEST(SceneFind, TagIndexFollowsTagsActivityAndTemplates) {
     EXPECT_EQ(count(), 1u);
 }
 
+// The shared copy of a tag answers for exactly the objects that carry the tag: set, copied,
+// changed, default, a tag never asked for before.
+TEST(SceneFind, SharedTagMatchesExactlyTheObjectsWithTheTag) {
+    Scene scene;
+    GameObject& original = scene.CreateTemplate("zombie");
+    original.SetTag("Enemy");
+    GameObject& copy = scene.Instantiate(original);
+    GameObject& plain = scene.CreateGameObject("plain");
+    GameObject& renamed = scene.Instantiate(original);
+    renamed.SetTag(std::string("dead"));
+    const std::string& enemy = GameObject::SharedTagName(std::string("En") + "emy");
+    const std::string& untagged = GameObject::SharedTagName(GameObject::kUntagged);
+    struct Case {
+        const GameObject* object;
+        bool enemy, untagged;
+    };
+    for (const Case& c : {Case{&original, true, false}, Case{&copy, true, false}, Case{&plain, false, true},
+                          Case{&renamed, false, false}}) {
+        EXPECT_EQ(c.object->HasSharedTag(enemy), c.enemy) << c.object->tag();
+        EXPECT_EQ(c.object->HasSharedTag(untagged), c.untagged) << c.object->tag();
+        EXPECT_EQ(c.object->HasSharedTag(enemy), c.object->CompareTag("Enemy"));
+    }
+    EXPECT_FALSE(copy.HasSharedTag(GameObject::SharedTagName("Enemy ")));
+}
+
 // The nearest tagged object by the plain rule: smallest squared distance, the first in the tag
 // list on a tie.
 GameObject* ScanForNearest(const Scene& scene, std::string_view tag, Vec3 origin) {
