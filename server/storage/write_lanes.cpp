@@ -71,13 +71,17 @@ WriteLanes::~WriteLanes() {
     apart.reset();
 }
 
-std::size_t WriteLanes::LaneOf(std::string_view key) const {
-    return std::hash<std::string_view>{}(key) % lanes.size();
+WriteQueue& WriteLanes::QueueOf(std::string_view key) const {
+    if (key.empty()) return *apart;
+    return *lanes[std::hash<std::string_view>{}(key) % lanes.size()];
 }
 
 Result<Ok> WriteLanes::Submit(std::string_view key, const TransactionBody& body) {
-    if (key.empty()) return apart->Submit(body);
-    return lanes[LaneOf(key)]->Submit(body);
+    return QueueOf(key).Submit(body);
+}
+
+void WriteLanes::SubmitAsync(std::string_view key, TransactionBody body, WriteQueue::Done done) {
+    QueueOf(key).SubmitAsync(std::move(body), std::move(done));
 }
 
 std::size_t WriteLanes::Waiting() const {
