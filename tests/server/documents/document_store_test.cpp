@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -68,8 +69,11 @@ protected:
         auto opened = OpenStorage(address, 4);
         ASSERT_TRUE(opened) << opened.GetError().message;
         storage = std::move(opened.Value());
+        // Unique across tests and runs: a fixture's address repeats where addresses are not
+        // randomised (setarch -R), and the database outlives the run.
         id = "versions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-             std::to_string(reinterpret_cast<std::uintptr_t>(this));
+             std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
+             std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
     }
     TempDir dir;
     std::string address;
