@@ -23,8 +23,9 @@ constexpr float kBarColor[4] = {0.02f, 0.02f, 0.03f, 1.0f};
 const glm::vec3 kSunDirection = glm::normalize(glm::vec3(-0.4f, 1.0f, -0.6f));  // towards the sun
 constexpr glm::vec4 kGroundColor{0.34f, 0.36f, 0.33f, 1.0f};
 constexpr float kGroundSize = 3000.0f;
-constexpr float kGroundDepth = 0.24f;     // just under the road's surface
-constexpr float kShadowDistance = 40.0f;  // blob shadows farther than this are not worth their pixels
+constexpr float kGroundDepth = 0.24f;      // just under the road's surface
+constexpr float kShadowDistance = 40.0f;   // blob shadows farther than this are not worth their pixels
+constexpr float kLeastLabelShare = 0.02f;  // of the window's height, the least a label's letters show
 constexpr glm::vec4 kShadowColor{0.0f, 0.0f, 0.0f, 0.38f};
 constexpr float kPropCullRadius = 4.0f;
 constexpr std::size_t kMaxNearFigures = 160;
@@ -999,7 +1000,12 @@ void Renderer::Draw(const SceneDrawList& shapes, const FrameView& frame) {
     labelAges_.Update(shapes.labels, frame.seconds);
     DrawOverlay(quads_, false);
     quads_.clear();
-    AddLabels(atlas_, shapes.labels, labelAges_, quads_);
+    // Letters at least 2% of the view's height: a name far down the arena stays readable.
+    const LabelScreenScale labelScale{
+        frame.projection * frame.view,
+        0.5f * static_cast<float>(frame.viewport.height) * frame.projection[1][1],
+        kLeastLabelShare * static_cast<float>(frame.viewport.height)};
+    AddLabels(atlas_, shapes.labels, labelAges_, labelScale, quads_);
     glDisable(GL_DEPTH_TEST);  // labels stay readable in a crowd
     DrawOverlay(quads_, false);
 

@@ -101,8 +101,15 @@ float LabelAges::Age(const void* key) const {
     return found != ages_.end() ? found->second : 0.0f;
 }
 
+float LabelHeightOnScreen(const LabelScreenScale& scale, glm::vec3 position, float height) {
+    if (scale.focalPixels <= 0.0f) return height;
+    const float depth = (scale.viewProjection * glm::vec4(position, 1.0f)).w;
+    if (depth <= 0.0f) return height;
+    return std::max(height, scale.minPixels * depth / scale.focalPixels);
+}
+
 void AddLabels(const GlyphAtlas& atlas, const std::vector<WorldLabelEntry>& labels, const LabelAges& ages,
-               std::vector<OverlayQuad>& out) {
+               const LabelScreenScale& scale, std::vector<OverlayQuad>& out) {
     for (const WorldLabelEntry& label : labels) {
         glm::vec3 position = label.position;
         glm::vec4 color = label.color;
@@ -112,7 +119,11 @@ void AddLabels(const GlyphAtlas& atlas, const std::vector<WorldLabelEntry>& labe
             position.y += age * LabelAges::kRiseSpeed;
             color.a *= 1.0f - std::clamp(age / LabelAges::kLifetime, 0.0f, 1.0f);
         }
-        AddLabelQuads(atlas, label.text, position, label.height, color, out);
+        const float height = LabelHeightOnScreen(scale, position, label.height);
+        const std::size_t first = out.size();
+        AddLabelQuads(atlas, label.text, position, height, color, out);
+        // Grown from its foot: the added height goes upward.
+        for (std::size_t q = first; q < out.size(); ++q) out[q].offset.y += (height - label.height) * 0.5f;
     }
 }
 

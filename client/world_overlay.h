@@ -57,7 +57,20 @@ private:
     std::unordered_map<const void*, float> ages_;
 };
 
+// How large a label may shrink on screen: a far label keeps its letters at least `minPixels`
+// tall (its own height in world units otherwise), growing upward from its foot so it never
+// covers the bar beneath it.  `focalPixels` is the pixels one world unit spans at a depth of one
+// unit (the viewport's height times the projection's vertical scale, halved).
+struct LabelScreenScale {
+    glm::mat4 viewProjection{1.0f};  // its w is the depth along the view
+    float focalPixels = 0.0f;        // 0: labels keep their world height
+    float minPixels = 0.0f;
+};
+
+// The letter height, in world units, of a label at `position` under `scale`.
+float LabelHeightOnScreen(const LabelScreenScale& scale, glm::vec3 position, float height);
+
 void AddLabels(const GlyphAtlas& atlas, const std::vector<WorldLabelEntry>& labels, const LabelAges& ages,
-               std::vector<OverlayQuad>& out);
+               const LabelScreenScale& scale, std::vector<OverlayQuad>& out);
 
 }  // namespace client

@@ -195,8 +195,9 @@ void BuildShowroom(engine::Scene& scene, Car_Select& select) {
     select.hats = CopyRow(scene, select.game_hats, scene.CreateGameObject("Hats", &showroom));
 
     auto& camera = scene.CreateGameObject("Camera", &showroom);
-    camera.transform().SetPosition(kShowroomPosition + Vec3{5.0f, 3.0f, 7.0f});
-    camera.transform().LookAt(kShowroomPosition + Vec3{0.0f, 1.0f, 0.0f});
+    // Far enough back, and aimed high enough, that the tallest model (the balloon) fits whole.
+    camera.transform().SetPosition(kShowroomPosition + Vec3{6.25f, 3.9f, 8.75f});
+    camera.transform().LookAt(kShowroomPosition + Vec3{0.0f, 1.3f, 0.0f});
     camera.AddComponent<engine::Camera>();
     // Main camera while the garage is open (the idle camera is hidden then).
     camera.SetTag(engine::Camera::kMainCameraTag);

@@ -66,6 +66,30 @@ TEST(LabelAgesTest, CoinLabelsRiseFadeAndAreForgottenWhenGone) {
     EXPECT_FLOAT_EQ(ages.Age(&key), 0.0f) << "a label that went away starts over";
 }
 
+// A label far down the view keeps its letters readable; a near one keeps its own height.
+TEST(LabelScreenScaleTest, FarLabelsKeepTheLeastScreenHeight) {
+    // The eye at the origin looking down -z (a projection's w is the depth); one world unit
+    // spans 500 pixels at depth 1.
+    glm::mat4 depthAsW(1.0f);
+    depthAsW[2][3] = -1.0f;
+    depthAsW[3][3] = 0.0f;
+    const LabelScreenScale scale{depthAsW, 500.0f, 10.0f};
+    struct Case {
+        const char* what;
+        LabelScreenScale scale;
+        glm::vec3 position;
+        float expected;
+    };
+    const Case cases[] = {
+        {"near: 0.4 units at depth 5 show 40 px", scale, {0.0f, 0.0f, -5.0f}, 0.4f},
+        {"far: grown to 10 px at depth 100", scale, {0.0f, 0.0f, -100.0f}, 2.0f},
+        {"behind the eye: unchanged", scale, {0.0f, 0.0f, 3.0f}, 0.4f},
+        {"no screen scale: unchanged", LabelScreenScale{}, {0.0f, 0.0f, -100.0f}, 0.4f},
+    };
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(LabelHeightOnScreen(c.scale, c.position, 0.4f), c.expected) << c.what;
+}
+
 TEST(ParticleSystemTest, EachEffectBurstsOnceAndItsParticlesDie) {
     ParticleSystem particles;
     int death = 0, hidden = 0;
