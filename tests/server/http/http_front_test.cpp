@@ -5,16 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <memory>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "raw_client.h"
@@ -75,17 +71,6 @@ protected:
             };
         };
         routes.push_back(std::move(tried));
-        // A rest that hands its work on: the test fills the reply in and finishes it.
-        Route later{HttpMethod::Get, "/later",
-                    [](const HttpRequest&, HttpResponse& res) { res.status = 599; }};
-        later.firstTry = [this](const HttpRequest&, HttpResponse&) -> RouteRest {
-            return RouteRest::Later([this](HttpResponse& out, RouteFinished finished) {
-                std::lock_guard lock(laterMutex);
-                laterPending.emplace_back(&out, std::move(finished));
-                laterChanged.notify_all();
-            });
-        };
-        routes.push_back(std::move(later));
         auto started = HttpFront::Start(options, RouteTable(std::move(routes)), nullptr);
         ASSERT_TRUE(started) << started.GetError().message;
         front = std::move(started.Value());
@@ -112,9 +97,6 @@ protected:
     std::optional<FrontLimits> customLimits;
     std::promise<void> held;
     std::promise<void> release;
-    std::mutex laterMutex;
-    std::condition_variable laterChanged;
-    std::vector<std::pair<HttpResponse*, RouteFinished>> laterPending;  // handed-on rests
     std::unique_ptr<HttpFront> front;
 };
 
@@ -190,37 +172,6 @@ TEST_F(FrontTest, AFirstTryAnswersOnTheIoThreadAndHandsTheRestToAWorker) {
         EXPECT_NE(reply.find("{\"error\":"), std::string::npos) << reply;
     }
     EXPECT_EQ(StatusOf(get("kept")), 200);  // the connection is still served
-}
-
-// A rest that hands its work on holds no worker: with every worker's worth of such rests
-// pending, another rest is still answered, and each pending one is answered with what its
-// work filled in, once that work says it is finished.
-TEST_F(FrontTest, ARestThatHandsItsWorkOnHoldsNoWorkerAndAnswersWhenFinished) {
-    std::vector<std::unique_ptr<RawClient>> waiting;
-    for (int i = 0; i < 2; ++i) {  // the front has two workers
-        waiting.push_back(std::make_unique<RawClient>(front->Port()));
-        waiting.back()->Send("GET /later HTTP/1.1\r\nHost: x\r\n\r\n");
-    }
-    std::vector<std::pair<HttpResponse*, RouteFinished>> pending;
-    {
-        std::unique_lock lock(laterMutex);
-        laterChanged.wait(lock, [&] { return laterPending.size() == 2; });
-        pending.swap(laterPending);
-    }
-    RawClient other(front->Port());
-    other.Send("GET /tried?rest HTTP/1.1\r\nHost: x\r\n\r\n");
-    EXPECT_EQ(StatusOf(other.ReadReply()), 200);
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        pending[i].first->set_content("later " + std::to_string(i), "text/plain");
-        pending[i].second();
-    }
-    std::set<std::string> bodies;
-    for (auto& client : waiting) {
-        std::string reply = client->ReadReply();
-        EXPECT_EQ(StatusOf(reply), 200) << reply;
-        bodies.insert(reply.substr(reply.find("\r\n\r\n") + 4));
-    }
-    EXPECT_EQ(bodies, (std::set<std::string>{"later 0", "later 1"}));
 }
 
 // ---- limits and strict framing

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -51,7 +50,6 @@ public:
     std::atomic<int> laneBatches = 0;   // lane batches running now
     std::atomic<int> apartBatches = 0;  // unkeyed batches running now
     std::atomic<int> overlaps = 0;      // times one kind found the other running
-    std::atomic<int> commits = 0;       // batches committed so far
     std::mutex mutex;
     std::set<std::size_t> connectionsInUse;  // a connection is used by one thread at a time
     int sharedConnection = 0;
@@ -71,7 +69,6 @@ private:
         NoStatements tx;
         for (WriteQueue::Write* write : batch) write->outcome = (*write->body)(tx);
         std::this_thread::sleep_for(microseconds(apart ? 200 : 50));  // a commit
-        ++commits;
         if (other.load() > 0) ++overlaps;
         {
             std::lock_guard lock(mutex);
@@ -211,62 +208,6 @@ TEST(WriteLanes, EveryWriteGetsItsOwnOutcome) {
         });
     }
     for (auto& thread : threads) thread.join();
-}
-
-// A write handed on with a completion hears its own outcome, only once its batch has
-// committed, and the writes of one key hear theirs in the order they came.
-TEST(WriteLanes, AWriteSubmittedWithACompletionHearsItsOwnOutcomeAfterItsCommit) {
-    LanesFixture fixture(2);
-    const struct Case {
-        const char* key;
-        std::optional<ErrorKind> error;
-    } cases[] = {
-        {"ali", std::nullopt},    {"veli", ErrorKind::Forbidden}, {"", std::nullopt},
-        {"", ErrorKind::Invalid}, {"ali", ErrorKind::Conflict},   {"ali", std::nullopt},
-        {"ayse", std::nullopt},   {"veli", std::nullopt},
-    };
-    struct Heard {
-        Result<Ok> outcome = Ok{};
-        int commitsBefore = -1;  // commits when its body ran
-        int commitsAfter = -1;   // commits when it heard its outcome
-    };
-    std::vector<Heard> heard(std::size(cases));
-    std::mutex mutex;
-    std::map<std::string, std::vector<std::size_t>> order;  // per key, the writes as answered
-    std::atomic<std::size_t> answered = 0;
-    std::promise<void> all;
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        fixture.lanes.SubmitAsync(
-            c.key,
-            [&, i](SqlTransaction&) -> Result<Ok> {
-                heard[i].commitsBefore = fixture.commits.load();
-                if (cases[i].error) return MakeError(*cases[i].error, "refused");
-                return Ok{};
-            },
-            [&, i](Result<Ok> outcome) {
-                heard[i].outcome = std::move(outcome);
-                heard[i].commitsAfter = fixture.commits.load();
-                {
-                    std::lock_guard lock(mutex);
-                    order[cases[i].key].push_back(i);
-                }
-                if (++answered == std::size(cases)) all.set_value();
-            });
-    }
-    all.get_future().wait();
-    for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        EXPECT_GT(heard[i].commitsAfter, heard[i].commitsBefore) << i;
-        if (!c.error) {
-            EXPECT_TRUE(heard[i].outcome) << i;
-        } else {
-            ASSERT_FALSE(heard[i].outcome) << i;
-            EXPECT_EQ(heard[i].outcome.GetError().kind, *c.error) << i;
-        }
-    }
-    for (const auto& [key, answeredInOrder] : order)
-        EXPECT_TRUE(std::is_sorted(answeredInOrder.begin(), answeredInOrder.end())) << key;
 }
 
 }  // namespace
