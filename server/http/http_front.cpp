@@ -231,14 +231,12 @@ asio::awaitable<void> HttpFront::Impl::Answer(HttpRequest& req, HttpResponse& re
         rest = [&req, route](HttpResponse& out) { route->handler(req, out); };
     }
     if (rest) {
-        // Off to a worker; the coroutine resumes on its own loop once the rest is done, which
-        // for a rest that hands its work on is whenever that work calls back.
-        auto run = [&](RouteFinished finished) {
+        // Off to a worker; the coroutine resumes on its own loop once the handler is done.
+        auto run = [&] {
             try {
-                rest.Start(res, finished);
+                rest(res);
             } catch (const std::exception&) {
                 fail();
-                finished();
             }
         };
         co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
@@ -246,7 +244,8 @@ asio::awaitable<void> HttpFront::Impl::Answer(HttpRequest& req, HttpResponse& re
                 auto executor = asio::get_associated_executor(handler);
                 auto resume = std::make_shared<decltype(handler)>(std::move(handler));
                 workers.Post([&run, executor, resume] {
-                    run([executor, resume] { asio::post(executor, [resume] { (*resume)(); }); });
+                    run();
+                    asio::post(executor, [resume] { (*resume)(); });
                 });
             },
             asio::use_awaitable);

@@ -48,13 +48,10 @@ void InstrumentRoutes(std::vector<Route>& routes, Metrics& metrics) {
                 record(res, started);
                 return {};
             }
-            return RouteRest::Later(
-                [record, started, rest = std::move(rest)](HttpResponse& out, RouteFinished finished) {
-                    rest.Start(out, [record, started, &out, finished = std::move(finished)] {
-                        record(out, started);
-                        finished();
-                    });
-                });
+            return [record, started, rest = std::move(rest)](HttpResponse& out) {
+                rest(out);
+                record(out, started);
+            };
         };
     }
 }

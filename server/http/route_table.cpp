@@ -2,9 +2,6 @@
 #include "server/http/route_table.h"
 
 #include <array>
-#include <chrono>
-
-#include "server/storage/completion.h"
 
 namespace server {
 
@@ -16,31 +13,6 @@ std::string_view MethodName(HttpMethod method) {
 }
 
 }  // namespace
-
-RouteRest RouteRest::Later(Afterwards rest) {
-    RouteRest made;
-    made.later = std::move(rest);
-    return made;
-}
-
-void RouteRest::operator()(HttpResponse& res) const {
-    if (now) {
-        now(res);
-        return;
-    }
-    Completion finished;
-    later(res, [&finished] { finished.Signal(); });
-    finished.Wait(std::chrono::microseconds(50));
-}
-
-void RouteRest::Start(HttpResponse& res, RouteFinished finished) const {
-    if (!now) {
-        later(res, std::move(finished));
-        return;
-    }
-    now(res);
-    finished();
-}
 
 RouteTable::RouteTable(std::vector<Route> table) : routes(std::move(table)) {
     patterns.reserve(routes.size());

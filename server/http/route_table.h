@@ -2,12 +2,9 @@
 // (method, path pattern, handler) and the front matches every request against them all.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <regex>
 #include <string>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "server/http/http_message.h"
@@ -18,36 +15,10 @@ enum class HttpMethod { Get, Post, Put, Delete };
 
 using RouteHandler = std::function<void(const HttpRequest&, HttpResponse&)>;
 
-// Called once a rest has filled in its response, on whichever thread did so.
-using RouteFinished = std::function<void()>;
-
 // What is left of a request that its route's first try could not answer from memory: the
-// front starts it on the worker pool, with the request still in place.  Empty when the first
-// try answered.  A plain rest fills in the response before it returns; one made by Later may
-// hand its work on (to a storage's write thread, say) and call `finished` once the response
-// is filled in, so that no worker waits meanwhile.  A Later rest throws only before it has
-// handed its work on, and calls `finished` exactly once otherwise.
-class RouteRest {
-public:
-    using Now = std::function<void(HttpResponse&)>;
-    using Afterwards = std::function<void(HttpResponse&, RouteFinished)>;
-
-    RouteRest() = default;
-    RouteRest(std::nullptr_t) {}
-    template <class F, class = std::enable_if_t<std::is_invocable_v<F&, HttpResponse&>>>
-    RouteRest(F now) : now(std::move(now)) {}
-    static RouteRest Later(Afterwards rest);
-
-    explicit operator bool() const { return now || later; }
-    // Runs it; returns once the response is filled in.
-    void operator()(HttpResponse& res) const;
-    // Starts it; `finished` is called once the response is filled in (at once for a plain rest).
-    void Start(HttpResponse& res, RouteFinished finished) const;
-
-private:
-    Now now;
-    Afterwards later;
-};
+// front runs it on the worker pool, with the request still in place.  Empty when the first
+// try answered.
+using RouteRest = std::function<void(HttpResponse&)>;
 
 // A route's first try at a request, on the I/O thread: it answers what memory can answer and
 // hands back the rest of the work otherwise.  It never waits for the database, nor for a lock

@@ -501,82 +501,54 @@ std::string WriteKey(const ActionEntry& entry, const UrlForm& form) {
     return std::min(key, otherKey) + "\n" + std::max(key, otherKey);
 }
 
-// A request that passed the checks before its action: the caller's uid and the form.
-struct Admitted {
-    UrlForm form;
-    std::string uid;
-};
-
-// What an action gathers on its way through its transaction, kept until it is answered.
-struct ActionRun {
-    std::string sender;
-    std::optional<std::string> other;
-    std::optional<Result<PlayerStats>> upload;
-    std::int64_t now = 0;
-    std::string reply;
-    Changes changed;
-};
-
-using ActionDone = std::function<void(ActionResult)>;
-
 // Checks the sender, then runs the action; all in one transaction, so a refusal changes
-// nothing.  The boards and the kept challenges hear of the writes once they are committed,
-// before done hears of the reply.  A write's done runs wherever its commit completes.
-void RunAction(const std::shared_ptr<ProtocolState>& state, const ActionEntry& entry,
-               const std::shared_ptr<const Admitted>& admitted, ActionDone done) {
-    const UrlForm& form = admitted->form;
-    auto run = std::make_shared<ActionRun>();
+// nothing.  The boards and the kept challenges hear of the writes once they are committed.
+ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
+                       const std::string& uid) {
+    std::string sender;
     if (entry.access == Access::OwnName) {
         auto named = Field(form, "kullaniciadi");
-        if (!named) return done(named.GetError());
-        run->sender = *named;
+        if (!named) return named.GetError();
+        sender = *named;
     }
+    std::optional<std::string> other;
     if (entry.pairAction) {
         auto named = Field(form, "friend_name");
-        if (!named) return done(named.GetError());
-        run->other = *named;
+        if (!named) return named.GetError();
+        other = *named;
     }
-    if (entry.input == Input::Upload) run->upload = ReadUpload(form, admitted->uid);
-    run->now = state->now();
-    TransactionBody body = [state, &entry, admitted, run](SqlTransaction& tx) -> Result<Ok> {
-        ActionRun& my = *run;
-        my.changed.Clear();  // a retried transaction starts over
+    std::optional<Result<PlayerStats>> upload;
+    if (entry.input == Input::Upload) upload = ReadUpload(form, uid);
+    std::int64_t now = state.now();
+    std::string reply;
+    Changes changed;
+    TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
+        changed.Clear();  // a retried transaction starts over
         if (entry.access == Access::OwnName) {
-            auto own = SenderName(*state, tx, admitted->uid, my.sender, my.now);
+            auto own = SenderName(state, tx, uid, sender, now);
             if (!own) return own.GetError();
             if (!*own)
                 return MakeError(ErrorKind::Forbidden,
                                  "\"kullaniciadi\" is not the caller's registered name");
-            my.sender = **own;
+            sender = **own;
         }
-        Call call{admitted->form,
-                  admitted->uid,
-                  my.sender,
-                  my.now,
-                  *state,
-                  my.changed,
-                  my.upload ? &*my.upload : nullptr};
-        ActionResult result =
-            entry.pairAction ? entry.pairAction(tx, call, *my.other) : entry.action(tx, call);
+        Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
+        ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
         if (!result) return result.GetError();
-        my.reply = std::move(*result);
+        reply = std::move(*result);
         return Ok{};
     };
-    auto answer = [state, &entry, run, done = std::move(done)](Result<Ok> committed) {
-        if (!committed) {
-            // Two accounts registering one name at once: the loser's insert hits the unique key.
-            if (entry.action == Register && committed.GetError().kind == ErrorKind::Conflict)
-                return done(std::string(kNameTaken));
-            return done(committed.GetError());
-        }
-        run->changed.Tell(*state);
-        done(std::move(run->reply));
-    };
     // A write goes in order with the other writes of the player it names.
-    if (entry.mode == Mode::Read)
-        answer(state->storage.Read(body));
-    else
-        state->storage.TransactForAsync(WriteKey(entry, form), std::move(body), std::move(answer));
+    auto done = entry.mode == Mode::Read ? state.storage.Read(body)
+                                         : state.storage.TransactFor(WriteKey(entry, form), body);
+    if (!done) {
+        // Two accounts registering one name at once: the loser's insert hits the unique key.
+        if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)
+            return std::string(kNameTaken);
+        return done.GetError();
+    }
+    changed.Tell(state);
+    return reply;
 }
 
 // Requests counted by action, and under "none" when they named no action that exists.
@@ -618,6 +590,12 @@ void CountCacheUse(Metrics& metrics, const std::shared_ptr<ProtocolState>& state
                            [state, &misses = cache.misses] { return static_cast<double>(misses.Value()); });
     }
 }
+
+// A request that passed the checks before its action: the caller's uid and the form.
+struct Admitted {
+    UrlForm form;
+    std::string uid;
+};
 
 // The token is checked before the form is read: without one nothing else is answered.
 Result<Admitted> Admit(ProtocolState& state, const Request& req, const ActionEntry*& entry) {
@@ -682,24 +660,14 @@ std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
             return answered();
         }
         auto pending = std::make_shared<const Admitted>(std::move(*admitted));
-        // A write answers from its commit, so no worker waits for it.
-        return RouteRest::Later(
-            [state, actions, entry, pending, started](Response& out, RouteFinished finished) {
-                RunAction(state, *entry, pending,
-                          [&out, state, actions, entry, started, finished](ActionResult reply) {
-                              try {
-                                  if (reply)
-                                      SendText(out, 200, *reply);
-                                  else
-                                      SendProtocolError(out, reply.GetError(), state->log);
-                              } catch (const std::exception&) {
-                                  out = Response{};
-                                  out.status = 500;
-                              }
-                              actions->Record(entry, out.status, std::chrono::steady_clock::now() - started);
-                              finished();
-                          });
-            });
+        return [state, actions, entry, pending, started](Response& out) {
+            auto reply = RunAction(*state, *entry, pending->form, pending->uid);
+            if (reply)
+                SendText(out, 200, *reply);
+            else
+                SendProtocolError(out, reply.GetError(), state->log);
+            actions->Record(entry, out.status, std::chrono::steady_clock::now() - started);
+        };
     };
     RouteHandler handler = [firstTry](const Request& req, Response& res) {
         if (RouteRest rest = firstTry(req, res)) rest(res);

@@ -341,10 +341,6 @@ Result<Ok> PostgresStorage::TransactFor(std::string_view key, const TransactionB
     return writes->Submit(key, body);
 }
 
-void PostgresStorage::TransactForAsync(std::string_view key, TransactionBody body, Done done) {
-    writes->SubmitAsync(key, std::move(body), std::move(done));
-}
-
 // Runs the writes of `pending` in order in one transaction and commits it, setting each
 // write's outcome.  A body that fails without having changed anything is simply left out.
 // A body that must be undone (it changed rows and then failed, or a statement of it failed)

@@ -31,7 +31,6 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> TransactFor(std::string_view key, const TransactionBody& body) override;
-    void TransactForAsync(std::string_view key, TransactionBody body, Done done) override;
     Result<Ok> Read(const TransactionBody& body) override;
     StorageUsage Usage() const override;
 

@@ -79,14 +79,6 @@ public:
         return Transact(body);
     }
 
-    // Runs body as TransactFor does, and hands its outcome to done instead of returning it:
-    // a backend that queues its writes returns at once and calls done on its write thread
-    // after the commit (quick work only, no throw); the others call done before returning.
-    using Done = std::function<void(Result<Ok>)>;
-    virtual void TransactForAsync(std::string_view key, TransactionBody body, Done done) {
-        done(TransactFor(key, body));
-    }
-
     // Runs body as a read of committed data that writes nothing (a write in it fails).  Reads
     // do not wait for writers: SQLite serves them on reader connections of their own, beside
     // its single writer.

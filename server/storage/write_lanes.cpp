@@ -71,17 +71,13 @@ WriteLanes::~WriteLanes() {
     apart.reset();
 }
 
-WriteQueue& WriteLanes::QueueOf(std::string_view key) const {
-    if (key.empty()) return *apart;
-    return *lanes[std::hash<std::string_view>{}(key) % lanes.size()];
+std::size_t WriteLanes::LaneOf(std::string_view key) const {
+    return std::hash<std::string_view>{}(key) % lanes.size();
 }
 
 Result<Ok> WriteLanes::Submit(std::string_view key, const TransactionBody& body) {
-    return QueueOf(key).Submit(body);
-}
-
-void WriteLanes::SubmitAsync(std::string_view key, TransactionBody body, WriteQueue::Done done) {
-    QueueOf(key).SubmitAsync(std::move(body), std::move(done));
+    if (key.empty()) return apart->Submit(body);
+    return lanes[LaneOf(key)]->Submit(body);
 }
 
 std::size_t WriteLanes::Waiting() const {

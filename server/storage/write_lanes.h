@@ -49,8 +49,6 @@ public:
     // Queues body on the lane of `key` ("" for a write apart from all lanes) and returns its
     // outcome once the batch holding it is committed.
     Result<Ok> Submit(std::string_view key, const TransactionBody& body);
-    // Queues body as Submit does and returns at once; done gets its outcome after the commit.
-    void SubmitAsync(std::string_view key, TransactionBody body, WriteQueue::Done done);
 
     // The writes queued and not yet taken, over all queues; any thread, any time.
     std::size_t Waiting() const;
@@ -76,7 +74,7 @@ private:
         bool lanesFirst = false;  // set while the lanes that waited for an unkeyed batch start
     };
 
-    WriteQueue& QueueOf(std::string_view key) const;
+    std::size_t LaneOf(std::string_view key) const;
 
     Gate gate;
     std::vector<std::unique_ptr<WriteQueue>> lanes;

@@ -2,7 +2,6 @@
 #include "server/storage/write_queue.h"
 
 #include <algorithm>
-#include <memory>
 #include <utility>
 
 namespace server {
@@ -30,7 +29,7 @@ WriteQueue::~WriteQueue() {
     for (std::thread& writer : writers) writer.join();
     for (Write* write : queue) {
         write->outcome = MakeError(ErrorKind::Unavailable, "the storage is closing");
-        Answer(write);
+        write->committed.Signal();
     }
 }
 
@@ -45,29 +44,6 @@ Result<Ok> WriteQueue::Submit(const TransactionBody& body) {
     }
     mine.committed.Wait(timing.commitLook);
     return std::move(mine.outcome);
-}
-
-void WriteQueue::SubmitAsync(TransactionBody body, Done done) {
-    auto mine = std::make_unique<Write>(std::move(body), std::move(done));
-    {
-        std::lock_guard lock(mutex);
-        if (!stopping) {
-            queue.push_back(mine.release());
-            waiting = queue.size();
-            queued.notify_one();
-            return;
-        }
-    }
-    mine->done(MakeError(ErrorKind::Unavailable, "the storage is closing"));
-}
-
-void WriteQueue::Answer(Write* write) {
-    if (!write->done) {
-        write->committed.Signal();
-        return;
-    }
-    std::unique_ptr<Write> owned(write);
-    owned->done(std::move(owned->outcome));
 }
 
 // Under load writes keep arriving while a batch is written; waking a thread for each batch
@@ -101,7 +77,7 @@ void WriteQueue::WriteQueued(std::size_t writer) {
         lock.unlock();
         writeBatch(batch, mine);
         mine.Pass();
-        for (Write* write : batch) Answer(write);
+        for (Write* write : batch) write->committed.Signal();
     }
 }
 

@@ -17,7 +17,6 @@
 #include <functional>
 #include <mutex>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "server/result.h"
@@ -28,22 +27,13 @@ namespace server {
 
 class WriteQueue {
 public:
-    // Called with a write's outcome once the batch holding it is committed, on the write
-    // thread; it must be quick and must not throw.
-    using Done = std::function<void(Result<Ok>)>;
-
-    // One queued write: its body, and the outcome the batch writer sets.  A write submitted
-    // with a Done owns its body and is answered through it; any other is waited for.
+    // One queued write: its body, and the outcome the batch writer sets.
     struct Write {
         explicit Write(const TransactionBody& body) : body(&body) {}
-        Write(TransactionBody owned, Done done)
-            : owned(std::move(owned)), body(&this->owned), done(std::move(done)) {}
 
-        TransactionBody owned;
         const TransactionBody* body;
         Result<Ok> outcome = Ok{};
         Completion committed;
-        Done done;
     };
     using Batch = std::vector<Write*>;
 
@@ -87,17 +77,11 @@ public:
     // Queues body and returns its outcome once the batch holding it is committed.
     Result<Ok> Submit(const TransactionBody& body);
 
-    // Queues body and returns at once; done gets the outcome once the batch holding it is
-    // committed (at once, on this thread, when the queue is closing).
-    void SubmitAsync(TransactionBody body, Done done);
-
     // The writes queued and not yet taken by the write thread; any thread, any time.
     std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
 private:
     void WriteQueued(std::size_t writer);
-    // Hands a write its outcome: wakes its waiter, or calls its Done and frees it.
-    static void Answer(Write* write);
 
     Timing timing;
     BatchWriter writeBatch;
