@@ -2,6 +2,7 @@
 #include "game/config/config.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,8 @@ struct TempFile {
     std::filesystem::path path;
     explicit TempFile(const std::string& text) {
         path = std::filesystem::temp_directory_path() /
-               ("zedroad-config-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".toml");
+               ("zedroad-config-" + std::to_string(::getpid()) + "-" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".toml");
         std::ofstream(path) << text;
     }
     ~TempFile() { std::filesystem::remove(path); }

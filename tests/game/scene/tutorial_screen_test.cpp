@@ -3,6 +3,7 @@
 #include "game/scene/tutorial_screen.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +22,8 @@ struct TempFile {
     std::filesystem::path path;
     explicit TempFile(const std::string& text) {
         path = std::filesystem::temp_directory_path() /
-               ("zedroad-tutorial-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".toml");
+               ("zedroad-tutorial-" + std::to_string(::getpid()) + "-" +
+                std::to_string(reinterpret_cast<std::uintptr_t>(this)) + ".toml");
         std::ofstream(path) << text;
     }
     ~TempFile() { std::filesystem::remove(path); }

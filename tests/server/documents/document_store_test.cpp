@@ -2,6 +2,7 @@
 #include "server/documents/document_store.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -69,9 +70,10 @@ protected:
         auto opened = OpenStorage(address, 4);
         ASSERT_TRUE(opened) << opened.GetError().message;
         storage = std::move(opened.Value());
-        // Unique across tests and runs: a fixture's address repeats where addresses are not
-        // randomised (setarch -R), and the database outlives the run.
-        id = "versions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+        // Unique across tests, processes and runs: a fixture's address repeats where addresses
+        // are not randomised (setarch -R, and the sanitizer's heap), tests run as processes side
+        // by side over one database, and the database outlives the run.
+        id = "versions-" + std::to_string(::getpid()) + "-" +
              std::to_string(reinterpret_cast<std::uintptr_t>(this)) + "-" +
              std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
     }
