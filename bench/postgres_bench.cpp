@@ -460,7 +460,15 @@ void BM_HealthzUploadsHealthz(benchmark::State& state) {
         const std::vector<pid_t> server = {processes[0]->Pid()};
         state.counters["server_idle_cpu"] = IdleLoad(server, 1);
         double before = Rate(ports, connections, Healthz(), state);
+        std::map<pid_t, double> clusterBefore = database.ClusterCpu();
+        double serverBefore = CpuSeconds(server);
         double uploads = Rate(ports, connections, Uploads(players), state);
+        // The processor time an upload costs the server and the database, in microseconds.
+        double clusterUsed = 0;
+        for (const auto& [pid, seconds] : database.ClusterCpu()) clusterUsed += seconds - clusterBefore[pid];
+        const double answered = uploads * kPhaseSeconds;
+        state.counters["server_us"] = answered > 0 ? (CpuSeconds(server) - serverBefore) * 1e6 / answered : 0;
+        state.counters["db_us"] = answered > 0 ? clusterUsed * 1e6 / answered : 0;
         state.counters["server_idle_cpu_after"] = IdleLoad(server, 1);
         state.counters["db_cpu_after"] = IdleLoad(database.ClusterProcesses(), 1);
         double after = Rate(ports, connections, Healthz(), state);

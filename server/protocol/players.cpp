@@ -115,23 +115,61 @@ Result<Ok> FillNameKeys(Storage& storage) {
     }
 }
 
+namespace {
+
+// The columns every upload writes, none of them indexed, and their values.
+const SharedUpdate::Column kUnindexedColumns[] = {
+    {"playtime_minutes", "double precision"},
+    {"language", "text"},
+    {"diamond", "double precision"},
+    {"health", "double precision"},
+    {"attack", "double precision"},
+    {"defense", "double precision"},
+    {"bullet_multiple", "double precision"},
+    {"attack_speed", "double precision"},
+    {"damage2x", "double precision"},
+    {"which_car", "double precision"},
+    {"which_hat", "double precision"},
+    {"offline_w", "double precision"},
+    {"offline_l", "double precision"},
+    {"km", "double precision"},
+    {"stats_uploaded", "bigint"},
+};
+
+SqlParams UnindexedValues(const PlayerStats& s) {
+    return {s.playtimeMinutes, s.language,       s.diamond,     s.health,   s.attack,
+            s.defense,         s.bulletMultiple, s.attackSpeed, s.damage2x, s.whichCar,
+            s.whichHat,        s.offlineW,       s.offlineL,    s.km,       std::int64_t{1}};
+}
+
+// An indexed column is written only when its value changes: an upload then touches no index
+// it need not (offline points seldom change, the match key never after the first).  The usual
+// upload changes nothing when the stored row is otherwise.
+const SharedUpdate& UsualUploadUpdate() {
+    static const SharedUpdate update = [] {
+        std::vector<SharedUpdate::Column> columns = {{"name", "text"}, {"offline_pts", "double precision"}};
+        columns.insert(columns.end(), std::begin(kUnindexedColumns), std::end(kUnindexedColumns));
+        columns.push_back({"score", "double precision"});
+        return SharedUpdate("players", std::move(columns), 2,
+                            "score <> {score} AND offline_pts = {offline_pts} AND match_key IS NOT NULL");
+    }();
+    return update;
+}
+
+}  // namespace
+
+SharedRow UsualUpload(const std::string& name, const PlayerStats& s) {
+    SqlParams values = {name, s.offlinePts};
+    SqlParams unindexed = UnindexedValues(s);
+    values.insert(values.end(), unindexed.begin(), unindexed.end());
+    values.emplace_back(s.score);
+    return {&UsualUploadUpdate(), std::move(values)};
+}
+
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,
                        std::int64_t matchKey) {
-    SqlParams params = {name,       s.playtimeMinutes, s.language,    s.diamond,  s.health,    s.attack,
-                        s.defense,  s.bulletMultiple,  s.attackSpeed, s.damage2x, s.whichCar,  s.whichHat,
-                        s.offlineW, s.offlineL,        s.km,          s.score,    s.offlinePts};
-    // An indexed column is written only when its value changes: an upload then touches no
-    // index it need not (offline points seldom change, the match key never after the first).
-    // The usual upload (a new score, the same offline points, a match key given before) is
-    // the one statement below, which changes nothing when the stored row is otherwise.
-    constexpr std::string_view kUnindexed =
-        "UPDATE players SET playtime_minutes = $2, language = $3, diamond = $4, health = $5, attack = $6,"
-        " defense = $7, bullet_multiple = $8, attack_speed = $9, damage2x = $10, which_car = $11,"
-        " which_hat = $12, offline_w = $13, offline_l = $14, km = $15, stats_uploaded = 1";
-    static const std::string usual = std::string(kUnindexed) +
-                                     ", score = $16 WHERE name = $1 AND score <> $16 AND offline_pts = $17"
-                                     " AND match_key IS NOT NULL";
-    auto changed = tx.ExecCount(usual, params);
+    SharedRow usual = UsualUpload(name, s);
+    auto changed = tx.ExecCount(usual.update->One(), usual.values);
     if (!changed) return changed.GetError();
     if (*changed > 0) return Ok{};
 
@@ -142,12 +180,16 @@ Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const Player
     if (!current) return current.GetError();
     if (current->empty()) return Ok{};
     const SqlRow& row = current->front();
-    std::string sql(kUnindexed);
-    params.resize(15);
-    auto set = [&](const char* column, SqlValue value) {
+    SqlParams params = {name};
+    std::string sql = "UPDATE players SET ";
+    auto set = [&](std::string_view column, SqlValue value) {
         params.push_back(std::move(value));
-        sql += std::string(", ") + column + " = $" + std::to_string(params.size());
+        if (params.size() > 2) sql += ", ";
+        sql += std::string(column) + " = $" + std::to_string(params.size());
     };
+    SqlParams unindexed = UnindexedValues(s);
+    for (std::size_t k = 0; k < std::size(kUnindexedColumns); ++k)
+        set(kUnindexedColumns[k].name, unindexed[k]);
     if (row.Int(0) == 0) set("score", s.score);
     if (row.Int(1) == 0) set("offline_pts", s.offlinePts);
     if (row.Int(2) == 1) set("match_key", matchKey);

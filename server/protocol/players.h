@@ -10,6 +10,7 @@
 
 #include "server/protocol/player_names.h"
 #include "server/result.h"
+#include "server/storage/shared_update.h"
 #include "server/storage/storage.h"
 
 namespace server::protocol {
@@ -83,6 +84,11 @@ Result<Ok> FillNameKeys(Storage& storage);
 // Stores the statistics of a registered player; its first upload gives it its match key.
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& stats,
                        std::int64_t matchKey);
+
+// The usual upload (a new score, the same offline points, a match key given before) as one
+// update the uploads of a batch can share; UploadStats runs it first, and does the rest only
+// when it changed nothing.
+SharedRow UsualUpload(const std::string& name, const PlayerStats& stats);
 
 Result<bool> PlayerExists(SqlTransaction& tx, const std::string& name);
 

@@ -227,13 +227,18 @@ Result<PlayerStats> ReadUpload(const UrlForm& form, const std::string& uid) {
     return ParseStats(form);
 }
 
+// The boards hear of a stored upload.
+void NoteUpload(Changes& changed, const std::string& sender, const PlayerStats& stats) {
+    changed.boards.push_back({Board::Score, sender, stats.score});
+    changed.boards.push_back({Board::OfflinePoints, sender, stats.offlinePts});
+}
+
 ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
     const Result<PlayerStats>& stats = *call.upload;
     if (!stats) return stats.GetError();
     if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
         return stored.GetError();
-    call.changed.boards.push_back({Board::Score, call.sender, stats->score});
-    call.changed.boards.push_back({Board::OfflinePoints, call.sender, stats->offlinePts});
+    NoteUpload(call.changed, call.sender, *stats);
     return std::string();
 }
 
@@ -538,9 +543,21 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
         reply = std::move(*result);
         return Ok{};
     };
+    // An upload from a sender memory knows may be the usual one, which the storage can run
+    // together with other players' (the body then does not run).
+    std::optional<std::string> known;
+    std::optional<SharedRow> usual;
+    if (upload && *upload && (known = KeptSenderName(state, uid, sender, now)))
+        usual = UsualUpload(*known, **upload);
     // A write goes in order with the other writes of the player it names.
-    auto done = entry.mode == Mode::Read ? state.storage.Read(body)
-                                         : state.storage.TransactFor(WriteKey(entry, form), body);
+    auto done = entry.mode == Mode::Read
+                    ? state.storage.Read(body)
+                    : state.storage.TransactFor(WriteKey(entry, form), body, usual ? &*usual : nullptr);
+    if (done && usual && usual->changed) {
+        changed.Clear();
+        NoteUpload(changed, *known, **upload);
+        reply.clear();
+    }
     if (!done) {
         // Two accounts registering one name at once: the loser's insert hits the unique key.
         if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)

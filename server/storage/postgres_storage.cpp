@@ -10,8 +10,10 @@
 #include <pqxx/pqxx>
 #include <random>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "server/storage/shared_update.h"
 #include "server/storage/statement_cache.h"
 
 namespace server {
@@ -118,14 +120,18 @@ bool Preparable(std::string_view sql) {
 // memory costs no round trip).  A read runs its statements outside a transaction, each on a
 // snapshot of its own as in a READ COMMITTED one, so each costs one round trip; it may only
 // run queries.  A write transaction may carry several bodies one after the other; it notes
-// for the body under way whether it changed rows, and the first statement that failed.
+// for the body under way whether it changed rows, and the first statement that failed.  A
+// write may also run each statement as a transaction of its own, committed with it: one round
+// trip where a transaction costs three.
 
 class PostgresStorage::Transaction final : public SqlTransaction {
 public:
     // `source` gives the connection when the first statement runs.
     using ConnectionSource = std::function<Result<Connection*>()>;
 
-    Transaction(ConnectionSource source, bool readOnly) : source(std::move(source)), readOnly(readOnly) {}
+    enum class Kind { Read, Write, EachOwn };
+
+    Transaction(ConnectionSource source, Kind kind) : source(std::move(source)), kind(kind) {}
 
     Result<SqlRows> Query(std::string_view sql, const SqlParams& params) override {
         auto result = Run(sql, params);
@@ -183,7 +189,8 @@ public:
 
 private:
     Result<pqxx::result> Run(std::string_view sql, const SqlParams& params) {
-        if (readOnly && !IsQuery(sql)) return MakeError(ErrorKind::Internal, "a read may only run queries");
+        if (kind == Kind::Read && !IsQuery(sql))
+            return MakeError(ErrorKind::Internal, "a read may only run queries");
         if (failed) return *failed;
         // libpq takes every parameter as text; the server infers its type from the column.
         std::vector<std::string> texts;
@@ -231,7 +238,7 @@ private:
     }
 
     pqxx::transaction_base& Begin() {
-        if (readOnly) {
+        if (kind != Kind::Write) {
             if (!read) read.emplace(connection->link);
             return *read;
         }
@@ -241,9 +248,9 @@ private:
 
     ConnectionSource source;
     Connection* connection = nullptr;
-    bool readOnly;
+    Kind kind;
     std::optional<pqxx::work> work;
-    std::optional<pqxx::nontransaction> read;
+    std::optional<pqxx::nontransaction> read;  // statements each committed on its own
     bool changed = false;
     bool retryable = false;
     std::optional<Error> failed;
@@ -297,7 +304,7 @@ Result<PostgresStorage::Connection*> PostgresStorage::Connected(std::unique_ptr<
 
 Result<Ok> PostgresStorage::RunOnce(const Transaction::ConnectionSource& source, const TransactionBody& body,
                                     bool& retry) {
-    Transaction tx(source, true);
+    Transaction tx(source, Transaction::Kind::Read);
     Result<Ok> outcome = tx.OutcomeOf(body(tx));
     retry = tx.Retryable();
     if (!outcome) {
@@ -337,25 +344,107 @@ Result<Ok> PostgresStorage::Transact(const TransactionBody& body) {
     return writes->Submit({}, body);
 }
 
-Result<Ok> PostgresStorage::TransactFor(std::string_view key, const TransactionBody& body) {
-    return writes->Submit(key, body);
+Result<Ok> PostgresStorage::TransactFor(std::string_view key, const TransactionBody& body, SharedRow* usual) {
+    return writes->Submit(key, body, usual);
 }
 
+namespace {
+
+// How a write of a batch ran its usual update.
+enum class Usual : char { Apart, Changed, Unchanged };
+
+// Runs, as one statement for each kind of update, the usual updates of the writes of
+// `pending` whose key no other write of the batch has (the writes of one key must run in
+// turn), in the order of their keys so that two batches take their rows' locks in one order.
+// Marks how each write's update went in `how`.
+Result<Ok> ShareUsualUpdates(SqlTransaction& tx, const WriteQueue::Batch& pending, std::vector<char>& how) {
+    how.assign(pending.size(), static_cast<char>(Usual::Apart));
+    std::unordered_map<std::string_view, int> writesOfKey;
+    for (const WriteQueue::Write* write : pending) ++writesOfKey[write->key];
+    std::vector<std::size_t> shared;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const WriteQueue::Write* write = pending[i];
+        if (write->usual && !write->key.empty() && writesOfKey[write->key] == 1) shared.push_back(i);
+    }
+    std::sort(shared.begin(), shared.end(), [&](std::size_t a, std::size_t b) {
+        const SharedUpdate* kindA = pending[a]->usual->update;
+        const SharedUpdate* kindB = pending[b]->usual->update;
+        return kindA != kindB ? std::less<>()(kindA, kindB) : pending[a]->key < pending[b]->key;
+    });
+    for (std::size_t first = 0; first < shared.size();) {
+        const SharedUpdate* kind = pending[shared[first]]->usual->update;
+        std::size_t last = first;
+        SqlParams params;
+        for (; last < shared.size() && pending[shared[last]]->usual->update == kind; ++last) {
+            SharedRow& row = *pending[shared[last]]->usual;
+            row.changed = false;
+            how[shared[last]] = static_cast<char>(Usual::Unchanged);
+            params.emplace_back(static_cast<std::int64_t>(shared[last]));
+            params.insert(params.end(), row.values.begin(), row.values.end());
+        }
+        auto changed = tx.Query(kind->Many(last - first), params);
+        if (!changed) return changed.GetError();
+        for (const SqlRow& row : *changed) {
+            auto i = static_cast<std::size_t>(row.Int(0));
+            if (i >= pending.size() || how[i] != static_cast<char>(Usual::Unchanged)) continue;
+            how[i] = static_cast<char>(Usual::Changed);
+            pending[i]->usual->changed = true;
+        }
+        first = last;
+    }
+    return Ok{};
+}
+
+}  // namespace
+
 // Runs the writes of `pending` in order in one transaction and commits it, setting each
-// write's outcome.  A body that fails without having changed anything is simply left out.
+// write's outcome.  With `sharing`, the usual updates of the writes go first, shared (see
+// ShareUsualUpdates) and each shared statement committed on its own: the writes whose rows
+// they changed are done and leave `pending`, the others go on in the transaction.  A shared
+// statement that fails for another reason than a conflict clears `sharing`, so that the writes
+// run again each on its own and each keeps its own error (an update the failed statement may
+// have made is made again: it sets the same values).  A body that fails without having changed
+// anything is simply left out.
 // A body that must be undone (it changed rows and then failed, or a statement of it failed)
 // keeps its error and leaves `pending`; the transaction is rolled back and false returned,
 // so that the caller runs the others again without it.  A serialization failure or a
 // deadlock rolls back too and sets retry, with every write still pending.  True once the
 // batch is done with: committed, or failed as a whole.  The turn is passed before the commit.
 bool PostgresStorage::RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn,
-                               bool& retry) {
-    Transaction tx([&]() -> Result<Connection*> { return &connection; }, false);
+                               bool& retry, bool& sharing) {
+    auto source = [&]() -> Result<Connection*> { return &connection; };
+    std::vector<char> how(pending.size(), static_cast<char>(Usual::Apart));
+    if (sharing) {
+        Transaction shared(source, Transaction::Kind::EachOwn);
+        if (!shared.OutcomeOf(ShareUsualUpdates(shared, pending, how))) {
+            shared.Abort();
+            retry = shared.Retryable();
+            sharing = retry;
+            return false;
+        }
+        shared.Commit();  // nothing left to commit: each statement was
+        WriteQueue::Batch rest;
+        std::vector<char> restHow;
+        for (std::size_t i = 0; i < pending.size(); ++i) {
+            if (how[i] == static_cast<char>(Usual::Changed)) {
+                pending[i]->outcome = Ok{};
+                continue;
+            }
+            rest.push_back(pending[i]);
+            restHow.push_back(how[i]);
+        }
+        pending = std::move(rest);
+        how = std::move(restHow);
+        if (pending.empty()) return true;
+    }
+    Transaction tx(source, Transaction::Kind::Write);
     WriteQueue::Batch carried;  // the writes this commit carries
     for (std::size_t i = 0; i < pending.size(); ++i) {
         WriteQueue::Write* write = pending[i];
         tx.BeginBody();
-        write->outcome = tx.OutcomeOf((*write->body)(tx));
+        write->outcome = tx.OutcomeOf(how[i] == static_cast<char>(Usual::Unchanged)
+                                          ? (*write->body)(tx)
+                                          : RunUsualThenBody(tx, write->usual, *write->body));
         if (write->outcome) {
             carried.push_back(write);
         } else if (tx.MustUndo()) {
@@ -393,6 +482,7 @@ void PostgresStorage::WriteBatch(std::size_t connectionIndex, const WriteQueue::
                                  WriteQueue::Turn& turn) {
     WriteQueue::Batch pending = batch;
     int retries = 0;
+    bool sharing = true;
     while (!pending.empty()) {
         turn.Take();
         auto connection = Connected(writers[connectionIndex]);
@@ -401,7 +491,9 @@ void PostgresStorage::WriteBatch(std::size_t connectionIndex, const WriteQueue::
             return;
         }
         bool retry = false;
-        if (RunBatch(**connection, pending, turn, retry)) return;
+        const bool shared = sharing;
+        if (RunBatch(**connection, pending, turn, retry, sharing)) return;
+        if (shared && !sharing) continue;  // the shared statement failed: each on its own
         if (retry && ++retries <= kSerializationRetries) {
             // Run again at once, the batch would take back its first rows before the
             // transaction it lost to goes on, and meet it again in the same circle: the other

@@ -30,7 +30,7 @@ public:
 
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
-    Result<Ok> TransactFor(std::string_view key, const TransactionBody& body) override;
+    Result<Ok> TransactFor(std::string_view key, const TransactionBody& body, SharedRow* usual) override;
     Result<Ok> Read(const TransactionBody& body) override;
     StorageUsage Usage() const override;
 
@@ -46,7 +46,8 @@ private:
     void WriteBatch(std::size_t connection, const WriteQueue::Batch& batch, WriteQueue::Turn& turn);
     // Runs the pending writes in one transaction; see the definition for what it leaves in
     // `pending`.
-    bool RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn, bool& retry);
+    bool RunBatch(Connection& connection, WriteQueue::Batch& pending, WriteQueue::Turn& turn, bool& retry,
+                  bool& sharing);
 
     std::string address;
     ConnectionPool<Connection> pool;                   // readers; a null entry is a slot to reconnect

@@ -5,6 +5,7 @@
 
 #include "server/storage/migrations.h"
 #include "server/storage/postgres_storage.h"
+#include "server/storage/shared_update.h"
 #include "server/storage/sqlite_storage.h"
 
 namespace server {
@@ -20,6 +21,12 @@ Result<Ok> SqlTransaction::Exec(std::string_view sql, const SqlParams& params) {
     auto rows = Query(sql, params);
     if (!rows) return rows.GetError();
     return Ok{};
+}
+
+Result<Ok> Storage::TransactFor(std::string_view key, const TransactionBody& body, SharedRow* usual) {
+    (void)key;
+    if (!usual) return Transact(body);
+    return Transact([&](SqlTransaction& tx) { return RunUsualThenBody(tx, usual, body); });
 }
 
 std::string SqlitePathOf(const std::string& address) {

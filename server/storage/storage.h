@@ -16,6 +16,8 @@
 
 namespace server {
 
+struct SharedRow;
+
 using SqlValue = std::variant<std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;
 
@@ -74,10 +76,12 @@ public:
     // may run other keys' writes beside them.  Writes that touch the same rows under two keys
     // may then meet in a deadlock, which the backend runs again as it does one between two
     // processes; Transact's writes run apart from all keyed ones.
-    virtual Result<Ok> TransactFor(std::string_view key, const TransactionBody& body) {
-        (void)key;
-        return Transact(body);
-    }
+    //
+    // With `usual`, the transaction first runs that update of one row, and body only when it
+    // changed nothing; usual->changed tells which of the two did the write.  A backend may run
+    // the usual updates of many writes as one statement.
+    virtual Result<Ok> TransactFor(std::string_view key, const TransactionBody& body,
+                                   SharedRow* usual = nullptr);
 
     // Runs body as a read of committed data that writes nothing (a write in it fails).  Reads
     // do not wait for writers: SQLite serves them on reader connections of their own, beside

@@ -75,9 +75,9 @@ std::size_t WriteLanes::LaneOf(std::string_view key) const {
     return std::hash<std::string_view>{}(key) % lanes.size();
 }
 
-Result<Ok> WriteLanes::Submit(std::string_view key, const TransactionBody& body) {
-    if (key.empty()) return apart->Submit(body);
-    return lanes[LaneOf(key)]->Submit(body);
+Result<Ok> WriteLanes::Submit(std::string_view key, const TransactionBody& body, SharedRow* usual) {
+    if (key.empty()) return apart->Submit(body, key, usual);
+    return lanes[LaneOf(key)]->Submit(body, key, usual);
 }
 
 std::size_t WriteLanes::Waiting() const {

@@ -46,9 +46,9 @@ public:
     // unkeyed writes.
     static std::size_t Connections(const Shape& shape);
 
-    // Queues body on the lane of `key` ("" for a write apart from all lanes) and returns its
-    // outcome once the batch holding it is committed.
-    Result<Ok> Submit(std::string_view key, const TransactionBody& body);
+    // Queues body, with its usual update if any, on the lane of `key` ("" for a write apart
+    // from all lanes) and returns its outcome once the batch holding it is committed.
+    Result<Ok> Submit(std::string_view key, const TransactionBody& body, SharedRow* usual = nullptr);
 
     // The writes queued and not yet taken, over all queues; any thread, any time.
     std::size_t Waiting() const;

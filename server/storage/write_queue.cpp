@@ -33,8 +33,8 @@ WriteQueue::~WriteQueue() {
     }
 }
 
-Result<Ok> WriteQueue::Submit(const TransactionBody& body) {
-    Write mine(body);
+Result<Ok> WriteQueue::Submit(const TransactionBody& body, std::string_view key, SharedRow* usual) {
+    Write mine(body, key, usual);
     {
         std::lock_guard lock(mutex);
         if (stopping) return MakeError(ErrorKind::Unavailable, "the storage is closing");

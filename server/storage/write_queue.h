@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -27,11 +28,15 @@ namespace server {
 
 class WriteQueue {
 public:
-    // One queued write: its body, and the outcome the batch writer sets.
+    // One queued write: its body, the key of what it touches and its usual update (see
+    // Storage::TransactFor), and the outcome the batch writer sets.
     struct Write {
-        explicit Write(const TransactionBody& body) : body(&body) {}
+        Write(const TransactionBody& body, std::string_view key, SharedRow* usual)
+            : body(&body), key(key), usual(usual) {}
 
         const TransactionBody* body;
+        std::string_view key;
+        SharedRow* usual;
         Result<Ok> outcome = Ok{};
         Completion committed;
     };
@@ -75,7 +80,7 @@ public:
     WriteQueue& operator=(const WriteQueue&) = delete;
 
     // Queues body and returns its outcome once the batch holding it is committed.
-    Result<Ok> Submit(const TransactionBody& body);
+    Result<Ok> Submit(const TransactionBody& body, std::string_view key = {}, SharedRow* usual = nullptr);
 
     // The writes queued and not yet taken by the write thread; any thread, any time.
     std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }

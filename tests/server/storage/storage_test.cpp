@@ -16,6 +16,7 @@
 #include "server/auth/tokens.h"
 #include "server/clock.h"
 #include "server/storage/migrations.h"
+#include "server/storage/shared_update.h"
 #include "server/storage/sqlite_storage.h"
 
 namespace server {
@@ -46,6 +47,23 @@ protected:
         });
         if (!done) return done.GetError();
         return body;
+    }
+
+    // A write under `writeKey` ("" for one apart from all keys) that holds its writer until
+    // `count` others are queued, so that they are committed together after it; started first.
+    std::thread HoldWriter(const std::string& writeKey, std::atomic<int>& queued, int count) {
+        std::thread holder([this, writeKey, &queued, count] {
+            auto held = storage->TransactFor(writeKey, [&](SqlTransaction&) -> Result<Ok> {
+                auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+                while (queued.load() < count && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last one reaches the queue
+                return Ok{};
+            });
+            EXPECT_TRUE(held);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the holder goes first
+        return holder;
     }
 
     TempDir dir;
@@ -197,17 +215,7 @@ TEST_P(StorageTest, WritesQueuedTogetherEachKeepTheirOwnOutcome) {
     };
     auto path = [&](std::size_t i) { return key + "-" + std::to_string(i); };
     std::atomic<int> queued = 0;
-    std::thread holder([&] {
-        auto held = storage->Transact([&](SqlTransaction&) -> Result<Ok> {
-            auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (queued.load() < static_cast<int>(cases.size()) && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the last one reaches the queue
-            return Ok{};
-        });
-        EXPECT_TRUE(held);
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the holder goes first
+    std::thread holder = HoldWriter("", queued, static_cast<int>(cases.size()));
     std::vector<std::thread> writers;
     for (std::size_t i = 0; i < cases.size(); ++i) {
         writers.emplace_back([&, i] {
@@ -237,6 +245,86 @@ TEST_P(StorageTest, WritesQueuedTogetherEachKeepTheirOwnOutcome) {
         auto body = ReadRecord(path(i));
         ASSERT_TRUE(body);
         EXPECT_EQ(body->has_value(), cases[i].kind == Stored) << i;
+    }
+}
+
+TEST_P(StorageTest, UsualUpdatesQueuedTogetherLandOrLeaveTheWorkToTheirBodies) {
+    // A record's body is set by the usual update when its stored time is the one given, else
+    // by the write's body.  The first write holds the writer until the others are queued
+    // behind it, so a backend may share their updates in one statement.
+    const SharedUpdate update("records", {{"path", "text"}, {"updated_at", "bigint"}, {"body", "text"}}, 2,
+                              "updated_at = {updated_at}");
+    enum Kind { Usual, Fallback, Missing, Twice, Malformed };
+    struct Case {
+        Kind kind;
+        std::string stored;  // the record's body afterwards ("" for none)
+    };
+    const std::vector<Case> cases = {
+        {Usual, "usual"},          // its time matches: the update does it
+        {Fallback, "by body"},     // another time is stored: the body does it
+        {Missing, "by body"},      // no record: the body inserts it
+        {Twice, "second"},         // two writes of one key, in the order they came
+        {Malformed, "untouched"},  // a value the database refuses fails this write alone
+        {Usual, "usual"},
+    };
+    auto path = [&](std::size_t i) { return key + "-" + std::to_string(i); };
+    ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].kind == Missing) continue;
+            const std::int64_t time = cases[i].kind == Fallback ? 5 : 0;
+            auto inserted = tx.Exec(
+                "INSERT INTO records (path, body, updated_at) VALUES ($1, 'untouched', $2)", {path(i), time});
+            if (!inserted) return inserted;
+        }
+        return Ok{};
+    }));
+    std::vector<std::pair<std::size_t, std::string>> writes;  // case, body to set
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].kind == Twice) writes.emplace_back(i, "first");
+        writes.emplace_back(i, cases[i].kind == Twice ? "second" : "usual");
+    }
+    std::atomic<int> queued = 0;
+    std::thread holder = HoldWriter("holder", queued, static_cast<int>(writes.size()));
+    std::vector<std::thread> writers;
+    for (std::size_t w = 0; w < writes.size(); ++w) {
+        // The second write of a key waits a moment, so that it queues after the first.
+        if (w > 0 && writes[w].first == writes[w - 1].first)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        writers.emplace_back([&, w] {
+            const std::size_t i = writes[w].first;
+            const std::string& body = writes[w].second;
+            SharedRow row{&update, {path(i), std::int64_t{0}, body}};
+            if (cases[i].kind == Malformed) row.values[1] = std::string("not a time");
+            bool bodyRan = false;
+            queued++;
+            auto done = storage->TransactFor(
+                path(i),
+                [&](SqlTransaction& tx) -> Result<Ok> {
+                    bodyRan = true;
+                    if (cases[i].kind == Malformed) return MakeError(ErrorKind::Invalid, "refused");
+                    if (cases[i].kind == Missing)
+                        return tx.Exec(
+                            "INSERT INTO records (path, body, updated_at) VALUES ($1, 'by body', 0)",
+                            {path(i)});
+                    return tx.Exec("UPDATE records SET body = 'by body' WHERE path = $1", {path(i)});
+                },
+                &row);
+            if (cases[i].kind == Malformed) {
+                EXPECT_FALSE(done) << i;
+                return;
+            }
+            EXPECT_TRUE(done) << i << ": " << done.GetError().message;
+            const bool byUpdate = cases[i].kind == Usual || cases[i].kind == Twice;
+            EXPECT_EQ(row.changed, byUpdate) << i;
+            EXPECT_EQ(bodyRan, !byUpdate) << i;
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    holder.join();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        auto body = ReadRecord(path(i));
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->value_or(""), cases[i].stored) << i;
     }
 }
 
