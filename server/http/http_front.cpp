@@ -113,6 +113,7 @@ struct HttpFront::Impl {
     int port = 0;
 
     std::atomic<std::size_t> connections{0};
+    std::atomic<std::size_t> handedOn{0};  // rests handed on whose work has not called back
     std::atomic<bool> stopping{false};
     std::mutex addressMutex;
     std::unordered_map<std::string, std::size_t> perAddress;
@@ -230,7 +231,34 @@ asio::awaitable<void> HttpFront::Impl::Answer(HttpRequest& req, HttpResponse& re
     } else {
         rest = [&req, route](HttpResponse& out) { route->handler(req, out); };
     }
-    if (rest) {
+    if (rest && rest.HandsOn()) {
+        // Started here; the coroutine resumes on its own loop once the work handed on calls
+        // back, filling in the response there first.
+        co_await asio::async_initiate<decltype(asio::use_awaitable), void()>(
+            [&](auto handler) {
+                auto executor = asio::get_associated_executor(handler);
+                auto resume = std::make_shared<decltype(handler)>(std::move(handler));
+                ++handedOn;
+                try {
+                    rest.Start([this, &res, &fail, executor, resume](RouteRest::Fill fill) {
+                        asio::post(executor, [&res, &fail, resume, fill = std::move(fill)] {
+                            try {
+                                fill(res);
+                            } catch (const std::exception&) {
+                                fail();
+                            }
+                            (*resume)();
+                        });
+                        --handedOn;
+                    });
+                } catch (const std::exception&) {
+                    --handedOn;
+                    fail();
+                    asio::post(executor, [resume] { (*resume)(); });
+                }
+            },
+            asio::use_awaitable);
+    } else if (rest) {
         // Off to a worker; the coroutine resumes on its own loop once the handler is done.
         auto run = [&] {
             try {
@@ -378,6 +406,8 @@ void HttpFront::Impl::Shutdown() {
         });
     }
     workers.Join();
+    // Work handed on calls back once its storage is done with it; the loops take the calls.
+    while (handedOn.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (auto& loop : loops) {
         loop->io.stop();
         if (loop->thread.joinable()) loop->thread.join();

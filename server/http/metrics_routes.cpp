@@ -48,10 +48,7 @@ void InstrumentRoutes(std::vector<Route>& routes, Metrics& metrics) {
                 record(res, started);
                 return {};
             }
-            return [record, started, rest = std::move(rest)](HttpResponse& out) {
-                rest(out);
-                record(out, started);
-            };
+            return rest.Followed([record, started](HttpResponse& out) { record(out, started); });
         };
     }
 }

@@ -2,6 +2,9 @@
 #include "server/http/route_table.h"
 
 #include <array>
+#include <chrono>
+
+#include "server/storage/completion.h"
 
 namespace server {
 
@@ -13,6 +16,44 @@ std::string_view MethodName(HttpMethod method) {
 }
 
 }  // namespace
+
+RouteRest RouteRest::Later(Afterwards rest) {
+    RouteRest made;
+    made.later = std::move(rest);
+    return made;
+}
+
+void RouteRest::operator()(HttpResponse& res) const {
+    if (now) {
+        now(res);
+        return;
+    }
+    Completion finished;
+    Fill fill;
+    later([&](Fill filled) {
+        fill = std::move(filled);
+        finished.Signal();
+    });
+    finished.Wait(std::chrono::microseconds(50));
+    fill(res);
+}
+
+RouteRest RouteRest::Followed(Fill after) const {
+    if (now) {
+        return [now = now, after = std::move(after)](HttpResponse& res) {
+            now(res);
+            after(res);
+        };
+    }
+    return Later([later = later, after = std::move(after)](Finished finished) {
+        later([finished = std::move(finished), after](Fill fill) {
+            finished([fill = std::move(fill), after](HttpResponse& res) {
+                fill(res);
+                after(res);
+            });
+        });
+    });
+}
 
 RouteTable::RouteTable(std::vector<Route> table) : routes(std::move(table)) {
     patterns.reserve(routes.size());

@@ -506,28 +506,62 @@ std::string WriteKey(const ActionEntry& entry, const UrlForm& form) {
     return std::min(key, otherKey) + "\n" + std::max(key, otherKey);
 }
 
-// Checks the sender, then runs the action; all in one transaction, so a refusal changes
-// nothing.  The boards and the kept challenges hear of the writes once they are committed.
-ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
-                       const std::string& uid) {
-    std::string sender;
-    if (entry.access == Access::OwnName) {
-        auto named = Field(form, "kullaniciadi");
-        if (!named) return named.GetError();
-        sender = *named;
+// One action under way: what its request names, the body of its transaction, and what it
+// replies and changed.  The sender is checked, then the action run, all in one transaction,
+// so a refusal changes nothing; the boards and the kept challenges hear of the writes once
+// they are committed.  It stays in place from Prepare to Finish (the body refers to it).
+class ActionRun {
+public:
+    ActionRun(ProtocolState& state, const ActionEntry& entry, const UrlForm& form, const std::string& uid)
+        : state(state), entry(entry), form(form), uid(uid), now(state.now()) {}
+    ActionRun(const ActionRun&) = delete;
+    ActionRun& operator=(const ActionRun&) = delete;
+
+    // Reads what the action needs from the form; an error is the action's reply.
+    Result<Ok> Prepare() {
+        if (entry.access == Access::OwnName) {
+            auto named = Field(form, "kullaniciadi");
+            if (!named) return named.GetError();
+            sender = *named;
+        }
+        if (entry.pairAction) {
+            auto named = Field(form, "friend_name");
+            if (!named) return named.GetError();
+            other = *named;
+        }
+        if (entry.input == Input::Upload) upload = ReadUpload(form, uid);
+        // An upload from a sender memory knows may be the usual one, which the storage can run
+        // together with other players' (the body then does not run).
+        if (upload && *upload && (known = KeptSenderName(state, uid, sender, now)))
+            usual = UsualUpload(*known, **upload);
+        // A write goes in order with the other writes of the player it names.
+        if (entry.mode == Mode::Write) key = WriteKey(entry, form);
+        return Ok{};
     }
-    std::optional<std::string> other;
-    if (entry.pairAction) {
-        auto named = Field(form, "friend_name");
-        if (!named) return named.GetError();
-        other = *named;
+
+    const TransactionBody& Body() const { return body; }
+    const std::string& Key() const { return key; }
+    SharedRow* Usual() { return usual ? &*usual : nullptr; }
+
+    // The reply once the transaction is done with `outcome`.
+    ActionResult Finish(const Result<Ok>& outcome) {
+        if (outcome && usual && usual->changed) {
+            changed.Clear();
+            NoteUpload(changed, *known, **upload);
+            reply.clear();
+        }
+        if (!outcome) {
+            // Two accounts registering one name at once: the loser's insert hits the unique key.
+            if (entry.action == Register && outcome.GetError().kind == ErrorKind::Conflict)
+                return std::string(kNameTaken);
+            return outcome.GetError();
+        }
+        changed.Tell(state);
+        return std::move(reply);
     }
-    std::optional<Result<PlayerStats>> upload;
-    if (entry.input == Input::Upload) upload = ReadUpload(form, uid);
-    std::int64_t now = state.now();
-    std::string reply;
-    Changes changed;
-    TransactionBody body = [&](SqlTransaction& tx) -> Result<Ok> {
+
+private:
+    Result<Ok> Run(SqlTransaction& tx) {
         changed.Clear();  // a retried transaction starts over
         if (entry.access == Access::OwnName) {
             auto own = SenderName(state, tx, uid, sender, now);
@@ -542,30 +576,32 @@ ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const Url
         if (!result) return result.GetError();
         reply = std::move(*result);
         return Ok{};
-    };
-    // An upload from a sender memory knows may be the usual one, which the storage can run
-    // together with other players' (the body then does not run).
-    std::optional<std::string> known;
+    }
+
+    ProtocolState& state;
+    const ActionEntry& entry;
+    const UrlForm& form;
+    const std::string& uid;
+    std::int64_t now;
+    std::string sender;
+    std::optional<std::string> other;
+    std::optional<Result<PlayerStats>> upload;
+    std::optional<std::string> known;  // the sender as memory knows it, for a usual upload
     std::optional<SharedRow> usual;
-    if (upload && *upload && (known = KeptSenderName(state, uid, sender, now)))
-        usual = UsualUpload(*known, **upload);
-    // A write goes in order with the other writes of the player it names.
-    auto done = entry.mode == Mode::Read
-                    ? state.storage.Read(body)
-                    : state.storage.TransactFor(WriteKey(entry, form), body, usual ? &*usual : nullptr);
-    if (done && usual && usual->changed) {
-        changed.Clear();
-        NoteUpload(changed, *known, **upload);
-        reply.clear();
-    }
-    if (!done) {
-        // Two accounts registering one name at once: the loser's insert hits the unique key.
-        if (entry.action == Register && done.GetError().kind == ErrorKind::Conflict)
-            return std::string(kNameTaken);
-        return done.GetError();
-    }
-    changed.Tell(state);
-    return reply;
+    std::string key;
+    std::string reply;
+    Changes changed;
+    TransactionBody body = [this](SqlTransaction& tx) { return Run(tx); };
+};
+
+// Runs an action here, waiting for its transaction.
+ActionResult RunAction(ProtocolState& state, const ActionEntry& entry, const UrlForm& form,
+                       const std::string& uid) {
+    ActionRun run(state, entry, form, uid);
+    if (auto ready = run.Prepare(); !ready) return ready.GetError();
+    auto done = entry.mode == Mode::Read ? state.storage.Read(run.Body())
+                                         : state.storage.TransactFor(run.Key(), run.Body(), run.Usual());
+    return run.Finish(done);
 }
 
 // Requests counted by action, and under "none" when they named no action that exists.
@@ -677,13 +713,33 @@ std::vector<Route> ProtocolRoutes(const ProtocolSetup& setup) {
             return answered();
         }
         auto pending = std::make_shared<const Admitted>(std::move(*admitted));
-        return [state, actions, entry, pending, started](Response& out) {
-            auto reply = RunAction(*state, *entry, pending->form, pending->uid);
+        auto send = [state, actions, entry, started](Response& out, const ActionResult& reply) {
             if (reply)
                 SendText(out, 200, *reply);
             else
                 SendProtocolError(out, reply.GetError(), state->log);
             actions->Record(entry, out.status, std::chrono::steady_clock::now() - started);
+        };
+        if (entry->mode == Mode::Write && state->storage.WritesLater()) {
+            // Queued for the storage's write thread from here; the reply is made back on this
+            // thread once the write is committed.
+            return RouteRest::Later([state, entry, pending, send](RouteRest::Finished finished) {
+                auto run = std::make_shared<ActionRun>(*state, *entry, pending->form, pending->uid);
+                if (auto ready = run->Prepare(); !ready) {
+                    finished([send, error = ready.GetError()](Response& out) { send(out, error); });
+                    return;
+                }
+                state->storage.TransactForLater(
+                    run->Key(), run->Body(), run->Usual(),
+                    [run, pending, send, finished = std::move(finished)](Result<Ok> done) {
+                        finished([run, pending, send, done = std::move(done)](Response& out) {
+                            send(out, run->Finish(done));
+                        });
+                    });
+            });
+        }
+        return [state, entry, pending, send](Response& out) {
+            send(out, RunAction(*state, *entry, pending->form, pending->uid));
         };
     };
     RouteHandler handler = [firstTry](const Request& req, Response& res) {

@@ -348,6 +348,11 @@ Result<Ok> PostgresStorage::TransactFor(std::string_view key, const TransactionB
     return writes->Submit(key, body, usual);
 }
 
+void PostgresStorage::TransactForLater(std::string_view key, const TransactionBody& body, SharedRow* usual,
+                                       WriteDone done) {
+    writes->SubmitLater(key, body, usual, std::move(done));
+}
+
 namespace {
 
 // How a write of a batch ran its usual update.

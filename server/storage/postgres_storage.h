@@ -31,6 +31,9 @@ public:
     std::string_view BackendName() const override { return "postgresql"; }
     Result<Ok> Transact(const TransactionBody& body) override;
     Result<Ok> TransactFor(std::string_view key, const TransactionBody& body, SharedRow* usual) override;
+    bool WritesLater() const override { return true; }
+    void TransactForLater(std::string_view key, const TransactionBody& body, SharedRow* usual,
+                          WriteDone done) override;
     Result<Ok> Read(const TransactionBody& body) override;
     StorageUsage Usage() const override;
 

@@ -83,6 +83,19 @@ public:
     virtual Result<Ok> TransactFor(std::string_view key, const TransactionBody& body,
                                    SharedRow* usual = nullptr);
 
+    // Whether TransactForLater returns before the write is done (it hands the write to a
+    // thread of the backend's own); when not, it runs the write as TransactFor does.
+    virtual bool WritesLater() const { return false; }
+
+    // Runs a write as TransactFor does and hands its outcome to `done`; key, body and usual
+    // must live until then.  A backend that WritesLater returns at once and calls done on its
+    // write thread once the write is committed (done must be quick and must not throw).
+    using WriteDone = std::function<void(Result<Ok>)>;
+    virtual void TransactForLater(std::string_view key, const TransactionBody& body, SharedRow* usual,
+                                  WriteDone done) {
+        done(TransactFor(key, body, usual));
+    }
+
     // Runs body as a read of committed data that writes nothing (a write in it fails).  Reads
     // do not wait for writers: SQLite serves them on reader connections of their own, beside
     // its single writer.

@@ -80,6 +80,12 @@ Result<Ok> WriteLanes::Submit(std::string_view key, const TransactionBody& body,
     return lanes[LaneOf(key)]->Submit(body, key, usual);
 }
 
+void WriteLanes::SubmitLater(std::string_view key, const TransactionBody& body, SharedRow* usual,
+                             WriteQueue::Done done) {
+    WriteQueue& queue = key.empty() ? *apart : *lanes[LaneOf(key)];
+    queue.SubmitLater(body, key, usual, std::move(done));
+}
+
 std::size_t WriteLanes::Waiting() const {
     std::size_t waiting = apart->Waiting();
     for (const auto& lane : lanes) waiting += lane->Waiting();

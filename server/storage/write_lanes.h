@@ -49,6 +49,9 @@ public:
     // Queues body, with its usual update if any, on the lane of `key` ("" for a write apart
     // from all lanes) and returns its outcome once the batch holding it is committed.
     Result<Ok> Submit(std::string_view key, const TransactionBody& body, SharedRow* usual = nullptr);
+    // Queues it as Submit does and returns at once; see WriteQueue::SubmitLater.
+    void SubmitLater(std::string_view key, const TransactionBody& body, SharedRow* usual,
+                     WriteQueue::Done done);
 
     // The writes queued and not yet taken, over all queues; any thread, any time.
     std::size_t Waiting() const;

@@ -2,9 +2,18 @@
 #include "server/storage/write_queue.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace server {
+
+namespace {
+
+Error Closing() {
+    return MakeError(ErrorKind::Unavailable, "the storage is closing");
+}
+
+}  // namespace
 
 void WriteQueue::Turn::Pass() {
     if (held.owns_lock()) held.unlock();
@@ -28,22 +37,43 @@ WriteQueue::~WriteQueue() {
     queued.notify_all();
     for (std::thread& writer : writers) writer.join();
     for (Write* write : queue) {
-        write->outcome = MakeError(ErrorKind::Unavailable, "the storage is closing");
-        write->committed.Signal();
+        write->outcome = Closing();
+        Answer(write);
     }
+}
+
+bool WriteQueue::Queue(Write* write) {
+    std::lock_guard lock(mutex);
+    if (stopping) return false;
+    queue.push_back(write);
+    waiting = queue.size();
+    queued.notify_one();
+    return true;
 }
 
 Result<Ok> WriteQueue::Submit(const TransactionBody& body, std::string_view key, SharedRow* usual) {
     Write mine(body, key, usual);
-    {
-        std::lock_guard lock(mutex);
-        if (stopping) return MakeError(ErrorKind::Unavailable, "the storage is closing");
-        queue.push_back(&mine);
-        waiting = queue.size();
-        queued.notify_one();
-    }
+    if (!Queue(&mine)) return Closing();
     mine.committed.Wait(timing.commitLook);
     return std::move(mine.outcome);
+}
+
+void WriteQueue::SubmitLater(const TransactionBody& body, std::string_view key, SharedRow* usual, Done done) {
+    auto mine = std::make_unique<Write>(body, key, usual, std::move(done));
+    if (!Queue(mine.get())) {
+        mine->done(Closing());
+        return;
+    }
+    (void)mine.release();  // the queue holds it now; Answer frees it
+}
+
+void WriteQueue::Answer(Write* write) {
+    if (!write->done) {
+        write->committed.Signal();
+        return;
+    }
+    std::unique_ptr<Write> owned(write);
+    owned->done(std::move(owned->outcome));
 }
 
 // Under load writes keep arriving while a batch is written; waking a thread for each batch
@@ -77,7 +107,7 @@ void WriteQueue::WriteQueued(std::size_t writer) {
         lock.unlock();
         writeBatch(batch, mine);
         mine.Pass();
-        for (Write* write : batch) write->committed.Signal();
+        for (Write* write : batch) Answer(write);
     }
 }
 

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "server/result.h"
@@ -28,17 +29,23 @@ namespace server {
 
 class WriteQueue {
 public:
+    // Called with a write's outcome once the batch holding it is committed, on the write
+    // thread; it must be quick and must not throw.
+    using Done = std::function<void(Result<Ok>)>;
+
     // One queued write: its body, the key of what it touches and its usual update (see
-    // Storage::TransactFor), and the outcome the batch writer sets.
+    // Storage::TransactFor), and the outcome the batch writer sets.  A write with a Done is
+    // answered through it; any other is waited for.
     struct Write {
-        Write(const TransactionBody& body, std::string_view key, SharedRow* usual)
-            : body(&body), key(key), usual(usual) {}
+        Write(const TransactionBody& body, std::string_view key, SharedRow* usual, Done done = {})
+            : body(&body), key(key), usual(usual), done(std::move(done)) {}
 
         const TransactionBody* body;
         std::string_view key;
         SharedRow* usual;
         Result<Ok> outcome = Ok{};
         Completion committed;
+        Done done;
     };
     using Batch = std::vector<Write*>;
 
@@ -82,11 +89,20 @@ public:
     // Queues body and returns its outcome once the batch holding it is committed.
     Result<Ok> Submit(const TransactionBody& body, std::string_view key = {}, SharedRow* usual = nullptr);
 
+    // Queues it as Submit does and returns at once; done gets the outcome once the batch
+    // holding it is committed (at once, on this thread, when the queue is closing).  body, key
+    // and usual must live until then.
+    void SubmitLater(const TransactionBody& body, std::string_view key, SharedRow* usual, Done done);
+
     // The writes queued and not yet taken by the write thread; any thread, any time.
     std::size_t Waiting() const { return waiting.load(std::memory_order_relaxed); }
 
 private:
     void WriteQueued(std::size_t writer);
+    // Queues a write; false when the queue is closing.
+    bool Queue(Write* write);
+    // Hands a write its outcome: wakes its waiter, or calls its Done and frees it.
+    static void Answer(Write* write);
 
     Timing timing;
     BatchWriter writeBatch;

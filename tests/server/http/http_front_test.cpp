@@ -54,7 +54,8 @@ protected:
                               res.set_content("held", "text/plain");
                           }});
         // A route with a first try: "?kept" answers on the I/O thread, "?rest" on a worker,
-        // "?throw-first" and "?throw-rest" fail in either step.  Each reply names its threads.
+        // "?later" hands its work to a thread of its own that calls back, "?throw-first",
+        // "?throw-rest" and "?throw-later" fail in each step.  Each reply names its threads.
         Route tried{HttpMethod::Get, "/tried",
                     [](const HttpRequest&, HttpResponse& res) { res.status = 599; }};
         tried.firstTry = [this](const HttpRequest& req, HttpResponse& res) -> RouteRest {
@@ -63,6 +64,20 @@ protected:
             if (req.query == "kept") {
                 res.set_content("kept " + ThreadName(first), "text/plain");
                 return {};
+            }
+            if (req.query == "later" || req.query == "throw-later") {
+                return RouteRest::Later([this, first, &req](RouteRest::Finished finished) {
+                    if (req.query == "throw-later") throw std::runtime_error("hand-on failed");
+                    std::lock_guard lock(handedMutex);
+                    handed.emplace_back([this, first, finished = std::move(finished)] {
+                        std::this_thread::sleep_for(20ms);
+                        finished([this, first](HttpResponse& out) {
+                            out.set_content(
+                                "later " + ThreadName(first) + " " + ThreadName(std::this_thread::get_id()),
+                                "text/plain");
+                        });
+                    });
+                });
             }
             return [this, first, &req](HttpResponse& out) {
                 if (req.query == "throw-rest") throw std::runtime_error("rest failed");
@@ -92,8 +107,14 @@ protected:
         return "t" + std::to_string(threads.size() - 1);
     }
 
+    ~FrontTest() override {
+        for (std::thread& thread : handed) thread.join();
+    }
+
     std::mutex threadsMutex;
     std::vector<std::thread::id> threads;
+    std::mutex handedMutex;
+    std::vector<std::thread> handed;  // the threads "?later" hands its work to
     std::optional<FrontLimits> customLimits;
     std::promise<void> held;
     std::promise<void> release;
@@ -149,7 +170,7 @@ TEST_F(FrontTest, KeepAliveServesSeveralRequestsThenClosesWhenIdle) {
 
 // ---- the first try on the I/O thread
 
-TEST_F(FrontTest, AFirstTryAnswersOnTheIoThreadAndHandsTheRestToAWorker) {
+TEST_F(FrontTest, AFirstTryAnswersOnTheIoThreadAndHandsTheRestOn) {
     RawClient client(front->Port());
     auto get = [&](const std::string& query) {
         client.Send("GET /tried?" + query + " HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -165,8 +186,12 @@ TEST_F(FrontTest, AFirstTryAnswersOnTheIoThreadAndHandsTheRestToAWorker) {
         std::string threadsSeen = rest.substr(rest.find("\r\n\r\nrest ") + 9);
         EXPECT_EQ(threadsSeen.substr(0, ioThread.size()), ioThread) << rest;
         EXPECT_NE(threadsSeen.substr(ioThread.size() + 1), ioThread) << rest;  // the rest on a worker
+        // Work handed on from the I/O thread: its reply is filled in back on that thread.
+        std::string later = get("later");
+        ASSERT_EQ(StatusOf(later), 200) << later;
+        EXPECT_EQ(later.substr(later.find("\r\n\r\nlater ") + 10), ioThread + " " + ioThread) << later;
     }
-    for (const char* failing : {"throw-first", "throw-rest"}) {
+    for (const char* failing : {"throw-first", "throw-rest", "throw-later"}) {
         std::string reply = get(failing);
         EXPECT_EQ(StatusOf(reply), 500) << failing << ": " << reply;
         EXPECT_NE(reply.find("{\"error\":"), std::string::npos) << reply;

@@ -9,11 +9,13 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace server {
@@ -181,6 +183,39 @@ TEST(WriteLanes, ALaneThatWaitedForAnUnkeyedBatchGoesBeforeTheNextOne) {
     release.set_value();
     for (std::thread* thread : {&first, &player, &second}) thread->join();
     EXPECT_EQ(ran, (std::vector<std::string>{"first unkeyed", "player", "second unkeyed"}));
+}
+
+TEST(WriteLanes, AWriteHandedOnIsAnsweredOnceThroughItsDoneAndAsClosingWhenTheLanesStop) {
+    auto fixture = std::make_unique<LanesFixture>(1);
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<int> running = 0;
+    const TransactionBody holding = [&](SqlTransaction&) -> Result<Ok> {
+        ++running;
+        released.wait();
+        return Ok{};
+    };
+    const TransactionBody quick = [](SqlTransaction&) -> Result<Ok> { return Ok{}; };
+    std::mutex mutex;
+    std::vector<std::pair<std::string, bool>> answers;  // which write, and whether it succeeded
+    auto noted = [&](const std::string& which) {
+        return [&mutex, &answers, which](Result<Ok> outcome) {
+            std::lock_guard lock(mutex);
+            answers.emplace_back(which, static_cast<bool>(outcome));
+        };
+    };
+    fixture->lanes.SubmitLater("ali", holding, nullptr, noted("held"));
+    while (running.load() == 0) std::this_thread::yield();
+    // Behind the held write on its lane, still queued when the lanes stop.
+    fixture->lanes.SubmitLater("ali", quick, nullptr, noted("queued"));
+    EXPECT_TRUE(answers.empty());  // SubmitLater returned before either was done
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.set_value();
+    });
+    fixture.reset();  // the batch under way finishes; the queued write is answered as closing
+    releaser.join();
+    EXPECT_EQ(answers, (std::vector<std::pair<std::string, bool>>{{"held", true}, {"queued", false}}));
 }
 
 TEST(WriteLanes, EveryWriteGetsItsOwnOutcome) {
