@@ -2,7 +2,6 @@
 #include "server/storage/postgres_storage.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <exception>
 #include <functional>
@@ -89,17 +88,6 @@ struct PostgresStorage::Connection {
 };
 
 namespace {
-
-// A parameter as libpq takes it; a double in its shortest form that reads back exactly.
-std::string ParameterText(const SqlValue& value) {
-    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
-    if (const auto* real = std::get_if<double>(&value)) {
-        char buffer[32];
-        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *real);
-        return error == std::errc() ? std::string(buffer, end) : std::string("0");
-    }
-    return std::get<std::string>(value);
-}
 
 bool IsQuery(std::string_view sql) {
     return sql.substr(0, 7) == "SELECT ";
@@ -195,7 +183,7 @@ private:
         // libpq takes every parameter as text; the server infers its type from the column.
         std::vector<std::string> texts;
         texts.reserve(params.size());
-        for (const SqlValue& value : params) texts.push_back(ParameterText(value));
+        for (const SqlValue& value : params) texts.push_back(SqlValueText(value));
         if (!connection) {
             auto got = source();
             if (!got) {
@@ -379,15 +367,14 @@ Result<Ok> ShareUsualUpdates(SqlTransaction& tx, const WriteQueue::Batch& pendin
     for (std::size_t first = 0; first < shared.size();) {
         const SharedUpdate* kind = pending[shared[first]]->usual->update;
         std::size_t last = first;
-        SqlParams params;
+        std::vector<std::pair<std::int64_t, const SqlParams*>> rows;
         for (; last < shared.size() && pending[shared[last]]->usual->update == kind; ++last) {
             SharedRow& row = *pending[shared[last]]->usual;
             row.changed = false;
             how[shared[last]] = static_cast<char>(Usual::Unchanged);
-            params.emplace_back(static_cast<std::int64_t>(shared[last]));
-            params.insert(params.end(), row.values.begin(), row.values.end());
+            rows.emplace_back(static_cast<std::int64_t>(shared[last]), &row.values);
         }
-        auto changed = tx.Query(kind->Many(last - first), params);
+        auto changed = tx.Query(kind->Many(), kind->ManyParams(rows));
         if (!changed) return changed.GetError();
         for (const SqlRow& row : *changed) {
             auto i = static_cast<std::size_t>(row.Int(0));

@@ -49,11 +49,14 @@ SharedUpdate::SharedUpdate(std::string_view table, std::vector<Column> columns, 
     const std::string key(c.at(0).name);
     one = "UPDATE " + this->table + " SET " + setOne + " WHERE " + key + " = $1 AND " +
           Substituted(condition, c, parameter);
-    manyAssignments = "UPDATE " + this->table + " SET " + setMany + " FROM (VALUES ";
-    manyTail = ") AS v(i";
-    for (std::size_t k = 0; k < c.size(); ++k) manyTail += ", " + given(k).substr(2);
-    manyTail += ") WHERE " + this->table + "." + key + " = v.c0 AND " + Substituted(condition, c, given) +
-                " RETURNING v.i";
+    // The writes' numbers and values come as one array for each column, unnested into rows.
+    many = "UPDATE " + this->table + " SET " + setMany + " FROM unnest($1::bigint[]";
+    for (std::size_t k = 0; k < c.size(); ++k)
+        many += ", " + parameter(k + 1) + "::" + std::string(c[k].type) + "[]";
+    many += ") AS v(i";
+    for (std::size_t k = 0; k < c.size(); ++k) many += ", " + given(k).substr(2);
+    many += ") WHERE " + this->table + "." + key + " = v.c0 AND " + Substituted(condition, c, given) +
+            " RETURNING v.i";
 }
 
 Result<Ok> RunUsualThenBody(SqlTransaction& tx, SharedRow* usual, const TransactionBody& body) {
@@ -69,19 +72,25 @@ Result<Ok> RunUsualThenBody(SqlTransaction& tx, SharedRow* usual, const Transact
     return body(tx);
 }
 
-std::string SharedUpdate::Many(std::size_t rows) const {
-    std::string sql = manyAssignments;
-    std::size_t next = 1;
-    for (std::size_t row = 0; row < rows; ++row) {
-        sql += row == 0 ? "($" : ", ($";
-        sql += std::to_string(next++) + "::bigint";
-        for (const Column& column : columns) {
-            sql += ", $" + std::to_string(next++) + "::";
-            sql += column.type;
+SqlParams SharedUpdate::ManyParams(const std::vector<std::pair<std::int64_t, const SqlParams*>>& rows) const {
+    // An array literal: every element quoted, with its quotes and backslashes escaped, so
+    // that no value can end its element or the array.
+    SqlParams arrays(columns.size() + 1, std::string("{"));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto& [number, values] = rows[r];
+        for (std::size_t k = 0; k <= columns.size(); ++k) {
+            std::string& array = std::get<std::string>(arrays[k]);
+            if (r > 0) array += ',';
+            array += '"';
+            for (char ch : k == 0 ? SqlValueText(number) : SqlValueText(values->at(k - 1))) {
+                if (ch == '"' || ch == '\\') array += '\\';
+                array += ch;
+            }
+            array += '"';
         }
-        sql += ')';
     }
-    return sql + manyTail;
+    for (SqlValue& array : arrays) std::get<std::string>(array) += '}';
+    return arrays;
 }
 
 }  // namespace server

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "server/storage/storage.h"
@@ -30,9 +32,10 @@ public:
     // The statement for one write: its parameters are the values in column order.
     const std::string& One() const { return one; }
 
-    // The statement for `rows` writes: its parameters are, for each write in turn, its number
-    // and its values; it returns the numbers of the writes whose rows it changed.
-    std::string Many(std::size_t rows) const;
+    // The statement for many writes, whose parameters ManyParams makes from each write's
+    // number and values; it returns the numbers of the writes whose rows it changed.
+    const std::string& Many() const { return many; }
+    SqlParams ManyParams(const std::vector<std::pair<std::int64_t, const SqlParams*>>& rows) const;
 
     std::size_t Width() const { return columns.size(); }
 
@@ -40,8 +43,7 @@ private:
     std::string table;
     std::vector<Column> columns;
     std::string one;
-    std::string manyAssignments;  // "SET ... FROM (VALUES "
-    std::string manyTail;         // ") AS v(...) WHERE ... RETURNING v.i"
+    std::string many;
 };
 
 // One write's use of a shared update: its values, and whether its update changed its row in

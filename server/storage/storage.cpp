@@ -17,6 +17,16 @@ std::int64_t SqlRow::Int(std::size_t column) const {
     return value;
 }
 
+std::string SqlValueText(const SqlValue& value) {
+    if (const auto* number = std::get_if<std::int64_t>(&value)) return std::to_string(*number);
+    if (const auto* real = std::get_if<double>(&value)) {
+        char buffer[32];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *real);
+        return error == std::errc() ? std::string(buffer, end) : std::string("0");
+    }
+    return std::get<std::string>(value);
+}
+
 Result<Ok> SqlTransaction::Exec(std::string_view sql, const SqlParams& params) {
     auto rows = Query(sql, params);
     if (!rows) return rows.GetError();

@@ -21,6 +21,9 @@ struct SharedRow;
 using SqlValue = std::variant<std::int64_t, double, std::string>;
 using SqlParams = std::vector<SqlValue>;
 
+// A value in the text form the databases read back exactly: a double in its shortest form.
+std::string SqlValueText(const SqlValue& value);
+
 // One result row; every cell in its text form (a NULL reads as "").
 struct SqlRow {
     std::vector<std::string> cells;

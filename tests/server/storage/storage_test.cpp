@@ -255,76 +255,90 @@ TEST_P(StorageTest, UsualUpdatesQueuedTogetherLandOrLeaveTheWorkToTheirBodies) {
     const SharedUpdate update("records", {{"path", "text"}, {"updated_at", "bigint"}, {"body", "text"}}, 2,
                               "updated_at = {updated_at}");
     enum Kind { Usual, Fallback, Missing, Twice, Malformed };
+    // Text as a player may send it, with what would end a quoted value or a list.
+    const std::string kText = R"(usual","quoted \ {braced}, 'single')";
     struct Case {
         Kind kind;
         std::string stored;  // the record's body afterwards ("" for none)
     };
-    const std::vector<Case> cases = {
-        {Usual, "usual"},          // its time matches: the update does it
-        {Fallback, "by body"},     // another time is stored: the body does it
-        {Missing, "by body"},      // no record: the body inserts it
-        {Twice, "second"},         // two writes of one key, in the order they came
-        {Malformed, "untouched"},  // a value the database refuses fails this write alone
-        {Usual, "usual"},
+    // Two batches: in the second, one write's update fails the shared statement.
+    const std::vector<std::vector<Case>> batches = {
+        {
+            {Usual, kText},         // its time matches: the update does it
+            {Fallback, "by body"},  // another time is stored: the body does it
+            {Missing, "by body"},   // no record: the body inserts it
+            {Twice, "second"},      // two writes of one key, in the order they came
+            {Usual, kText},
+        },
+        {
+            {Usual, kText},
+            {Malformed, "untouched"},  // a value the database refuses fails this write alone
+            {Usual, kText},
+        },
     };
-    auto path = [&](std::size_t i) { return key + "-" + std::to_string(i); };
-    ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
-        for (std::size_t i = 0; i < cases.size(); ++i) {
-            if (cases[i].kind == Missing) continue;
-            const std::int64_t time = cases[i].kind == Fallback ? 5 : 0;
-            auto inserted = tx.Exec(
-                "INSERT INTO records (path, body, updated_at) VALUES ($1, 'untouched', $2)", {path(i), time});
-            if (!inserted) return inserted;
-        }
-        return Ok{};
-    }));
-    std::vector<std::pair<std::size_t, std::string>> writes;  // case, body to set
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        if (cases[i].kind == Twice) writes.emplace_back(i, "first");
-        writes.emplace_back(i, cases[i].kind == Twice ? "second" : "usual");
-    }
-    std::atomic<int> queued = 0;
-    std::thread holder = HoldWriter("holder", queued, static_cast<int>(writes.size()));
-    std::vector<std::thread> writers;
-    for (std::size_t w = 0; w < writes.size(); ++w) {
-        // The second write of a key waits a moment, so that it queues after the first.
-        if (w > 0 && writes[w].first == writes[w - 1].first)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        writers.emplace_back([&, w] {
-            const std::size_t i = writes[w].first;
-            const std::string& body = writes[w].second;
-            SharedRow row{&update, {path(i), std::int64_t{0}, body}};
-            if (cases[i].kind == Malformed) row.values[1] = std::string("not a time");
-            bool bodyRan = false;
-            queued++;
-            auto done = storage->TransactFor(
-                path(i),
-                [&](SqlTransaction& tx) -> Result<Ok> {
-                    bodyRan = true;
-                    if (cases[i].kind == Malformed) return MakeError(ErrorKind::Invalid, "refused");
-                    if (cases[i].kind == Missing)
-                        return tx.Exec(
-                            "INSERT INTO records (path, body, updated_at) VALUES ($1, 'by body', 0)",
-                            {path(i)});
-                    return tx.Exec("UPDATE records SET body = 'by body' WHERE path = $1", {path(i)});
-                },
-                &row);
-            if (cases[i].kind == Malformed) {
-                EXPECT_FALSE(done) << i;
-                return;
+    for (std::size_t b = 0; b < batches.size(); ++b) {
+        SCOPED_TRACE(b);
+        const std::vector<Case>& cases = batches[b];
+        auto path = [&](std::size_t i) { return key + "-" + std::to_string(b) + "-" + std::to_string(i); };
+        ASSERT_TRUE(storage->Transact([&](SqlTransaction& tx) -> Result<Ok> {
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                if (cases[i].kind == Missing) continue;
+                const std::int64_t time = cases[i].kind == Fallback ? 5 : 0;
+                auto inserted =
+                    tx.Exec("INSERT INTO records (path, body, updated_at) VALUES ($1, 'untouched', $2)",
+                            {path(i), time});
+                if (!inserted) return inserted;
             }
-            EXPECT_TRUE(done) << i << ": " << done.GetError().message;
-            const bool byUpdate = cases[i].kind == Usual || cases[i].kind == Twice;
-            EXPECT_EQ(row.changed, byUpdate) << i;
-            EXPECT_EQ(bodyRan, !byUpdate) << i;
-        });
-    }
-    for (auto& writer : writers) writer.join();
-    holder.join();
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-        auto body = ReadRecord(path(i));
-        ASSERT_TRUE(body);
-        EXPECT_EQ(body->value_or(""), cases[i].stored) << i;
+            return Ok{};
+        }));
+        std::vector<std::pair<std::size_t, std::string>> writes;  // case, body to set
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            if (cases[i].kind == Twice) writes.emplace_back(i, "first");
+            writes.emplace_back(i, cases[i].kind == Twice ? "second" : kText);
+        }
+        std::atomic<int> queued = 0;
+        std::thread holder = HoldWriter("holder", queued, static_cast<int>(writes.size()));
+        std::vector<std::thread> writers;
+        for (std::size_t w = 0; w < writes.size(); ++w) {
+            // The second write of a key waits a moment, so that it queues after the first.
+            if (w > 0 && writes[w].first == writes[w - 1].first)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            writers.emplace_back([&, w] {
+                const std::size_t i = writes[w].first;
+                const std::string& body = writes[w].second;
+                SharedRow row{&update, {path(i), std::int64_t{0}, body}};
+                if (cases[i].kind == Malformed) row.values[1] = std::string("not a time");
+                bool bodyRan = false;
+                queued++;
+                auto done = storage->TransactFor(
+                    path(i),
+                    [&](SqlTransaction& tx) -> Result<Ok> {
+                        bodyRan = true;
+                        if (cases[i].kind == Malformed) return MakeError(ErrorKind::Invalid, "refused");
+                        if (cases[i].kind == Missing)
+                            return tx.Exec(
+                                "INSERT INTO records (path, body, updated_at) VALUES ($1, 'by body', 0)",
+                                {path(i)});
+                        return tx.Exec("UPDATE records SET body = 'by body' WHERE path = $1", {path(i)});
+                    },
+                    &row);
+                if (cases[i].kind == Malformed) {
+                    EXPECT_FALSE(done) << i;
+                    return;
+                }
+                EXPECT_TRUE(done) << i << ": " << done.GetError().message;
+                const bool byUpdate = cases[i].kind == Usual || cases[i].kind == Twice;
+                EXPECT_EQ(row.changed, byUpdate) << i;
+                EXPECT_EQ(bodyRan, !byUpdate) << i;
+            });
+        }
+        for (auto& writer : writers) writer.join();
+        holder.join();
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            auto body = ReadRecord(path(i));
+            ASSERT_TRUE(body);
+            EXPECT_EQ(body->value_or(""), cases[i].stored) << i;
+        }
     }
 }
 
