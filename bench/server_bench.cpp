@@ -375,7 +375,7 @@ void BM_VersusPollingLoad(benchmark::State& state) {
         auto storage = bench.OpenDatabase();
         auto checked = storage->Transact([&](server::SqlTransaction& tx) -> server::Result<server::Ok> {
             for (int i = 0; i < kLoadPlayers; ++i) {
-                auto rows = tx.Query("SELECT score FROM players WHERE name = $1", {players[i].name});
+                auto rows = tx.Query("SELECT score FROM player_scores WHERE name = $1", {players[i].name});
                 if (!rows) return rows.GetError();
                 if (rows->empty() || std::stod(rows->front().Text(0)) != lastStored[i]) ++lost;
             }

@@ -52,15 +52,15 @@ Result<std::vector<Found>> SearchPlayers(Storage& storage, std::string_view text
     auto done = storage.Read([&](SqlTransaction& tx) -> Result<Ok> {
         found.clear();
         auto rows = tx.Query(
-            "SELECT name, score, offline_pts,"
-            " (SELECT COUNT(*) FROM players AS p WHERE p.score > players.score)"
-            " + (SELECT COUNT(*) FROM players AS p WHERE p.score = players.score AND p.name < players.name) "
-            "+ 1,"
+            "SELECT players.name, s.score, players.offline_pts,"
+            " (SELECT COUNT(*) FROM player_scores AS p WHERE p.score > s.score)"
+            " + (SELECT COUNT(*) FROM player_scores AS p WHERE p.score = s.score AND p.name < s.name) + 1,"
             " (SELECT COUNT(*) FROM players AS p WHERE p.offline_pts > players.offline_pts)"
             " + (SELECT COUNT(*) FROM players AS p"
             "    WHERE p.offline_pts = players.offline_pts AND p.name < players.name) + 1"
-            " FROM players WHERE lower(name) LIKE lower($1) ESCAPE '\\'"
-            " ORDER BY score DESC, name LIMIT $2",
+            " FROM players JOIN player_scores AS s ON s.name = players.name"
+            " WHERE lower(players.name) LIKE lower($1) ESCAPE '\\'"
+            " ORDER BY s.score DESC, players.name LIMIT $2",
             {ContainsPattern(text), static_cast<std::int64_t>(kMostFound)});
         if (!rows) return rows.GetError();
         for (const SqlRow& row : *rows) {

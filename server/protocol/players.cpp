@@ -47,7 +47,7 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     if (*owned) {
         // The account's own name, however it is written this time.
         if (NameKey(**owned) != key) return Registration::NameTaken;
-        auto updated = tx.Exec("UPDATE players SET score = $1 WHERE name = $2", {score, **owned});
+        auto updated = tx.Exec("UPDATE player_scores SET score = $1 WHERE name = $2", {score, **owned});
         if (!updated) return updated.GetError();
         if (registeredAs) *registeredAs = **owned;
         return Registration::Registered;
@@ -57,10 +57,11 @@ Result<Registration> RegisterPlayer(SqlTransaction& tx, const std::string& uid, 
     if (!taken) return taken.GetError();
     if (!taken->empty()) return Registration::NameTaken;
     auto inserted = tx.Exec(
-        "INSERT INTO players (name, name_key, uid, score, last_seen, created_at) VALUES ($1, $2, $3, $4, $5, "
-        "$5)",
-        {name, key, uid, score, now});
+        "INSERT INTO players (name, name_key, uid, last_seen, created_at) VALUES ($1, $2, $3, $4, $4)",
+        {name, key, uid, now});
     if (!inserted) return inserted.GetError();
+    auto scored = tx.Exec("INSERT INTO player_scores (name, score) VALUES ($1, $2)", {name, score});
+    if (!scored) return scored.GetError();
     if (registeredAs) *registeredAs = name;
     return Registration::Registered;
 }
@@ -143,15 +144,18 @@ SqlParams UnindexedValues(const PlayerStats& s) {
 }
 
 // An indexed column is written only when its value changes: an upload then touches no index
-// it need not (offline points seldom change, the match key never after the first).  The usual
-// upload changes nothing when the stored row is otherwise.
+// it need not (offline points seldom change, the match key never after the first, and the
+// score has a table of its own).  The usual upload changes nothing when the stored row is
+// otherwise; the score is written with it when it changed.
 const SharedUpdate& UsualUploadUpdate() {
     static const SharedUpdate update = [] {
-        std::vector<SharedUpdate::Column> columns = {{"name", "text"}, {"offline_pts", "double precision"}};
+        std::vector<SharedUpdate::Column> columns = {
+            {"name", "text"}, {"offline_pts", "double precision"}, {"score", "double precision"}};
         columns.insert(columns.end(), std::begin(kUnindexedColumns), std::end(kUnindexedColumns));
-        columns.push_back({"score", "double precision"});
-        return SharedUpdate("players", std::move(columns), 2,
-                            "score <> {score} AND offline_pts = {offline_pts} AND match_key IS NOT NULL");
+        SharedUpdate made("players", std::move(columns), 3,
+                          "offline_pts = {offline_pts} AND match_key IS NOT NULL");
+        made.Also("player_scores", {"score"}, "score <> {score}");
+        return made;
     }();
     return update;
 }
@@ -159,24 +163,23 @@ const SharedUpdate& UsualUploadUpdate() {
 }  // namespace
 
 SharedRow UsualUpload(const std::string& name, const PlayerStats& s) {
-    SqlParams values = {name, s.offlinePts};
+    SqlParams values = {name, s.offlinePts, s.score};
     SqlParams unindexed = UnindexedValues(s);
     values.insert(values.end(), unindexed.begin(), unindexed.end());
-    values.emplace_back(s.score);
     return {&UsualUploadUpdate(), std::move(values)};
 }
 
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,
                        std::int64_t matchKey) {
     SharedRow usual = UsualUpload(name, s);
-    auto changed = tx.ExecCount(usual.update->One(), usual.values);
-    if (!changed) return changed.GetError();
-    if (*changed > 0) return Ok{};
+    auto tried = RunUsualThenBody(tx, &usual, [](SqlTransaction&) -> Result<Ok> { return Ok{}; });
+    if (!tried) return tried.GetError();
+    if (usual.changed) return Ok{};
 
     auto current = tx.Query(
-        "SELECT CASE WHEN score = $2 THEN 1 ELSE 0 END, CASE WHEN offline_pts = $3 THEN 1 ELSE 0 END,"
-        " CASE WHEN match_key IS NULL THEN 1 ELSE 0 END FROM players WHERE name = $1",
-        {name, s.score, s.offlinePts});
+        "SELECT CASE WHEN offline_pts = $2 THEN 1 ELSE 0 END, CASE WHEN match_key IS NULL THEN 1 ELSE 0 END"
+        " FROM players WHERE name = $1",
+        {name, s.offlinePts});
     if (!current) return current.GetError();
     if (current->empty()) return Ok{};
     const SqlRow& row = current->front();
@@ -190,10 +193,10 @@ Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const Player
     SqlParams unindexed = UnindexedValues(s);
     for (std::size_t k = 0; k < std::size(kUnindexedColumns); ++k)
         set(kUnindexedColumns[k].name, unindexed[k]);
-    if (row.Int(0) == 0) set("score", s.score);
-    if (row.Int(1) == 0) set("offline_pts", s.offlinePts);
-    if (row.Int(2) == 1) set("match_key", matchKey);
-    return tx.Exec(sql + " WHERE name = $1", params);
+    if (row.Int(0) == 0) set("offline_pts", s.offlinePts);
+    if (row.Int(1) == 1) set("match_key", matchKey);
+    if (auto stored = tx.Exec(sql + " WHERE name = $1", params); !stored) return stored;
+    return tx.Exec("UPDATE player_scores SET score = $2 WHERE name = $1 AND score <> $2", {name, s.score});
 }
 
 Result<bool> PlayerExists(SqlTransaction& tx, const std::string& name) {
@@ -206,7 +209,7 @@ Result<std::vector<ScoreEntry>> TopOfBoard(SqlTransaction& tx, Board board) {
     // Each statement walks its own index and stops after the limit.
     auto rows =
         board == Board::Score
-            ? tx.Query("SELECT name, score FROM players ORDER BY score DESC, name LIMIT $1",
+            ? tx.Query("SELECT name, score FROM player_scores ORDER BY score DESC, name LIMIT $1",
                        {std::int64_t{kBoardSize}})
             : tx.Query("SELECT name, offline_pts FROM players ORDER BY offline_pts DESC, name LIMIT $1",
                        {std::int64_t{kBoardSize}});

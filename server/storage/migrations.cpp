@@ -134,6 +134,25 @@ const std::vector<Migration>& Migrations() {
              // added in the same transaction.
              "CREATE UNIQUE INDEX IF NOT EXISTS players_by_name_key ON players (name_key)",
          }},
+        {7,
+         "scores in a table of their own",
+         {
+             // A score upload changes the score and only unindexed columns of the player's row:
+             // with the score and its index apart, the row is updated in place (PostgreSQL's
+             // heap-only update) and only the score's own two indexes take a new entry.
+             "CREATE TABLE IF NOT EXISTS player_scores ("
+             " name TEXT PRIMARY KEY,"
+             " score DOUBLE PRECISION NOT NULL)",
+             "INSERT INTO player_scores (name, score) SELECT name, score FROM players",
+             "CREATE INDEX IF NOT EXISTS player_scores_by_score ON player_scores (score DESC, name)",
+             "DROP INDEX IF EXISTS players_by_score",
+         }},
+        {8,
+         "the players' rows without their score",
+         {
+             // Apart from the schema change before it, as CockroachDB runs schema changes.
+             "ALTER TABLE players DROP COLUMN score",
+         }},
     };
     return migrations;
 }

@@ -96,7 +96,7 @@ bool IsQuery(std::string_view sql) {
 // Plain data statements are prepared once per connection; the rest (schema changes, which
 // PostgreSQL cannot prepare) are sent as they are.
 bool Preparable(std::string_view sql) {
-    for (std::string_view verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE "}) {
+    for (std::string_view verb : {"SELECT ", "INSERT ", "UPDATE ", "DELETE ", "WITH "}) {
         if (sql.substr(0, verb.size()) == verb) return true;
     }
     return false;

@@ -23,26 +23,46 @@ public:
     };
 
     // Updates `table` where its first column equals the first value, setting every column
-    // after `unset` leading ones (the key and the values only the condition reads) to its
-    // value, when `condition` holds.  In the condition a column's name stands for its stored
+    // after `unset` leading ones (the key and the values only the conditions read) to its
+    // value, when `condition` holds.  In a condition a column's name stands for its stored
     // value and `{name}` for the value given.
     SharedUpdate(std::string_view table, std::vector<Column> columns, std::size_t unset,
                  std::string_view condition);
 
-    // The statement for one write: its parameters are the values in column order.
-    const std::string& One() const { return one; }
+    // With each row this update changes, also updates the row of the same key in `table`,
+    // setting the given columns named in `set` when `condition` holds; whether that changes
+    // anything decides nothing.  In one statement with this one where the updates are shared.
+    SharedUpdate& Also(std::string_view table, const std::vector<std::string_view>& set,
+                       std::string_view condition);
+
+    // The statements for one write: its update (0), then each of its companions, each with
+    // the parameters OneValues picks from the write's values.
+    std::size_t Statements() const { return parts.size(); }
+    const std::string& One(std::size_t statement) const { return parts.at(statement).one; }
+    SqlParams OneValues(std::size_t statement, const SqlParams& values) const;
 
     // The statement for many writes, whose parameters ManyParams makes from each write's
     // number and values; it returns the numbers of the writes whose rows it changed.
     const std::string& Many() const { return many; }
     SqlParams ManyParams(const std::vector<std::pair<std::int64_t, const SqlParams*>>& rows) const;
 
-    std::size_t Width() const { return columns.size(); }
-
 private:
-    std::string table;
+    // The update of one table: the update itself first, then its companions.
+    struct Part {
+        std::string table;
+        std::vector<std::size_t> set;   // the columns it sets
+        std::vector<std::size_t> used;  // the key, then every column it reads, in its parameters' order
+        std::string condition;
+        std::string one;  // its statement for one write
+    };
+
+    // The index of the column `name`; throws when there is none.
+    std::size_t ColumnOf(std::string_view name) const;
+    void AddPart(std::string_view table, const std::vector<std::size_t>& set, std::string_view condition);
+    void MakeMany();
+
     std::vector<Column> columns;
-    std::string one;
+    std::vector<Part> parts;
     std::string many;
 };
 
@@ -54,8 +74,8 @@ struct SharedRow {
     bool changed = false;
 };
 
-// Runs a write with its usual update in `tx`: the update, and body only when it changed
-// nothing (usual may be null: body alone).
+// Runs a write with its usual update in `tx`: the update (with its companions when it changed
+// its row), and body only when it changed nothing (usual may be null: body alone).
 Result<Ok> RunUsualThenBody(SqlTransaction& tx, SharedRow* usual, const TransactionBody& body);
 
 }  // namespace server

@@ -158,9 +158,10 @@ TEST_P(OldNamesTest, KeepWorkingAndHoldTheirKeysAfterTheUpgrade) {
                 !noted)
                 return noted;
         }
+        double score = 0;
         for (const std::string& name : names) {
-            auto added = tx.Exec("INSERT INTO players (name, uid, score, created_at) VALUES ($1, $2, 0, 0)",
-                                 {name, "uid-" + name});
+            auto added = tx.Exec("INSERT INTO players (name, uid, score, created_at) VALUES ($1, $2, $3, 0)",
+                                 {name, "uid-" + name, score += 10});
             if (!added) return added;
         }
         return Ok{};
@@ -198,6 +199,13 @@ TEST_P(OldNamesTest, KeepWorkingAndHoldTheirKeysAfterTheUpgrade) {
         auto byKey = FindPlayerName(tx, "deniz_old");
         if (!byKey) return byKey.GetError();
         EXPECT_TRUE(*byKey && **byKey == "Deniz_Old ");
+        // The scores came through the upgrade; the registration again set Deniz's.
+        auto board = TopOfBoard(tx, Board::Score);
+        if (!board) return board.GetError();
+        std::vector<std::pair<std::string, double>> entries;
+        for (const ScoreEntry& entry : *board) entries.emplace_back(entry.name, entry.score);
+        EXPECT_EQ(entries, (std::vector<std::pair<std::string, double>>{
+                               {"ayla_old", 20}, {"Ayla_Old", 10}, {"Deniz_Old ", 5}}));
         return Ok{};
     });
     ASSERT_TRUE(checked) << checked.GetError().message;

@@ -77,8 +77,10 @@ TEST_P(PlayersTest, EveryUploadStoresItsStatisticsAndTheFirstGivesTheMatchKey) {
         stats.health = u.health;
         Run([&](SqlTransaction& tx) -> Result<Ok> {
             if (auto stored = UploadStats(tx, ali, stats, u.key); !stored) return stored;
-            auto rows =
-                tx.Query("SELECT score, offline_pts, health, match_key FROM players WHERE name = $1", {ali});
+            auto rows = tx.Query(
+                "SELECT s.score, p.offline_pts, p.health, p.match_key FROM players AS p"
+                " JOIN player_scores AS s ON s.name = p.name WHERE p.name = $1",
+                {ali});
             if (!rows) return rows.GetError();
             const SqlRow& row = rows->front();
             EXPECT_DOUBLE_EQ(std::stod(row.Text(0)), u.score);
