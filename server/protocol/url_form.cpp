@@ -39,9 +39,11 @@ bool DecodeInto(std::string_view text, std::string& out) {
 
 Result<UrlForm> UrlForm::Parse(std::string_view body) {
     UrlForm form;
-    // Decoding never lengthens the text, and there is at most one field per '&' and one more.
+    // Decoding never lengthens the text.  There is at most one field per '&' and one more, and
+    // (empty pairs being skipped) at most one per two bytes, so a run of '&' reserves little.
     form.text_.reserve(body.size());
-    form.entries_.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '&')) + 1);
+    auto separators = static_cast<std::size_t>(std::count(body.begin(), body.end(), '&'));
+    form.entries_.reserve(std::min(separators + 1, body.size() / 2 + 1));
     while (!body.empty()) {
         std::size_t amp = body.find('&');
         std::string_view pair = body.substr(0, amp);
