@@ -139,14 +139,21 @@ struct Call {
 
 // ---- fields
 
-Result<std::string> Field(const UrlForm& form, const char* name) {
-    auto value = form.Get(name);
+// A field's text as a view into the form, for the helpers that only read it.
+Result<std::string_view> FieldView(const UrlForm& form, const char* name) {
+    auto value = form.Find(name);
     if (!value) return MakeError(ErrorKind::Invalid, std::string("missing field \"") + name + "\"");
     return *value;
 }
 
+Result<std::string> Field(const UrlForm& form, const char* name) {
+    auto value = FieldView(form, name);
+    if (!value) return value.GetError();
+    return std::string(*value);
+}
+
 Result<double> NumberField(const UrlForm& form, const char* name, NumberForm numberForm) {
-    auto text = Field(form, name);
+    auto text = FieldView(form, name);
     if (!text) return text.GetError();
     auto value = ParseNumberText(*text, numberForm);
     if (!value) return MakeError(ErrorKind::Invalid, std::string("field \"") + name + "\" is not a number");
@@ -183,12 +190,12 @@ Result<PlayerStats> ParseStats(const UrlForm& form) {
         if (!value) return value.GetError();
         stats.*field.member = *value;
     }
-    auto playtime = Field(form, "playtime");
+    auto playtime = FieldView(form, "playtime");
     if (!playtime) return playtime.GetError();
     auto minutes = ParseMinutesText(*playtime);
     if (!minutes) return MakeError(ErrorKind::Invalid, "field \"playtime\" is not a number of minutes");
     stats.playtimeMinutes = *minutes;
-    auto language = Field(form, "user_language");
+    auto language = FieldView(form, "user_language");
     if (!language) return language.GetError();
     if (language->size() > kMaxLanguageLength) return MakeError(ErrorKind::Invalid, "user_language too long");
     stats.language = *language;
@@ -221,7 +228,7 @@ ActionResult Register(SqlTransaction& tx, const Call& call) {
 
 // A score upload from the form: its "user_id" must be the caller's.
 Result<PlayerStats> ReadUpload(const UrlForm& form, const std::string& uid) {
-    auto userId = Field(form, "user_id");
+    auto userId = FieldView(form, "user_id");
     if (!userId) return userId.GetError();
     if (*userId != uid) return MakeError(ErrorKind::Forbidden, "user_id is not the caller's");
     return ParseStats(form);

@@ -1,10 +1,11 @@
 // The fields of a URL-encoded form body (application/x-www-form-urlencoded).
 #pragma once
 
-#include <map>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/result.h"
 
@@ -19,8 +20,21 @@ public:
     // The value of a field, or nullopt when the form does not have it.
     std::optional<std::string> Get(const std::string& name) const;
 
+    // The same without a copy: the view lives as long as this form and is not changed by a move.
+    std::optional<std::string_view> Find(std::string_view name) const;
+
 private:
-    std::map<std::string, std::string> fields;
+    // One field: its decoded name at `offset` in text_, its decoded value right after it.
+    struct Entry {
+        std::size_t offset;
+        std::size_t nameSize;
+        std::size_t valueSize;
+    };
+
+    // Every decoded name and value in one buffer and the fields in the order sent, so a form
+    // costs two allocations whatever its size.  Offsets, not views, keep a moved form valid.
+    std::string text_;
+    std::vector<Entry> entries_;
 };
 
 }  // namespace server::protocol
