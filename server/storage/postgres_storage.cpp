@@ -23,15 +23,17 @@ constexpr int kSerializationRetries = 3;
 // The most writes committed together.  Kept well below what makes one transaction hold
 // locks long enough to stall the other server processes sharing the database.
 constexpr std::size_t kMaxBatch = 128;
-// Write lanes, each with two connections taking turns: while one commits the lane's batch,
-// the lane's next batch runs on the other, and the other lanes run theirs meanwhile.  A lane
-// for every eight workers (each has at most one write under way, and a lane needs several at
-// once to commit them together), at most eight, so that several server processes stay within
-// the database's usual hundred connections.
+// Write lanes, each with one connection of its own: the lanes run their batches side by side,
+// and one lane's commit holds up none of the others.  (A second connection taking turns on
+// each lane, so that a lane's next batch runs while its last commits, gave no more uploads
+// and cost more processor time and twice the connections.)  A lane for every eight workers
+// (each has at most one write under way, and a lane needs several at once to commit them
+// together), at most eight, so that several server processes stay within the database's
+// usual hundred connections.
 constexpr std::size_t kWorkersPerLane = 8;
 constexpr std::size_t kFewestLanes = 1;
 constexpr std::size_t kMostLanes = 8;
-constexpr std::size_t kWritersPerLane = 2;
+constexpr std::size_t kWritersPerLane = 1;
 // How long a write thread looks for more writes before it sleeps.  A queued write sleeps at
 // once until its commit: a commit waits for the log to reach the disk, longer than a look
 // would last, and with a worker waiting on every lane the lookers would keep the write

@@ -1,15 +1,14 @@
 // PostgreSQL backend of Storage (libpqxx).  Reads run on a small pool of connections, one
 // read per call, leased at its first statement (a read answered from memory takes none).
 // Writes go through WriteLanes: a write keyed by its player goes to the lane of that player,
-// each lane a queue with two write connections of its own taking turns, so the lanes'
-// statements run side by side and one lane's commit does not hold up the others; the writes
-// queued on a lane while it is busy are run one after the other in one transaction and
-// committed together, so one durable commit (one flush of the log) serves them all, and each
-// is answered once that commit is done.  Unkeyed writes run on a connection of their own
-// while no lane runs.  Each connection prepares the statements it runs once and reuses them.
-// Serialization failures and deadlocks, which CockroachDB and several server processes over
-// one database can meet under contention, are retried a few times; a lost connection is
-// reopened on its next use.
+// each lane a queue with a write connection of its own, so the lanes' statements run side
+// by side and one lane's commit does not hold up the others; the writes queued on a lane
+// while it is busy are run one after the other in one transaction and committed together, so
+// one durable commit (one flush of the log) serves them all, and each is answered once that
+// commit is done.  Unkeyed writes run on a connection of their own while no lane runs.  Each
+// connection prepares the statements it runs once and reuses them.  Serialization failures
+// and deadlocks, which CockroachDB and several server processes over one database can meet
+// under contention, are retried a few times; a lost connection is reopened on its next use.
 #pragma once
 
 #include <functional>
