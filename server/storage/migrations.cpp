@@ -3,6 +3,7 @@
 #include "server/storage/migrations.h"
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "server/clock.h"
@@ -211,6 +212,15 @@ Result<int> Migrate(Storage& storage) {
     auto created =
         TransactWithRetries(storage, [](SqlTransaction& tx) { return tx.Exec(kCreateVersionTable); });
     if (!created) return created.GetError();
+    // A build older than the schema would run statements on tables it does not know the
+    // shape of (since migration 8 the players' rows hold no score): it refuses to start.
+    const int latest = Migrations().back().version;
+    auto stored = SchemaVersion(storage);
+    if (!stored) return stored.GetError();
+    if (*stored > latest)
+        return MakeError(ErrorKind::Invalid, "the database's schema is at version " +
+                                                 std::to_string(*stored) + ", newer than this server's " +
+                                                 std::to_string(latest) + ": run the newer server over it");
 
     for (const Migration& migration : Migrations()) {
         auto applied = TransactWithRetries(storage, [&](SqlTransaction& tx) -> Result<Ok> {

@@ -21,7 +21,8 @@ struct Migration {
 const std::vector<Migration>& Migrations();
 
 // Applies the migrations above the stored version, each in its own transaction, and
-// returns the version the schema is at afterwards.
+// returns the version the schema is at afterwards; refuses a schema newer than the last
+// migration here.
 Result<int> Migrate(Storage& storage);
 
 // The version recorded in schema_version (0 when none).

@@ -510,6 +510,33 @@ TEST(SqliteStorage, RunsInWalMode) {
     EXPECT_EQ(opened.Value()->JournalMode(), "wal");
 }
 
+// A server older than the database's schema (another process migrated it further) does not
+// start; the database is left as it was.  SQLite only: the PostgreSQL tests share one schema.
+TEST(OpenStorage, ASchemaNewerThanTheServerIsRefused) {
+    TempDir dir;
+    const std::string address = "sqlite:" + dir.File("newer.db");
+    const int newer = Migrations().back().version + 1;
+    {
+        auto opened = OpenStorage(address, 1);
+        ASSERT_TRUE(opened) << opened.GetError().message;
+        auto marked = opened.Value()->Transact([&](SqlTransaction& tx) {
+            return tx.Exec("INSERT INTO schema_version (version, applied_at) VALUES ($1, $2)",
+                           {std::int64_t{newer}, NowSeconds()});
+        });
+        ASSERT_TRUE(marked) << marked.GetError().message;
+    }
+    auto again = OpenStorage(address, 1);
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.GetError().kind, ErrorKind::Invalid);
+    EXPECT_NE(again.GetError().message.find("version " + std::to_string(newer)), std::string::npos)
+        << again.GetError().message;
+    auto opened = SqliteStorage::Open(dir.File("newer.db"));
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    auto version = SchemaVersion(*opened.Value());
+    ASSERT_TRUE(version);
+    EXPECT_EQ(*version, newer);
+}
+
 TEST(OpenStorage, UnknownAddressIsRefused) {
     auto opened = OpenStorage("mysql://somewhere", 1);
     ASSERT_FALSE(opened);
