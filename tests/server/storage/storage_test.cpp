@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <thread>
 #include <utility>
@@ -501,6 +502,58 @@ TEST(PostgresStorage, WritesOfTwoProcessesThatDeadlockAreRunAgain) {
         return Ok{};
     });
     ASSERT_TRUE(checked) << checked.GetError().message;
+}
+
+// The database ends a connection (a restart, an operator): the write or read that meets it
+// fails as unavailable, and the next one on the same lane or pool opens a new connection.
+TEST(PostgresStorage, ALostConnectionFailsOneRequestAndIsReopened) {
+    const char* pg = std::getenv("ZEDROAD_TEST_PG");
+    if (!pg || !*pg) GTEST_SKIP() << "ZEDROAD_TEST_PG is not set";
+    auto opened = OpenStorage(pg, 1);
+    ASSERT_TRUE(opened) << opened.GetError().message;
+    Storage& storage = **opened;
+    const std::string key = "lost-connection-" + RandomHex(8);
+    auto pidOf = [](SqlTransaction& tx, std::int64_t& pid) -> Result<Ok> {
+        auto rows = tx.Query("SELECT pg_backend_pid()", {});
+        if (!rows) return rows.GetError();
+        pid = rows->at(0).Int(0);
+        return Ok{};
+    };
+    // Each side ends the other's connection: a read the lane's, a write the pool's.
+    auto end = [](SqlTransaction& tx, std::int64_t pid) -> Result<Ok> {
+        auto rows = tx.Query("SELECT pg_terminate_backend($1)", {pid});
+        if (!rows) return rows.GetError();
+        EXPECT_EQ(rows->at(0).Text(0), "t");
+        return Ok{};
+    };
+    struct Side {
+        std::function<Result<Ok>(const TransactionBody&)> run;
+        std::function<Result<Ok>(const TransactionBody&)> other;
+    };
+    const Side sides[] = {
+        {[&](const TransactionBody& body) { return storage.TransactFor(key, body); },
+         [&](const TransactionBody& body) { return storage.Read(body); }},
+        {[&](const TransactionBody& body) { return storage.Read(body); },
+         [&](const TransactionBody& body) { return storage.TransactFor(key, body); }},
+    };
+    for (const Side& side : sides) {
+        std::int64_t before = 0;
+        ASSERT_TRUE(side.run([&](SqlTransaction& tx) { return pidOf(tx, before); }));
+        ASSERT_TRUE(side.other([&](SqlTransaction& tx) { return end(tx, before); }));
+        // The backend may take a moment to go; until then the old connection may still answer.
+        std::int64_t after = before;
+        int failures = 0;
+        for (int attempt = 0; attempt < 50 && after == before; ++attempt) {
+            auto again = side.run([&](SqlTransaction& tx) { return pidOf(tx, after); });
+            if (!again) {
+                EXPECT_EQ(again.GetError().kind, ErrorKind::Unavailable) << again.GetError().message;
+                ++failures;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_NE(after, before);
+        EXPECT_LE(failures, 1);
+    }
 }
 
 TEST(SqliteStorage, RunsInWalMode) {
