@@ -28,11 +28,12 @@ constexpr std::size_t kMaxBatch = 128;
 // each lane, so that a lane's next batch runs while its last commits, gave no more uploads
 // and cost more processor time and twice the connections.)  A lane for every eight workers
 // (each has at most one write under way, and a lane needs several at once to commit them
-// together), at most eight, so that several server processes stay within the database's
-// usual hundred connections.
+// together), at most four: more lanes commit smaller batches side by side, which gave no
+// more uploads from 256 players and fewer from 64, cost the database a third more time an
+// upload, and take connections that several server processes share.
 constexpr std::size_t kWorkersPerLane = 8;
 constexpr std::size_t kFewestLanes = 1;
-constexpr std::size_t kMostLanes = 8;
+constexpr std::size_t kMostLanes = 4;
 constexpr std::size_t kWritersPerLane = 1;
 // How long a write thread looks for more writes before it sleeps.  A queued write sleeps at
 // once until its commit: a commit waits for the log to reach the disk, longer than a look
