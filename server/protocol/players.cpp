@@ -170,11 +170,13 @@ SharedRow UsualUpload(const std::string& name, const PlayerStats& s) {
 }
 
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& s,
-                       std::int64_t matchKey) {
-    SharedRow usual = UsualUpload(name, s);
-    auto tried = RunUsualThenBody(tx, &usual, [](SqlTransaction&) -> Result<Ok> { return Ok{}; });
-    if (!tried) return tried.GetError();
-    if (usual.changed) return Ok{};
+                       std::int64_t matchKey, bool usualTried) {
+    if (!usualTried) {
+        SharedRow usual = UsualUpload(name, s);
+        auto tried = RunUsualThenBody(tx, &usual, [](SqlTransaction&) -> Result<Ok> { return Ok{}; });
+        if (!tried) return tried.GetError();
+        if (usual.changed) return Ok{};
+    }
 
     auto current = tx.Query(
         "SELECT CASE WHEN offline_pts = $2 THEN 1 ELSE 0 END, CASE WHEN match_key IS NULL THEN 1 ELSE 0 END"

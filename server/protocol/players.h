@@ -83,11 +83,11 @@ Result<Ok> FillNameKeys(Storage& storage);
 
 // Stores the statistics of a registered player; its first upload gives it its match key.
 Result<Ok> UploadStats(SqlTransaction& tx, const std::string& name, const PlayerStats& stats,
-                       std::int64_t matchKey);
+                       std::int64_t matchKey, bool usualTried = false);
 
 // The usual upload (a new score, the same offline points, a match key given before) as one
-// update the uploads of a batch can share; UploadStats runs it first, and does the rest only
-// when it changed nothing.
+// update the uploads of a batch can share; UploadStats runs it first (unless `usualTried`: the
+// storage ran it just before, in vain), and does the rest only when it changed nothing.
 SharedRow UsualUpload(const std::string& name, const PlayerStats& stats);
 
 Result<bool> PlayerExists(SqlTransaction& tx, const std::string& name);

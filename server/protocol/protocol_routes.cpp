@@ -135,6 +135,7 @@ struct Call {
     ProtocolState& state;
     Changes& changed;                   // filled by the actions that write
     const Result<PlayerStats>* upload;  // the score upload read from the form (Input::Upload)
+    bool usualTried = false;            // the storage ran the upload's usual update first, in vain
 };
 
 // ---- fields
@@ -243,7 +244,7 @@ void NoteUpload(Changes& changed, const std::string& sender, const PlayerStats& 
 ActionResult UploadScore(SqlTransaction& tx, const Call& call) {
     const Result<PlayerStats>& stats = *call.upload;
     if (!stats) return stats.GetError();
-    if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey()); !stored)
+    if (auto stored = UploadStats(tx, call.sender, *stats, RandomMatchKey(), call.usualTried); !stored)
         return stored.GetError();
     NoteUpload(call.changed, call.sender, *stats);
     return std::string();
@@ -578,7 +579,8 @@ private:
                                  "\"kullaniciadi\" is not the caller's registered name");
             sender = **own;
         }
-        Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr};
+        // A body with a usual update runs only once that update changed nothing.
+        Call call{form, uid, sender, now, state, changed, upload ? &*upload : nullptr, usual.has_value()};
         ActionResult result = entry.pairAction ? entry.pairAction(tx, call, *other) : entry.action(tx, call);
         if (!result) return result.GetError();
         reply = std::move(*result);

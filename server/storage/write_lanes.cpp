@@ -75,15 +75,17 @@ std::size_t WriteLanes::LaneOf(std::string_view key) const {
     return std::hash<std::string_view>{}(key) % lanes.size();
 }
 
+WriteQueue& WriteLanes::QueueOf(std::string_view key) const {
+    return key.empty() ? *apart : *lanes[LaneOf(key)];
+}
+
 Result<Ok> WriteLanes::Submit(std::string_view key, const TransactionBody& body, SharedRow* usual) {
-    if (key.empty()) return apart->Submit(body, key, usual);
-    return lanes[LaneOf(key)]->Submit(body, key, usual);
+    return QueueOf(key).Submit(body, key, usual);
 }
 
 void WriteLanes::SubmitLater(std::string_view key, const TransactionBody& body, SharedRow* usual,
                              WriteQueue::Done done) {
-    WriteQueue& queue = key.empty() ? *apart : *lanes[LaneOf(key)];
-    queue.SubmitLater(body, key, usual, std::move(done));
+    QueueOf(key).SubmitLater(body, key, usual, std::move(done));
 }
 
 std::size_t WriteLanes::Waiting() const {

@@ -78,6 +78,8 @@ private:
     };
 
     std::size_t LaneOf(std::string_view key) const;
+    // The lane of a key, or the queue apart for the unkeyed writes.
+    WriteQueue& QueueOf(std::string_view key) const;
 
     Gate gate;
     std::vector<std::unique_ptr<WriteQueue>> lanes;
